@@ -1,0 +1,54 @@
+#pragma once
+#include <cstddef>
+
+#include "module/gauge_header.h"
+#include "module/host_panel_services.h"
+
+using ModuleEntry = void(KW_STDCALL*)();
+
+constexpr int32_t module_linkage_id = 0x13;
+constexpr int32_t module_linkage_version = 0x900;
+constexpr int32_t panel_services_import_id = 0x0F;
+constexpr int module_gauge_count = 3;
+
+#pragma pack(push, 4)
+
+// What the host reads to learn the module's gauges.
+struct ModuleLinkage {
+    int32_t module_id;
+    ModuleEntry module_init;
+    ModuleEntry module_deinit;
+    uint32_t flags;
+    uint32_t priority;
+    uint32_t version;
+    GaugeHeader* gauges[module_gauge_count + 1];  // ended by a null entry
+};
+
+struct ImportEntry {
+    int32_t import_id;
+    HostPanelServices* table;
+};
+
+// Where the host hands the module its panel services: one entry, then the end entry.
+struct ImportTableRecord {
+    ImportEntry panel_services;
+    ImportEntry end;
+};
+
+#pragma pack(pop)
+
+KW_LAYOUT(offsetof(ModuleLinkage, module_init) == 4);
+KW_LAYOUT(offsetof(ModuleLinkage, module_deinit) == 8);
+KW_LAYOUT(offsetof(ModuleLinkage, flags) == 12);
+KW_LAYOUT(offsetof(ModuleLinkage, priority) == 16);
+KW_LAYOUT(offsetof(ModuleLinkage, version) == 20);
+KW_LAYOUT(offsetof(ModuleLinkage, gauges) == 24);
+KW_LAYOUT(sizeof(ModuleLinkage) == 24 + 4 * (module_gauge_count + 1));
+KW_LAYOUT(sizeof(ImportTableRecord) == 16);
+KW_LAYOUT(offsetof(ImportTableRecord, panel_services) == 0);
+KW_LAYOUT(offsetof(ImportTableRecord, end) == 8);
+
+KW_EXPORT_DATA ModuleLinkage Linkage;
+KW_EXPORT_DATA ImportTableRecord ImportTable;
+
+void KW_STDCALL module_noop();

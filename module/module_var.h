@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+
+#include "module/abi_attributes.h"
+
+#pragma pack(push, 4)
+
+// The host's module-variable record: the module sets the token, the host fills the rest on
+// refresh_module_var.
+struct ModuleVar {
+    int32_t token;
+    void* host_pointer;
+    int32_t host_value_type;
+    double value;
+    double host_previous_value;
+};
+
+#pragma pack(pop)
+
+constexpr ModuleVar module_var(int32_t token) { return ModuleVar{token, nullptr, 0, 0.0, 0.0}; }
+
+KW_LAYOUT(sizeof(ModuleVar) == 28);
+KW_LAYOUT(offsetof(ModuleVar, token) == 0);
+KW_LAYOUT(offsetof(ModuleVar, host_pointer) == 4);
+KW_LAYOUT(offsetof(ModuleVar, host_value_type) == 8);
+KW_LAYOUT(offsetof(ModuleVar, value) == 12);
+KW_LAYOUT(offsetof(ModuleVar, host_previous_value) == 20);

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstddef>
+
+#include "module/pixel_geometry.h"
+
+namespace mouse_area_kind {
+constexpr int32_t end_of_list = 0;
+constexpr int32_t parent = 1;
+constexpr int32_t child = 2;
+constexpr int32_t end_of_parent = 3;
+constexpr int32_t tooltip_text = 4;
+}  // namespace mouse_area_kind
+
+constexpr int32_t cursor_none = -1;
+constexpr int32_t cursor_hand = 5;
+constexpr uint32_t mouse_left_single_click = 0x20000000;
+
+using MouseHandler = int32_t(KW_STDCALL*)(PixelPoint* point, uint32_t mouse_flags);
+
+// A child area carries its handler; a tooltip record carries its text in the same slot.
+union MouseAreaTarget {
+    MouseHandler handler;
+    const char* text;
+    constexpr MouseAreaTarget() : handler(nullptr) {}
+    constexpr MouseAreaTarget(MouseHandler h) : handler(h) {}
+    constexpr MouseAreaTarget(const char* t) : text(t) {}
+};
+
+#pragma pack(push, 4)
+
+struct MouseArea {
+    int32_t kind;
+    PixelBox box;
+    int32_t cursor;
+    int32_t help_id;
+    uint32_t event_mask;
+    int32_t event_id;
+    MouseAreaTarget target;
+    uintptr_t extra;
+};
+
+#pragma pack(pop)
+
+KW_LAYOUT(sizeof(MouseArea) == 44);
+KW_LAYOUT(offsetof(MouseArea, box) == 4);
+KW_LAYOUT(offsetof(MouseArea, cursor) == 20);
+KW_LAYOUT(offsetof(MouseArea, help_id) == 24);
+KW_LAYOUT(offsetof(MouseArea, event_mask) == 28);
+KW_LAYOUT(offsetof(MouseArea, event_id) == 32);
+KW_LAYOUT(offsetof(MouseArea, target) == 36);
+KW_LAYOUT(offsetof(MouseArea, extra) == 40);

@@ -1,0 +1,8 @@
+#pragma once
+#include "module/element_records.h"
+
+// The sound bridge's picture: one static image, a white square.
+extern StaticImageElement sound_gauge_image;
+extern ElementHeader* sound_gauge_element_list[];
+
+void KW_STDCALL sound_gauge_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
