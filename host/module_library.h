@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "module/linkage.h"
+
+// A gauge module loaded by path, with its two exported records. Unloads on destruction.
+class ModuleLibrary {
+public:
+    explicit ModuleLibrary(const std::string& path);  // throws std::runtime_error
+    ~ModuleLibrary();
+    ModuleLibrary(const ModuleLibrary&) = delete;
+    ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+
+    ModuleLinkage& linkage() const { return *linkage_; }
+    ImportTableRecord& import_table() const { return *import_table_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+    ModuleLinkage* linkage_ = nullptr;
+    ImportTableRecord* import_table_ = nullptr;
+};

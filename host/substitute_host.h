@@ -1,0 +1,74 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/element_evaluation.h"
+#include "host/host_call.h"
+#include "host/module_library.h"
+#include "host/named_variables.h"
+#include "host/simulator_tokens.h"
+
+// A stand-in for the simulator's panel system: loads a gauge module by path, hands it the panel
+// services through ImportTable, and drives its gauges. Only one host may exist at a time, since
+// the services the module calls carry no context of their own.
+class SubstituteHost {
+public:
+    explicit SubstituteHost(const std::string& module_path);  // throws std::runtime_error
+    ~SubstituteHost();
+    SubstituteHost(const SubstituteHost&) = delete;
+    SubstituteHost& operator=(const SubstituteHost&) = delete;
+
+    ModuleLibrary& module() { return *module_; }
+    HostPanelServices& services_table() { return services_; }
+
+    // The gauges Linkage lists, in its order.
+    std::vector<GaugeHeader*> gauges() const;
+    GaugeHeader& gauge(std::string_view name) const;  // throws std::out_of_range
+
+    void send_service(GaugeHeader& gauge, int32_t service, uint32_t extra = 0);
+    std::vector<ElementState> evaluate_elements(GaugeHeader& gauge);
+    bool text_buffers_intact() const { return evaluator_.text_buffers_intact(); }
+
+    // A click at a point of the gauge's background; false when no area took it.
+    bool click(GaugeHeader& gauge, PixelPoint point, uint32_t mouse_flags = 0x20000000);
+    bool click(GaugeHeader& gauge, std::string_view tooltip);  // the middle of that button
+    std::optional<std::string> tooltip_at(GaugeHeader& gauge, PixelPoint point) const;
+
+    NamedVariables& named_variables() { return named_variables_; }
+    SimulatorTokens& tokens() { return tokens_; }
+    void set_panel_window_visible(int32_t result) { panel_window_visible_ = result; }
+
+    // Every service call in order, while recording is on (it is by default).
+    const std::vector<HostCall>& calls() const { return calls_; }
+    void clear_calls() { calls_.clear(); }
+    void set_recording(bool on) { recording_ = on; }
+
+    // The services' side, called through the table.
+    int32_t on_is_panel_window_visible(uint32_t panel_id);
+    void on_refresh_module_var(ModuleVar* var);
+    int32_t on_find_named_var(const char* name);
+    int32_t on_register_named_var(const char* name);
+    double on_get_named_var(int32_t id);
+    void on_set_named_var(int32_t id, double value);
+
+private:
+    void record(HostCall call) {
+        if (recording_) calls_.push_back(std::move(call));
+    }
+
+    std::unique_ptr<ModuleLibrary> module_;
+    HostPanelServices services_{};
+    NamedVariables named_variables_;
+    SimulatorTokens tokens_;
+    ElementEvaluator evaluator_;
+    int32_t panel_window_visible_ = 1;
+    std::vector<HostCall> calls_;
+    bool recording_ = true;
+};
+
+// The gauge's box for hit-testing: its background bitmap is the root element; until a host knows
+// the bitmap's size it takes the engine monitors' face.
+constexpr PixelBox default_gauge_box = {0, 0, 400, 397};

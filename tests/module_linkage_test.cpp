@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/substitute_host.h"
+
+namespace {
+
+TEST(ModuleAtLoad, ImportTableHoldsTheEmptyPanelServicesEntryThenTheEnd) {
+    ModuleLibrary module(KESTRAWING_MODULE_PATH);
+    const ImportTableRecord& table = module.import_table();
+    EXPECT_EQ(table.panel_services.import_id, 0x0F);
+    EXPECT_EQ(table.panel_services.table, nullptr);
+    EXPECT_EQ(table.end.import_id, 0);
+    EXPECT_EQ(table.end.table, nullptr);
+}
+
+TEST(ModuleAtLoad, LinkageListsTheThreeGaugesInOrder) {
+    ModuleLibrary module(KESTRAWING_MODULE_PATH);
+    const ModuleLinkage& linkage = module.linkage();
+    EXPECT_EQ(linkage.module_id, 0x13);
+    EXPECT_EQ(linkage.version, 0x900u);
+    EXPECT_EQ(linkage.flags, 0u);
+    EXPECT_EQ(linkage.priority, 0u);
+    const char* names[] = {"Kestrawing_XMLSound", "EDM700_L", "EDM700_R"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(linkage.gauges[i], nullptr);
+        EXPECT_EQ(std::string(linkage.gauges[i]->name), names[i]);
+        EXPECT_EQ(linkage.gauges[i]->header_version, 800);
+        EXPECT_EQ(linkage.gauges[i]->nominal_width_mm, 100);
+    }
+    EXPECT_EQ(linkage.gauges[3], nullptr);
+    EXPECT_EQ(linkage.gauges[0]->mouse_areas, nullptr);
+}
+
+TEST(ModuleAtLoad, InitAndDeinitAreTheSameNoopAndChangeNothing) {
+    ModuleLibrary module(KESTRAWING_MODULE_PATH);
+    ModuleLinkage& linkage = module.linkage();
+    EXPECT_EQ(linkage.module_init, linkage.module_deinit);
+    for (int i = 0; i < 3; ++i) {
+        linkage.module_init();
+        linkage.module_deinit();
+    }
+    EXPECT_EQ(module.import_table().panel_services.table, nullptr);
+}
+
+TEST(LinkedModule, HostWritesItsServicesTableIntoImportTable) {
+    SubstituteHost host(KESTRAWING_MODULE_PATH);
+    EXPECT_EQ(host.module().import_table().panel_services.table, &host.services_table());
+    EXPECT_EQ(host.gauges().size(), 3u);
+}
+
+}  // namespace
