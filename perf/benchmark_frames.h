@@ -1,0 +1,9 @@
+#pragma once
+#include "perf/gauge_frames.h"
+
+// One loaded module for the whole run: the host allows one at a time, and loading per benchmark
+// would measure the loader.
+inline GaugeFrames& benchmark_frames() {
+    static GaugeFrames frames(KESTRAWING_MODULE_PATH);
+    return frames;
+}

@@ -1,0 +1,57 @@
+// Runs each gauge's frame and its baseline a number of times under callgrind, collecting only
+// inside the frames and dumping one profile part per scenario named after it; without valgrind
+// the client requests do nothing. Usage: kestrawing_frame_driver FRAMES
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "perf/gauge_frames.h"
+
+namespace {
+
+struct Scenario {
+    const char* name;
+    std::function<void(GaugeFrames&)> prepare;  // between frames, not counted
+    std::function<void(GaugeFrames&)> frame;
+};
+
+void nothing(GaugeFrames&) {}
+
+const Scenario scenarios[] = {
+    {"sound_bridge_idle", [](GaugeFrames& f) { f.command_channels(GaugeFrames::command_variable_count, 0.0); },
+     [](GaugeFrames& f) { f.sound_frame(); }},
+    {"sound_bridge_one_command", [](GaugeFrames& f) { f.command_channels(1, 2.0); },
+     [](GaugeFrames& f) { f.sound_frame(); }},
+    {"sound_bridge_all_commanded", [](GaugeFrames& f) { f.command_channels(GaugeFrames::channel_count, 1.0); },
+     [](GaugeFrames& f) { f.sound_frame(); }},
+    {"sound_baseline_603_calls", nothing, [](GaugeFrames& f) { f.sound_baseline(); }},
+    {"engine_monitor_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_frame(0); }},
+    {"engine_monitor_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_frame(1); }},
+    {"refresh_baseline_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_baseline(0); }},
+    {"refresh_baseline_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_baseline(1); }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames_per_scenario = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (frames_per_scenario <= 0) {
+        std::fprintf(stderr, "usage: %s FRAMES\n", argv[0]);
+        return 2;
+    }
+    GaugeFrames frames(KESTRAWING_MODULE_PATH);
+    for (const Scenario& scenario : scenarios) {
+        CALLGRIND_ZERO_STATS;
+        for (int i = 0; i < frames_per_scenario; ++i) {
+            scenario.prepare(frames);
+            CALLGRIND_TOGGLE_COLLECT;
+            scenario.frame(frames);
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        CALLGRIND_DUMP_STATS_AT(scenario.name);
+    }
+    std::printf("%d frames per scenario\n", frames_per_scenario);
+    return 0;
+}
