@@ -1,0 +1,152 @@
+#include "tools/bitmap_generator/monitor_face.h"
+
+#include <cmath>
+
+#include "tools/bitmap_generator/font_renderer.h"
+#include "tools/bitmap_generator/shapes.h"
+
+namespace {
+
+// Where the element tree puts things on this picture.
+const int column_left = 94;
+const int column_pitch = 31;
+const int column_width = 24;
+const int bar_top = 120;
+const int bar_bottom = 225;
+
+const float centre_x = 200.0f;
+const float centre_y = 196.0f;
+const float rim_radius = 196.0f;
+const float face_radius = 186.0f;
+
+Colour grey(float level) {
+    return {level, level, level * 1.04f};
+}
+
+Colour mix(Colour a, Colour b, float t) {
+    return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t,
+            a.blue + (b.blue - a.blue) * t};
+}
+
+float column_centre(int column) {
+    return column_left + column_pitch * (column - 1) + column_width / 2.0f;
+}
+
+// Light from the upper left: the chrome rim is brighter at the top and darker at the bottom.
+void draw_case(Canvas& canvas) {
+    fill(canvas, Circle{centre_x, centre_y, rim_radius}, [](float x, float y) {
+        float t = std::clamp((y - (centre_y - rim_radius)) / (2 * rim_radius) + (x - centre_x) / 1600, 0.0f, 1.0f);
+        return mix(grey(0.42f), grey(0.07f), t);
+    });
+    fill(canvas, Ring{centre_x, centre_y, face_radius + 3.0f, rim_radius - 2.0f}, [](float x, float y) {
+        float t = std::clamp((y - (centre_y - rim_radius)) / (2 * rim_radius) - (x - centre_x) / 1600, 0.0f, 1.0f);
+        return mix(grey(0.10f), grey(0.28f), t);
+    });
+    fill(canvas, Circle{centre_x, centre_y, face_radius + 1.0f}, solid(grey(0.02f)));
+    fill(canvas, Circle{centre_x, centre_y, face_radius}, [](float x, float y) {
+        float distance = std::hypot(x - centre_x, y - centre_y) / face_radius;
+        return mix(grey(0.085f), grey(0.055f), distance * distance);
+    });
+}
+
+void draw_display_window(Canvas& canvas) {
+    const RoundedBox bezel{84.0f, 56.0f, 320.0f, 322.0f, 24.0f};
+    const RoundedBox window{87.0f, 59.0f, 317.0f, 319.0f, 21.0f};
+    fill(canvas, bezel, [](float, float y) { return mix(grey(0.03f), grey(0.22f), (y - 56) / 266); });
+    // Opaque black: the host must not see through the display.
+    fill(canvas, window, solid(grey(0.012f)));
+
+    // Faint guides at the scale marks and one under the bars, behind the bars.
+    const Colour guide = grey(0.09f);
+    for (int row : {bar_top + 2, (bar_top + bar_bottom) / 2, bar_bottom - 2}) {
+        for (int x = column_left - 2; x < column_left + 6 * column_pitch + column_width + 2; x += 4) {
+            fill(canvas, RoundedBox{float(x), row - 0.5f, x + 2.0f, row + 0.5f, 0.0f}, solid(guide));
+        }
+    }
+    fill(canvas, RoundedBox{96.0f, 233.0f, 308.0f, 234.0f, 0.0f}, solid(grey(0.16f)));
+}
+
+void draw_labels(Canvas& canvas, const std::string& fonts) {
+    const FontRenderer bold(fonts + "/DejaVuSans-Bold.ttf", 15);
+    const FontRenderer regular(fonts + "/DejaVuSansCondensed.ttf", 13);
+    const FontRenderer small(fonts + "/DejaVuSansCondensed-Bold.ttf", 11);
+    const Colour white = grey(0.92f);
+    const Colour soft = grey(0.70f);
+
+    regular.draw(canvas, "Norm", 138, 48, soft, Alignment::centre);
+    regular.draw(canvas, "P", 266, 48, soft, Alignment::centre);
+
+    for (int cylinder = 1; cylinder <= 6; ++cylinder) {
+        bold.draw(canvas, std::to_string(cylinder), column_centre(cylinder), 90, white, Alignment::centre);
+    }
+
+    const int scale_rows[] = {bar_top + 2, (bar_top + bar_bottom) / 2, bar_bottom - 2};
+    const char* scale_texts[] = {"500", "400", "300"};
+    for (int i = 0; i < 3; ++i) {
+        small.draw(canvas, scale_texts[i], 80, scale_rows[i] + 4, soft, Alignment::right);
+    }
+    regular.draw(canvas, "EGT", 46, 158, white, Alignment::centre);
+    regular.draw(canvas, "CHT", 46, 196, white, Alignment::centre);
+
+    regular.draw(canvas, "OIL", 326, 130, white);
+    regular.draw(canvas, "%", 326, 176, soft);
+    regular.draw(canvas, "Limit", 326, 222, soft);
+
+    regular.draw(canvas, "STEP", 100, 338, white, Alignment::centre);
+    regular.draw(canvas, "LeanFind", 298, 342, white, Alignment::centre);
+}
+
+// A round push button: a dark collar in the rim, a brushed cap lit from the upper left.
+void draw_knob(Canvas& canvas, float x, float y, float radius) {
+    fill(canvas, Circle{x, y, radius + 4.0f}, solid(grey(0.03f)));
+    fill(canvas, Circle{x, y, radius + 2.5f}, [x, y, radius](float px, float py) {
+        float t = std::clamp(0.5f + ((px - x) + (py - y)) / (4 * radius), 0.0f, 1.0f);
+        return mix(grey(0.55f), grey(0.10f), t);
+    });
+    fill(canvas, Circle{x, y, radius}, [x, y, radius](float px, float py) {
+        float t = std::clamp(0.5f + ((px - x) + (py - y)) / (3 * radius), 0.0f, 1.0f);
+        return mix(grey(0.46f), grey(0.16f), t);
+    });
+    fill(canvas, Circle{x - radius * 0.35f, y - radius * 0.35f, radius * 0.35f}, [x, y, radius](float px, float py) {
+        float distance = std::hypot(px - (x - radius * 0.35f), py - (y - radius * 0.35f)) / (radius * 0.35f);
+        return mix(grey(0.62f), grey(0.40f), std::clamp(distance, 0.0f, 1.0f));
+    });
+}
+
+}  // namespace
+
+TrueColourPicture monitor_face_picture(const std::string& font_directory) {
+    Canvas canvas(400, 397);
+    draw_case(canvas);
+    draw_display_window(canvas);
+    draw_labels(canvas, font_directory);
+    // The button areas of the mouse-area list: step 61..108 x 347..393, lean-find 292..334 x 354..391.
+    draw_knob(canvas, 84.5f, 370.5f, 20.0f);
+    draw_knob(canvas, 313.0f, 372.5f, 17.0f);
+
+    TrueColourPicture picture{400, 397, {}};
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            Colour colour = canvas.at(x, y);
+            auto byte = [](float level) { return static_cast<uint8_t>(std::lround(std::clamp(level, 0.0f, 1.0f) * 255)); };
+            picture.pixels.push_back({byte(colour.red), byte(colour.green), byte(colour.blue)});
+        }
+    }
+    return picture;
+}
+
+TrueColourPicture dimmed(const TrueColourPicture& picture, float factor) {
+    TrueColourPicture result = picture;
+    for (PaletteEntry& pixel : result.pixels) {
+        bool transparent = pixel.red == 0 && pixel.green == 0 && pixel.blue == 0;
+        if (transparent) {
+            continue;
+        }
+        auto darker = [factor](uint8_t level) { return static_cast<uint8_t>(std::lround(level * factor)); };
+        pixel = {darker(pixel.red), darker(pixel.green), darker(pixel.blue)};
+        if (pixel.red == 0 && pixel.green == 0 && pixel.blue == 0) {
+            pixel = {1, 1, 1};
+        }
+    }
+    return result;
+}
