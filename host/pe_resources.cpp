@@ -127,6 +127,7 @@ std::vector<PeResource> read_pe_resources(const std::vector<uint8_t>& file) {
                 const uint32_t data_rva = reader.u32(data_entry);
                 const uint32_t data_size = reader.u32(data_entry + 4);
                 const size_t data = file_offset_of(sections, data_rva, data_size);
+                reader.check(data, data_size);  // a section may claim more raw bytes than the file has
                 resources.push_back({type.id, id.id, language.id, reader.u32(data_entry + 8),
                                      std::vector<uint8_t>(file.begin() + data, file.begin() + data + data_size)});
             }
