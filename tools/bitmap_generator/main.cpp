@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     try {
         const TrueColourPicture face = monitor_face_picture(fonts);
         write_file(out + "/monitor_face.bmp", encode_bmp(face));
-        write_file(out + "/monitor_face_dim.bmp", encode_bmp(dimmed(face, 0.54f)));
+        write_file(out + "/monitor_face_dim.bmp", encode_bmp(dimmed(face, 0.53f)));
         write_file(out + "/sound_gauge.bmp", encode_bmp(sound_gauge_picture()));
         write_file(out + "/selection_mark.bmp", encode_bmp(selection_mark_picture()));
         write_file(out + "/egt_bar.bmp", encode_bmp(egt_bar_picture()));

@@ -32,20 +32,21 @@ float column_centre(int column) {
     return column_left + column_pitch * (column - 1) + column_width / 2.0f;
 }
 
-// Light from the upper left: the chrome rim is brighter at the top and darker at the bottom.
+// Light from the upper left: the metal rim is brighter at the top and darker at the bottom.
 void draw_case(Canvas& canvas) {
-    fill(canvas, Circle{centre_x, centre_y, rim_radius}, [](float x, float y) {
-        float t = std::clamp((y - (centre_y - rim_radius)) / (2 * rim_radius) + (x - centre_x) / 1600, 0.0f, 1.0f);
-        return mix(grey(0.42f), grey(0.07f), t);
+    auto lit_from_above = [](float x, float y) {
+        return std::clamp((y - (centre_y - rim_radius)) / (2 * rim_radius) + (x - centre_x) / 1600, 0.0f, 1.0f);
+    };
+    fill(canvas, Circle{centre_x, centre_y, rim_radius}, [&](float x, float y) {
+        return mix(grey(0.66f), grey(0.16f), lit_from_above(x, y));
     });
-    fill(canvas, Ring{centre_x, centre_y, face_radius + 3.0f, rim_radius - 2.0f}, [](float x, float y) {
-        float t = std::clamp((y - (centre_y - rim_radius)) / (2 * rim_radius) - (x - centre_x) / 1600, 0.0f, 1.0f);
-        return mix(grey(0.10f), grey(0.28f), t);
+    fill(canvas, Ring{centre_x, centre_y, face_radius + 2.0f, rim_radius - 2.5f}, [&](float x, float y) {
+        return mix(grey(0.22f), grey(0.50f), lit_from_above(x, y));
     });
-    fill(canvas, Circle{centre_x, centre_y, face_radius + 1.0f}, solid(grey(0.02f)));
+    fill(canvas, Circle{centre_x, centre_y, face_radius + 1.0f}, solid(grey(0.03f)));
     fill(canvas, Circle{centre_x, centre_y, face_radius}, [](float x, float y) {
         float distance = std::hypot(x - centre_x, y - centre_y) / face_radius;
-        return mix(grey(0.085f), grey(0.055f), distance * distance);
+        return mix(grey(0.18f), grey(0.12f), distance * distance);
     });
 }
 
@@ -94,23 +95,22 @@ void draw_labels(Canvas& canvas, const std::string& fonts) {
 
     regular.draw(canvas, "STEP", 100, 338, white, Alignment::centre);
     regular.draw(canvas, "LeanFind", 298, 342, white, Alignment::centre);
+    bold.draw(canvas, "EDM-700", 200, 352, white, Alignment::centre);
 }
 
-// A round push button: a dark collar in the rim, a brushed cap lit from the upper left.
+// A round push button: a dark collar, a knurled ring and a flat cap lit from the upper left.
 void draw_knob(Canvas& canvas, float x, float y, float radius) {
-    fill(canvas, Circle{x, y, radius + 4.0f}, solid(grey(0.03f)));
-    fill(canvas, Circle{x, y, radius + 2.5f}, [x, y, radius](float px, float py) {
+    fill(canvas, Circle{x, y, radius + 4.0f}, solid(grey(0.02f)));
+    fill(canvas, Circle{x, y, radius + 2.0f}, [x, y](float px, float py) {
+        float ridge = 0.5f + 0.5f * std::cos(std::atan2(py - y, px - x) * 36.0f);
+        float light = std::clamp(0.5f - ((px - x) + (py - y)) / 60.0f, 0.0f, 1.0f);
+        return grey(0.14f + 0.30f * light + 0.12f * ridge);
+    });
+    fill(canvas, Circle{x, y, radius - 3.0f}, [x, y, radius](float px, float py) {
         float t = std::clamp(0.5f + ((px - x) + (py - y)) / (4 * radius), 0.0f, 1.0f);
-        return mix(grey(0.55f), grey(0.10f), t);
+        return mix(grey(0.62f), grey(0.30f), t);
     });
-    fill(canvas, Circle{x, y, radius}, [x, y, radius](float px, float py) {
-        float t = std::clamp(0.5f + ((px - x) + (py - y)) / (3 * radius), 0.0f, 1.0f);
-        return mix(grey(0.46f), grey(0.16f), t);
-    });
-    fill(canvas, Circle{x - radius * 0.35f, y - radius * 0.35f, radius * 0.35f}, [x, y, radius](float px, float py) {
-        float distance = std::hypot(px - (x - radius * 0.35f), py - (y - radius * 0.35f)) / (radius * 0.35f);
-        return mix(grey(0.62f), grey(0.40f), std::clamp(distance, 0.0f, 1.0f));
-    });
+    fill(canvas, Ring{x, y, radius - 9.0f, radius - 8.0f}, solid(grey(0.36f)));
 }
 
 }  // namespace
