@@ -64,6 +64,12 @@ void draw_display_window(Canvas& canvas) {
             fill(canvas, RoundedBox{float(x), row - 0.5f, x + 2.0f, row + 0.5f, 0.0f}, solid(guide));
         }
     }
+    // Scale ticks at both edges of the bar area, and the line that parts bars from readouts.
+    const float right_edge = column_left + 6 * column_pitch + column_width;
+    for (int row : {bar_top + 2, (bar_top + bar_bottom) / 2, bar_bottom - 2}) {
+        fill(canvas, RoundedBox{88.0f, row - 0.5f, 93.0f, row + 0.5f, 0.0f}, solid(grey(0.45f)));
+        fill(canvas, RoundedBox{right_edge + 2, row - 0.5f, right_edge + 7, row + 0.5f, 0.0f}, solid(grey(0.45f)));
+    }
     fill(canvas, RoundedBox{96.0f, 233.0f, 308.0f, 234.0f, 0.0f}, solid(grey(0.16f)));
 }
 
