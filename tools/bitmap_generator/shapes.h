@@ -44,21 +44,6 @@ struct RoundedBox {
     }
 };
 
-// A straight stroke with round ends.
-struct Stroke {
-    float x0;
-    float y0;
-    float x1;
-    float y1;
-    float half_width;
-    float operator()(float x, float y) const {
-        float dx = x1 - x0;
-        float dy = y1 - y0;
-        float along = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-        return std::hypot(x - (x0 + along * dx), y - (y0 + along * dy)) - half_width;
-    }
-};
-
 // Pixel (x, y) covers the square from x to x + 1, so its centre is at x + 0.5.
 template <class Shape, class Paint>
 void fill(Canvas& canvas, const Shape& shape, const Paint& paint) {
