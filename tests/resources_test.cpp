@@ -233,6 +233,7 @@ void PrintTo(const BitmapFacts& facts, std::ostream* out) {
     *out << facts.file;
 }
 
+#ifndef KESTRAWING_MODULE_FILE
 const BitmapFacts& facts_of(uint32_t id) {
     for (const BitmapFacts& facts : bitmap_facts) {
         if (facts.id == id) {
@@ -241,6 +242,7 @@ const BitmapFacts& facts_of(uint32_t id) {
     }
     throw std::logic_error("no such bitmap");
 }
+#endif
 
 Bytes committed_bitmap_file(const BitmapFacts& facts) {
     return read_file_bytes(std::string(KESTRAWING_BITMAP_DIR) + "/" + facts.file);
