@@ -65,11 +65,11 @@ double lean_find_annunciator(const EngineMonitorState& state, ElementHeader& ele
     return axis_value;
 }
 
-double powered(ElementHeader& element, double value) {
+double powered_value(ElementHeader& element, double value) {
     apply_powered_rule(element.image_flags);
     return value;
 }
 
 double KW_STDCALL bar_x_cb(MovingImageElement* element) {
-    return powered(element->common, element->x_var.value);
+    return powered_value(element->common, element->x_var.value);
 }

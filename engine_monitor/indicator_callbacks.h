@@ -18,7 +18,7 @@ double selection_mark(const EngineMonitorState& state, int position, ElementHead
                       double axis_value);
 double lean_find_annunciator(const EngineMonitorState& state, ElementHeader& element,
                              double axis_value);
-double powered(ElementHeader& element, double value);
+double powered_value(ElementHeader& element, double value);
 
 template <int engine>
 double KW_STDCALL egt_readout_cb(StringElement* element) {
@@ -42,18 +42,18 @@ double KW_STDCALL selection_mark_y_cb(SliderElement* element) {
 
 template <int engine, int cylinder>
 double KW_STDCALL egt_bar_cb(MovingImageElement* element) {
-    return powered(element->common,
+    return powered_value(element->common,
                    static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) * egt_bar_scale);
 }
 
 template <int engine>
 double KW_STDCALL pressure_bar_cb(MovingImageElement* element) {
-    return powered(element->common, engine_vars[engine].pressure_var.value / pressure_bar_divisor);
+    return powered_value(element->common, engine_vars[engine].pressure_var.value / pressure_bar_divisor);
 }
 
 template <int engine, int factor>
 double KW_STDCALL cht_mark_cb(MovingImageElement* element) {
-    return powered(element->common,
+    return powered_value(element->common,
                    static_cast<double>(engine_states[engine].cht_f) * cht_mark_factor[factor]);
 }
 

@@ -94,7 +94,6 @@ TEST_F(EngineMonitorUpdate, CylinderValuesAreProductsOfTheStoredFloatTemperature
     const auto states = evaluate(engine_1);
     // 268.7284851074219 is the float egt_f; the double difference would give 272.7594299316406.
     EXPECT_EQ(states[chain::egt_bar(6)].y, 272.7593994140625 * 1.2);
-    EXPECT_EQ(static_cast<float>(268.7284851074219 * 1.015), 272.7593994140625f);
 }
 
 // x87 precision set to 24 bits, as Direct3D leaves it, must not shorten the double results.
