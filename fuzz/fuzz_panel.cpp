@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fuzz/element_snapshot.h"
+#include "host/element_evaluation.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ FuzzPanel::FuzzPanel()
     for (int i = 0; i < command_variable_count; ++i)
         command_ids_[i] = host_.named_variables().register_name(variable_name(i));
     panel_view_active_id_ = host_.named_variables().register_name("PanelViewActive");
+    for (GaugeHeader* gauge : gauges_)
+        for (const ElementHeader* element : ElementEvaluator::drawing_order(*gauge))
+            declared_flags_.emplace_back(element, element->image_flags);
     for (int monitor = 1; monitor <= 2; ++monitor) {
         host_.evaluate_elements(*gauges_[monitor]);  // attaches the readouts' text buffers
         for (const ElementCallback& callback : element_callbacks(*gauges_[monitor]))
@@ -85,6 +89,14 @@ void FuzzPanel::check_named_values_unchanged(const NamedValues& before,
         broken("PanelViewActive changed outside the sound bridge's pre-update");
 }
 
+void FuzzPanel::check_declared_flags(const char* after_what) const {
+    constexpr uint32_t callback_bits = image_bright | image_hidden;
+    for (const auto& [element, flags] : declared_flags_)
+        if ((element->image_flags & ~callback_bits) != (flags & ~callback_bits))
+            broken(std::string("an element's flags beyond its two callback bits changed after ") +
+                   after_what);
+}
+
 void FuzzPanel::send_service(int gauge, int32_t service) {
     const NamedValues before = named_values();
     const ElementSnapshot records(gauges_);
@@ -124,6 +136,7 @@ void FuzzPanel::call_element_callback(size_t index) {
     if (const std::string change = records.changes_beyond(callback.element); !change.empty())
         broken("an element callback wrote beyond its two flag bits: " + change);
     if (!host_.text_buffers_intact()) broken("a readout wrote past its text buffer");
+    check_declared_flags("an element callback");
     if (callback.element->kind == element_kind::string) {
         const auto& string = *reinterpret_cast<const StringElement*>(callback.element);
         if (strnlen(string.text, string.char_count + 1u) > string.char_count)
@@ -134,4 +147,5 @@ void FuzzPanel::call_element_callback(size_t index) {
 void FuzzPanel::evaluate_elements(int gauge) {
     host_.evaluate_elements(*gauges_[gauge]);
     if (!host_.text_buffers_intact()) broken("a readout wrote past its text buffer");
+    check_declared_flags("an evaluation");
 }

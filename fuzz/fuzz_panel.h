@@ -43,10 +43,14 @@ private:
     NamedValues named_values();
     void check_commands_carried_out(const NamedValues& before, const NamedValues& after) const;
     void check_named_values_unchanged(const NamedValues& before, const NamedValues& after) const;
+    // Against the flags as the module declared them: a bit other than the two that callbacks own
+    // changed once stays changed, so comparing with the last call alone would miss it.
+    void check_declared_flags(const char* after_what) const;
 
     SubstituteHost host_;
     std::vector<GaugeHeader*> gauges_;
     std::vector<ElementCallback> callbacks_;
+    std::vector<std::pair<const ElementHeader*, uint32_t>> declared_flags_;
     std::array<int32_t, command_variable_count> command_ids_{};
     int32_t panel_view_active_id_ = 0;
     int32_t panel_window_visible_ = 1;
