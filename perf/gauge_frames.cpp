@@ -1,5 +1,9 @@
 #include "perf/gauge_frames.h"
 
+#include <dlfcn.h>
+
+#include <stdexcept>
+
 #include "host/engine_monitor_tokens.h"
 
 namespace {
@@ -16,10 +20,17 @@ void set_cruise_readings(SimulatorTokens& tokens) {
     }
 }
 
+void* load_gauge_sound(const std::string& path) {
+    void* library = dlopen(path.c_str(), RTLD_NOW);
+    if (!library) throw std::runtime_error("cannot load the GaugeSound stand-in " + path);
+    return library;
+}
+
 }  // namespace
 
-GaugeFrames::GaugeFrames(const std::string& module_path)
-    : host_(module_path),
+GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path)
+    : gauge_sound_(load_gauge_sound(gauge_sound_path)),
+      host_(module_path),
       sound_gauge_(host_.gauge("Kestrawing_XMLSound")),
       monitors_{&host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
     host_.set_recording(false);

@@ -15,7 +15,9 @@ public:
     static constexpr int channel_count = 200;
     static constexpr int command_variable_count = channel_count + 1;  // and XMLStopSND
 
-    explicit GaugeFrames(const std::string& module_path);
+    // The GaugeSound stand-in is loaded first, by path, so that the bridge finds it the way it
+    // finds a library that another component of the simulator loaded.
+    GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path);
 
     // The sound bridge's pre-update.
     void sound_frame();
@@ -33,6 +35,7 @@ public:
     SubstituteHost& host() { return host_; }
 
 private:
+    void* gauge_sound_;
     SubstituteHost host_;
     GaugeHeader& sound_gauge_;
     std::array<GaugeHeader*, 2> monitors_;

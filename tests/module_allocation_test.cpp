@@ -1,5 +1,6 @@
 // The module allocates nothing at run time: every frame of every gauge, with the host's own
 // recording off, makes no heap allocation inside the module's callbacks.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "host/mouse_areas.h"
 #include "host/substitute_host.h"
 #include "tests/allocation_counter.h"
+#include "host/counting_sound_reporter.h"
 
 namespace {
 
@@ -20,6 +22,9 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 class ModuleAllocations : public ::testing::Test {
 protected:
+    // The stand-in loaded first, so the bridge finds it as one another component loaded.
+    static void SetUpTestSuite() { ASSERT_NE(dlopen(KESTRAWING_GAUGE_SOUND_PATH, RTLD_NOW), nullptr); }
+
     void SetUp() override {
         host.set_recording(false);
         set_readings(1859.67, 1.0, 1.0, 400.0, 8640.0);
@@ -71,25 +76,28 @@ TEST_F(ModuleAllocations, CounterSeesAllocationsOfLoadedLibraries) {
 struct SoundFrameCase {
     const char* what;
     std::vector<std::pair<std::string, double>> commands;
+    int library_calls;  // shows the commands were carried out, not skipped
 };
 
 TEST_F(ModuleAllocations, SoundBridgeFrameAllocatesNothing) {
     std::vector<std::pair<std::string, double>> every_channel;
     for (int n = 1; n <= 200; ++n) every_channel.emplace_back("XMLSND" + std::to_string(n), 1.0);
     const SoundFrameCase cases[] = {
-        {"no command pending", {}},
-        {"play once", {{"XMLSND7", 1.0}}},
-        {"play looped", {{"XMLSND200", 2.0}}},
-        {"stop", {{"XMLSND1", 3.0}}},
-        {"stop all", {{"XMLStopSND", 1.0}}},
-        {"values that are no command", {{"XMLSND3", nan_value}, {"XMLSND4", -infinity}}},
-        {"all 200 channels commanded", every_channel},
+        {"no command pending", {}, 0},
+        {"play once", {{"XMLSND7", 1.0}}, 1},
+        {"play looped", {{"XMLSND200", 2.0}}, 1},
+        {"stop", {{"XMLSND1", 3.0}}, 1},
+        {"stop all", {{"XMLStopSND", 1.0}}, 1},
+        {"values that are no command", {{"XMLSND3", nan_value}, {"XMLSND4", -infinity}}, 0},
+        {"all 200 channels commanded", every_channel, 200},
     };
     for (const SoundFrameCase& frame : cases) {
         for (const auto& [name, value] : frame.commands) host.named_variables().write(name, value);
+        counting_sound_reporter::reset();
         AllocationCount count;
         host.send_service(sound, gauge_service::pre_update);
         EXPECT_EQ(count.allocations(), 0u) << frame.what;
+        EXPECT_EQ(counting_sound_reporter::reports(), frame.library_calls) << frame.what;
     }
 }
 
