@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dlfcn.h>
+
 #include "fuzz/element_snapshot.h"
+#include "host/counting_sound_reporter.h"
 #include "host/element_evaluation.h"
 
 namespace {
@@ -21,6 +24,17 @@ bool is_command(int index, double value) {
     return value == 1.0 || value == 2.0 || value == 3.0;
 }
 
+// Loaded first and never unloaded, whatever the bridge's pre-kill releases: libFuzzer keeps
+// pointers into every instrumented library it has seen.
+void* load_gauge_sound() {
+    void* library = dlopen(KESTRAWING_GAUGE_SOUND_PATH, RTLD_NOW | RTLD_NODELETE);
+    if (!library) {
+        std::fprintf(stderr, "cannot load %s\n", KESTRAWING_GAUGE_SOUND_PATH);
+        std::abort();
+    }
+    return library;
+}
+
 std::string variable_name(int index) {
     return index == FuzzPanel::command_variable_count - 1 ? "XMLStopSND"
                                                            : "XMLSND" + std::to_string(index + 1);
@@ -34,7 +48,8 @@ FuzzPanel& FuzzPanel::instance() {
 }
 
 FuzzPanel::FuzzPanel()
-    : host_(KESTRAWING_MODULE_PATH),
+    : gauge_sound_(load_gauge_sound()),
+      host_(KESTRAWING_MODULE_PATH),
       gauges_{&host_.gauge("Kestrawing_XMLSound"), &host_.gauge("EDM700_L"),
               &host_.gauge("EDM700_R")} {
     host_.set_recording(false);
@@ -64,8 +79,13 @@ FuzzPanel::NamedValues FuzzPanel::named_values() {
     return values;
 }
 
-void FuzzPanel::check_commands_carried_out(const NamedValues& before,
-                                           const NamedValues& after) const {
+void FuzzPanel::check_commands_carried_out(const NamedValues& before, const NamedValues& after,
+                                           int library_calls) const {
+    int commands = 0;
+    for (int i = 0; i < command_variable_count; ++i) commands += is_command(i, before.commands[i]);
+    if (library_calls != commands)
+        broken(std::to_string(commands) + " commands made " + std::to_string(library_calls) +
+               " calls of the sound library");
     for (int i = 0; i < command_variable_count; ++i) {
         const double was = before.commands[i];
         const double now = after.commands[i];
@@ -100,12 +120,20 @@ void FuzzPanel::check_declared_flags(const char* after_what) const {
 void FuzzPanel::send_service(int gauge, int32_t service) {
     const NamedValues before = named_values();
     const ElementSnapshot records(gauges_);
+    counting_sound_reporter::reset();
     host_.send_service(*gauges_[gauge], service);
+    const int library_calls = counting_sound_reporter::reports();
     const NamedValues after = named_values();
-    if (gauge == 0 && service == gauge_service::pre_update)
-        check_commands_carried_out(before, after);
-    else
+    if (gauge == 0 && service == gauge_service::pre_update) {
+        check_commands_carried_out(before, after, library_calls);
+    } else {
         check_named_values_unchanged(before, after);
+        // Only the bridge's pre-kill ends the sounds; nothing else calls the library.
+        const int expected = gauge == 0 && service == gauge_service::pre_kill ? 1 : 0;
+        if (library_calls != expected)
+            broken("service " + std::to_string(service) + " made " + std::to_string(library_calls) +
+                   " calls of the sound library");
+    }
     if (const std::string change = records.changes_beyond(nullptr); !change.empty())
         broken("service " + std::to_string(service) + " wrote an element record: " + change);
 }

@@ -82,35 +82,35 @@ std::optional<std::string> SubstituteHost::tooltip_at(GaugeHeader& gauge, PixelP
 }
 
 int32_t SubstituteHost::on_is_panel_window_visible(uint32_t panel_id) {
-    record({HostOperation::is_panel_window_visible, {}, 0, static_cast<int32_t>(panel_id),
-            static_cast<double>(panel_window_visible_)});
+    record(HostOperation::is_panel_window_visible, nullptr, 0, static_cast<int32_t>(panel_id),
+           static_cast<double>(panel_window_visible_));
     return panel_window_visible_;
 }
 
 void SubstituteHost::on_refresh_module_var(ModuleVar* var) {
     tokens_.refresh(*var);
-    record({HostOperation::refresh_module_var, {}, 0, var->token, var->value});
+    record(HostOperation::refresh_module_var, nullptr, 0, var->token, var->value);
 }
 
 int32_t SubstituteHost::on_find_named_var(const char* name) {
     const int32_t id = named_variables_.find(name);
-    record({HostOperation::find_named_var, name, id, 0, 0.0});
+    record(HostOperation::find_named_var, name, id, 0, 0.0);
     return id;
 }
 
 int32_t SubstituteHost::on_register_named_var(const char* name) {
     const int32_t id = named_variables_.register_name(name);
-    record({HostOperation::register_named_var, name, id, 0, 0.0});
+    record(HostOperation::register_named_var, name, id, 0, 0.0);
     return id;
 }
 
 double SubstituteHost::on_get_named_var(int32_t id) {
     const double value = named_variables_.get(id);
-    record({HostOperation::get_named_var, {}, id, 0, value});
+    record(HostOperation::get_named_var, nullptr, id, 0, value);
     return value;
 }
 
 void SubstituteHost::on_set_named_var(int32_t id, double value) {
     named_variables_.set(id, value);
-    record({HostOperation::set_named_var, {}, id, 0, value});
+    record(HostOperation::set_named_var, nullptr, id, 0, value);
 }

@@ -55,8 +55,11 @@ public:
     void on_set_named_var(int32_t id, double value);
 
 private:
-    void record(HostCall call) {
-        if (recording_) calls_.push_back(std::move(call));
+    // The call is built only while recording: with recording off the services cost no more than
+    // the work they stand for, which the benchmarks measure against.
+    void record(HostOperation operation, const char* name, int32_t id, int32_t argument,
+                double value) {
+        if (recording_) calls_.push_back({operation, name ? name : "", id, argument, value});
     }
 
     std::unique_ptr<ModuleLibrary> module_;

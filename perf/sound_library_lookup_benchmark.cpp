@@ -1,0 +1,21 @@
+#include <benchmark/benchmark.h>
+
+#include "module/dynamic_library.h"
+#include "perf/benchmark_frames.h"
+
+namespace {
+
+// What the bridge's binding costs at every update on this platform: finding the loaded library
+// and resolving its three entries, through the module's own platform layer.
+void BM_SoundLibraryLookup(benchmark::State& state) {
+    benchmark_frames();  // the stand-in loaded, as for the frames
+    for (auto _ : state) {
+        dynamic_library::Handle library = dynamic_library::get_module_handle("GaugeSound");
+        benchmark::DoNotOptimize(dynamic_library::get_proc_address(library, "GaugePlaySound"));
+        benchmark::DoNotOptimize(dynamic_library::get_proc_address(library, "GaugeStopSound"));
+        benchmark::DoNotOptimize(dynamic_library::get_proc_address(library, "TerminateSounds"));
+    }
+}
+BENCHMARK(BM_SoundLibraryLookup);
+
+}  // namespace
