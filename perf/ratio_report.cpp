@@ -2,6 +2,8 @@
 // calls it cannot do without, the figure the goals are set on.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,6 +26,9 @@ constexpr Ratio ratios[] = {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, so a saved report reads as plain text.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
