@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+
+#include "bench/picture.h"
+
+struct GifFileType;
+
+// An endlessly looping animated GIF, written frame by frame; each frame gets its own palette.
+class GifAnimation {
+public:
+    GifAnimation(const std::string& path, int width, int height);  // throws std::runtime_error
+    ~GifAnimation();
+    GifAnimation(const GifAnimation&) = delete;
+    GifAnimation& operator=(const GifAnimation&) = delete;
+
+    // The frame stays on screen for the given seconds (kept to the format's hundredths on
+    // average, so a long run does not drift).
+    void add_frame(const Picture& frame, double seconds);
+    void finish();  // throws std::runtime_error
+
+private:
+    void fail(const char* step, int error) const;
+
+    std::string path_;
+    GifFileType* gif_ = nullptr;
+    int width_;
+    int height_;
+    double shown_seconds_ = 0.0;
+    long shown_hundredths_ = 0;
+};

@@ -1,0 +1,33 @@
+// kestrawing-trace: runs scenarios against a module without drawing, writing the element-state
+// and sound traces. Built natively and for 32-bit Windows, where it drives the real file.
+#include <cstdio>
+#include <exception>
+
+#include "bench/command_line.h"
+#include "bench/scenario_run.h"
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    try {
+        line = parse_command_line(argc, argv, {"module", "out"});
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestrawing-trace: %s\n"
+                             "usage: kestrawing-trace [--module FILE] [--out DIR] SCENARIO.json...\n",
+                     error.what());
+        return 2;
+    }
+    const std::string module = line.options.count("module") ? line.options["module"] : KESTRAWING_DEFAULT_MODULE;
+    const std::string out = line.options.count("out") ? line.options["out"] : "bench-output";
+    for (const std::string& scenario : line.scenarios) {
+        try {
+            std::printf("%s\n", run_scenario(scenario, module, out).generic_string().c_str());
+        } catch (const ScenarioError& error) {
+            std::fprintf(stderr, "kestrawing-trace: %s\n", error.what());
+            return 2;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "kestrawing-trace: %s: %s\n", scenario.c_str(), error.what());
+            return 1;
+        }
+    }
+    return 0;
+}
