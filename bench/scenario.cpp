@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "bench/token_names.h"
+#include "bench/trace_format.h"
 
 using nlohmann::json;
 
@@ -192,7 +193,7 @@ public:
         }
         scenario.duration = root.contains("duration") ? seconds(root, "", "duration") : last;
         if (scenario.duration < last)
-            fail("/duration", "expected at least " + std::to_string(last) +
+            fail("/duration", "expected at least " + shortest(last) +
                                   " seconds, the time of the last event, got " + shown(root.at("duration")));
         std::stable_sort(scenario.events.begin(), scenario.events.end(),
                          [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
