@@ -24,7 +24,7 @@ constexpr uint32_t image_bright = 0x4;
 constexpr uint32_t image_bilinear_colour = 0x80;
 constexpr uint32_t image_hidden = 0x40000000;
 
-#pragma pack(push, 4)
+#include "module/host_packing_begin.h"
 
 // The part every element record starts with.
 struct ElementHeader {
@@ -125,7 +125,7 @@ struct MovingImageElement {
     double previous_y;
 };
 
-#pragma pack(pop)
+#include "module/host_packing_end.h"
 
 KW_LAYOUT(sizeof(ElementHeader) == 60);
 KW_LAYOUT(offsetof(ElementHeader, bitmap_id) == 4);

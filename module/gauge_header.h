@@ -16,7 +16,7 @@ constexpr int32_t pre_kill = 12;
 
 using GaugeCallback = void(KW_STDCALL*)(GaugeHeader* gauge, int32_t service, uint32_t extra);
 
-#pragma pack(push, 4)
+#include "module/host_packing_begin.h"
 
 struct GaugeHeader {
     int32_t header_version;
@@ -48,7 +48,7 @@ struct GaugeHeader {
     PixelPoint original_position;
 };
 
-#pragma pack(pop)
+#include "module/host_packing_end.h"
 
 constexpr int32_t gauge_header_version = 800;
 constexpr int32_t gauge_nominal_width_mm = 100;

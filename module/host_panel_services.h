@@ -12,7 +12,7 @@ using RegisterNamedVarFn = int32_t(KW_STDCALL*)(const char* name);
 using GetNamedVarFn = double(KW_STDCALL*)(int32_t id);
 using SetNamedVarFn = void(KW_STDCALL*)(int32_t id, double value);
 
-#pragma pack(push, 4)
+#include "module/host_packing_begin.h"
 
 struct HostPanelServices {
     void* host_entries_00[11];  // 0x00 .. 0x28
@@ -27,7 +27,7 @@ struct HostPanelServices {
     SetNamedVarFn set_named_var;  // 0xDC
 };
 
-#pragma pack(pop)
+#include "module/host_packing_end.h"
 
 KW_LAYOUT(offsetof(HostPanelServices, is_panel_window_visible) == 0x2C);
 KW_LAYOUT(offsetof(HostPanelServices, refresh_module_var) == 0xA0);

@@ -11,7 +11,7 @@ constexpr int32_t module_linkage_version = 0x900;
 constexpr int32_t panel_services_import_id = 0x0F;
 constexpr int module_gauge_count = 3;
 
-#pragma pack(push, 4)
+#include "module/host_packing_begin.h"
 
 // What the host reads to learn the module's gauges.
 struct ModuleLinkage {
@@ -35,7 +35,7 @@ struct ImportTableRecord {
     ImportEntry end;
 };
 
-#pragma pack(pop)
+#include "module/host_packing_end.h"
 
 KW_LAYOUT(offsetof(ModuleLinkage, module_init) == 4);
 KW_LAYOUT(offsetof(ModuleLinkage, module_deinit) == 8);

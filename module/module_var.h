@@ -3,7 +3,7 @@
 
 #include "module/abi_attributes.h"
 
-#pragma pack(push, 4)
+#include "module/host_packing_begin.h"
 
 // The host's module-variable record: the module sets the token, the host fills the rest on
 // refresh_module_var.
@@ -15,7 +15,7 @@ struct ModuleVar {
     double host_previous_value;
 };
 
-#pragma pack(pop)
+#include "module/host_packing_end.h"
 
 constexpr ModuleVar module_var(int32_t token) { return ModuleVar{token, nullptr, 0, 0.0, 0.0}; }
 

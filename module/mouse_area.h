@@ -26,7 +26,7 @@ union MouseAreaTarget {
     constexpr MouseAreaTarget(const char* t) : text(t) {}
 };
 
-#pragma pack(push, 4)
+#include "module/host_packing_begin.h"
 
 struct MouseArea {
     int32_t kind;
@@ -39,7 +39,7 @@ struct MouseArea {
     uintptr_t extra;
 };
 
-#pragma pack(pop)
+#include "module/host_packing_end.h"
 
 KW_LAYOUT(sizeof(MouseArea) == 44);
 KW_LAYOUT(offsetof(MouseArea, box) == 4);

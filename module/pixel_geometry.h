@@ -1,7 +1,7 @@
 #pragma once
 #include "module/abi_attributes.h"
 
-#pragma pack(push, 4)
+#include "module/host_packing_begin.h"
 
 struct PixelPoint {
     int32_t x;
@@ -15,7 +15,7 @@ struct PixelBox {
     int32_t height;
 };
 
-#pragma pack(pop)
+#include "module/host_packing_end.h"
 
 KW_LAYOUT(sizeof(PixelPoint) == 8);
 KW_LAYOUT(sizeof(PixelBox) == 16);

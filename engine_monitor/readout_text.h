@@ -1,0 +1,7 @@
+#pragma once
+#include <cstddef>
+
+// Writes value as printf's "%<width>.0f" would, rounding halves away from zero, into a buffer
+// of char_count characters plus the NUL. A text longer than char_count keeps its first
+// char_count characters. Infinities and NaN read "inf", "-inf" and "nan". Allocates nothing.
+void write_readout_text(char* buffer, size_t char_count, float value, int width);
