@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "bench/bitmap_loading.h"
 #include "bench/command_line.h"
 #include "bench/preview_recorder.h"
 #include "bench/scenario_run.h"
@@ -10,10 +11,10 @@
 int main(int argc, char** argv) {
     CommandLine line;
     try {
-        line = parse_command_line(argc, argv, {"module", "out"});
+        line = parse_command_line(argc, argv, {"module", "bitmaps", "out"});
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestrawing-bench: %s\n"
-                             "usage: kestrawing-bench [--module FILE] [--out DIR] SCENARIO.json...\n",
+                             "usage: kestrawing-bench [--module FILE] [--bitmaps FILE.gau|FILE.rc] [--out DIR] SCENARIO.json...\n",
                      error.what());
         return 2;
     }
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
     try {
         TextRenderer text;
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        BitmapSet bitmaps;
-        if (bitmaps.empty()) std::fprintf(stderr, "kestrawing-bench: no bitmaps available; faces show only their texts\n");
+        const BitmapSet bitmaps = bitmaps_from(
+            line.options.count("bitmaps") ? line.options["bitmaps"] : KESTRAWING_RESOURCE_SCRIPT);
         const ExtraOutput pictures = [&](const Scenario&, const OutputFolder& folder) {
             return std::make_unique<PreviewRecorder>(folder, bitmaps, text);
         };

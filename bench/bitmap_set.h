@@ -13,7 +13,6 @@ public:
         const auto found = pictures_.find(id);
         return found == pictures_.end() ? nullptr : &found->second;
     }
-    bool empty() const { return pictures_.empty(); }
 
 private:
     std::map<int32_t, Picture> pictures_;

@@ -2,10 +2,12 @@
 #include <string>
 
 #include "bench/picture.h"
+#include "module/pixel_geometry.h"
 
 struct GifFileType;
 
-// An endlessly looping animated GIF, written frame by frame; each frame gets its own palette.
+// An endlessly looping animated GIF, written frame by frame. Each frame stores only the box
+// that changed since the one before, with a palette of its own.
 class GifAnimation {
 public:
     GifAnimation(const std::string& path, int width, int height);  // throws std::runtime_error
@@ -20,6 +22,7 @@ public:
 
 private:
     void fail(const char* step, int error) const;
+    void put_box(const Picture& frame, PixelBox box, int hundredths);
 
     std::string path_;
     GifFileType* gif_ = nullptr;
@@ -27,4 +30,5 @@ private:
     int height_;
     double shown_seconds_ = 0.0;
     long shown_hundredths_ = 0;
+    Picture previous_;
 };

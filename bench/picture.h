@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-struct Colour {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    bool operator==(const Colour& other) const {
-        return red == other.red && green == other.green && blue == other.blue;
-    }
-    bool operator!=(const Colour& other) const { return !(*this == other); }
-};
+#include "host/dib_image.h"
+
+// The colour the module's bitmaps decode to.
+using Colour = Rgb;
 
 constexpr Colour black = {0, 0, 0};
 

@@ -249,7 +249,7 @@ TEST_F(FaceRendering, SpacesKeepTheDigitsColumns) {
     int differing = 0;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 200; ++x)
-            differing += padded.at(x, y) != (lead.at(x, y) == grey ? full.at(x, y) : grey);
+            differing += !(padded.at(x, y) == (lead.at(x, y) == grey ? full.at(x, y) : grey));
     EXPECT_EQ(differing, 0);
     EXPECT_GT(ink_in(padded, {10, 5, 180, 60}).pixels, 100);
 }
