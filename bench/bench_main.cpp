@@ -5,22 +5,26 @@
 
 #include "bench/bitmap_loading.h"
 #include "bench/command_line.h"
+#include "bench/gauge_sound_preload.h"
 #include "bench/preview_recorder.h"
 #include "bench/scenario_run.h"
 
 int main(int argc, char** argv) {
     CommandLine line;
     try {
-        line = parse_command_line(argc, argv, {"module", "bitmaps", "out"});
+        line = parse_command_line(argc, argv, {"module", "gauge-sound", "bitmaps", "out"});
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestrawing-bench: %s\n"
-                             "usage: kestrawing-bench [--module FILE] [--bitmaps FILE.gau|FILE.rc] [--out DIR] SCENARIO.json...\n",
+                             "usage: kestrawing-bench [--module FILE] [--gauge-sound FILE|none] [--bitmaps FILE.gau|FILE.rc] [--out DIR] SCENARIO.json...\n",
                      error.what());
         return 2;
     }
     const std::string module = line.options.count("module") ? line.options["module"] : KESTRAWING_DEFAULT_MODULE;
     const std::string out = line.options.count("out") ? line.options["out"] : "bench-output";
+    const std::string gauge_sound =
+        line.options.count("gauge-sound") ? line.options["gauge-sound"] : KESTRAWING_DEFAULT_GAUGE_SOUND;
     try {
+        if (gauge_sound != "none") preload_gauge_sound(gauge_sound);
         TextRenderer text;
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
         const BitmapSet bitmaps = bitmaps_from(

@@ -12,8 +12,8 @@ int frame_at(double seconds) {
 
 double time_of_frame(int frame) { return static_cast<double>(frame) / frames_per_second; }
 
-ScenarioDriver::ScenarioDriver(SubstituteHost& host, const Scenario& scenario, SoundCallSource* sounds)
-    : host_(host), scenario_(scenario), sounds_(sounds) {}
+ScenarioDriver::ScenarioDriver(SubstituteHost& host, const Scenario& scenario)
+    : host_(host), scenario_(scenario) {}
 
 GaugeHeader* ScenarioDriver::gauge_with_button(const std::string& tooltip) const {
     for (GaugeHeader* gauge : host_.gauges())
@@ -87,12 +87,23 @@ void ScenarioDriver::apply_ramps(int frame) {
 }
 
 std::vector<SoundCall> ScenarioDriver::take_sound_calls() {
-    return sounds_ ? sounds_->take_calls() : std::vector<SoundCall>{};
+    // The library's own loading and unloading depend on who else holds it; the trace keeps to
+    // what the bridge asked for.
+    std::vector<SoundCall> calls;
+    const auto& record = sound_trace::calls();
+    for (; sound_calls_taken_ < record.size(); ++sound_calls_taken_) {
+        const SoundCall& call = record[sound_calls_taken_];
+        if (call.operation != SoundOperation::attach && call.operation != SoundOperation::detach)
+            calls.push_back(call);
+    }
+    return calls;
 }
 
 void ScenarioDriver::run(RunObserver& observer) {
     // Recording every service call of a long run would only grow; the traces say what matters.
     host_.set_recording(false);
+    sound_calls_taken_ = sound_trace::calls().size();
+    sound_trace::set_clock([this] { return now_; });
     const std::vector<GaugeHeader*> gauges = host_.gauges();
     for (GaugeHeader* gauge : gauges) host_.send_service(*gauge, gauge_service::pre_initialize);
 
@@ -102,6 +113,7 @@ void ScenarioDriver::run(RunObserver& observer) {
         Frame frame;
         frame.index = index;
         frame.time = time_of_frame(index);
+        now_ = frame.time;
         for (; next_event != scenario_.events.end() && frame_at(next_event->time) <= index; ++next_event) {
             apply(*next_event);
             if (next_event->kind == EventKind::capture) frame.captures.push_back(next_event->name);
@@ -119,5 +131,7 @@ void ScenarioDriver::run(RunObserver& observer) {
     }
 
     for (GaugeHeader* gauge : gauges) host_.send_service(*gauge, gauge_service::pre_kill);
-    observer.on_finish(time_of_frame(last_frame), take_sound_calls());
+    const std::vector<SoundCall> last_calls = take_sound_calls();
+    sound_trace::set_clock({});
+    observer.on_finish(time_of_frame(last_frame), last_calls);
 }

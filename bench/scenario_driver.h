@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bench/scenario.h"
-#include "bench/sound_calls.h"
+#include "host/sound_trace.h"
 #include "host/substitute_host.h"
 
 constexpr int frames_per_second = 18;
@@ -31,7 +31,7 @@ struct Frame {
     std::vector<std::string> captures;  // the scenario's capture names for this moment
     std::vector<GaugeFrame> gauges;
     std::vector<WatchedValue> watched;
-    std::vector<SoundCall> sound_calls;  // made during this frame
+    std::vector<SoundCall> sound_calls;  // plays, stops and terminates made during this frame
 };
 
 class RunObserver {
@@ -44,10 +44,11 @@ public:
 
 // Runs a scenario on a loaded module as the simulator would: pre-initialize for every gauge,
 // then per frame the scenario's inputs, and for every gauge its pre-update followed by the
-// evaluation of its elements; pre-kill at the end.
+// evaluation of its elements; pre-kill at the end. The sound library's calls come from the
+// GaugeSound stand-in's record, stamped with scenario time.
 class ScenarioDriver {
 public:
-    ScenarioDriver(SubstituteHost& host, const Scenario& scenario, SoundCallSource* sounds = nullptr);
+    ScenarioDriver(SubstituteHost& host, const Scenario& scenario);
     // The scenario's buttons and gauges against the module; throws ScenarioError.
     void check() const;
     void run(RunObserver& observer);
@@ -60,7 +61,8 @@ private:
 
     SubstituteHost& host_;
     const Scenario& scenario_;
-    SoundCallSource* sounds_;
+    size_t sound_calls_taken_ = 0;
+    double now_ = 0.0;
     std::vector<const ScenarioEvent*> ramps_;  // running, at most one per token
     bool night_ = false;
 };

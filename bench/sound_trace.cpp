@@ -6,8 +6,8 @@ SoundTrace::SoundTrace(std::ostream& out) : out_(out) {
     out_ << "# time call path alias loop\n";
 }
 
-void SoundTrace::add(double time, const std::vector<SoundCall>& calls) {
+void SoundTrace::add(const std::vector<SoundCall>& calls) {
     for (const SoundCall& call : calls)
-        out_ << seconds(time) << ' ' << call.operation << ' ' << quoted(call.path) << ' '
+        out_ << seconds(call.time) << ' ' << sound_operation_name(call.operation) << ' ' << quoted(call.path) << ' '
              << quoted(call.alias) << ' ' << call.loop_flag << '\n';
 }

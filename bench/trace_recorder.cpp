@@ -10,11 +10,11 @@ TraceRecorder::TraceRecorder(const OutputFolder& folder, const Scenario& scenari
 
 void TraceRecorder::on_frame(const Frame& frame) {
     elements_.add(frame);
-    sounds_.add(frame.time, frame.sound_calls);
+    sounds_.add(frame.sound_calls);
 }
 
-void TraceRecorder::on_finish(double time, const std::vector<SoundCall>& sound_calls) {
-    sounds_.add(time, sound_calls);
+void TraceRecorder::on_finish(double, const std::vector<SoundCall>& sound_calls) {
+    sounds_.add(sound_calls);
 }
 
 void TraceRecorder::close() {

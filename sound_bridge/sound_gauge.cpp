@@ -1,6 +1,10 @@
 #include "sound_bridge/sound_gauge.h"
 
 #include "module/gauge_headers.h"
+#include "sound_bridge/panel_view_active.h"
+#include "sound_bridge/sound_channel_cycle.h"
+#include "sound_bridge/sound_library_binding.h"
+#include "sound_bridge/sound_variables.h"
 
 constexpr int32_t sound_gauge_bitmap = 0x100;
 
@@ -13,4 +17,21 @@ StaticImageElement sound_gauge_image = {
 
 ElementHeader* sound_gauge_element_list[] = {&sound_gauge_image.common, nullptr};
 
-void KW_STDCALL sound_gauge_callback(GaugeHeader*, int32_t, uint32_t) {}
+void KW_STDCALL sound_gauge_callback(GaugeHeader*, int32_t service, uint32_t) {
+    switch (service) {
+        case gauge_service::pre_initialize:
+            register_sound_variables();
+            break;
+        case gauge_service::pre_update:
+            // Bound afresh every time: another placement's pre-kill may have unloaded the library.
+            bind_sound_library();
+            publish_panel_view_active();
+            run_sound_channels();
+            break;
+        case gauge_service::pre_kill:
+            release_sound_library();
+            break;
+        default:
+            break;
+    }
+}

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "bench/element_trace.h"
+#include "bench/gauge_sound_preload.h"
 #include "bench/scenario_driver.h"
 #include "bench/scenario_run.h"
 #include "bench/sound_trace.h"
@@ -38,7 +39,7 @@ TEST(ScenarioDriver, RunsEighteenFramesASecondAndAppliesEventsAtTheirFrame) {
         {"t": 0.5, "set": "power", "value": 1},
         {"t": 1.0, "capture": "one"},
         {"t": 1.01, "night": true},
-        {"t": 1.5, "write": "XMLSND5", "value": 2}],
+        {"t": 1.5, "write": "XMLSND5", "value": 7}],
         "watch": ["XMLSND5"]})", "s.json");
     ScenarioDriver driver(host, scenario);
     Seen seen(host);
@@ -51,7 +52,8 @@ TEST(ScenarioDriver, RunsEighteenFramesASecondAndAppliesEventsAtTheirFrame) {
         EXPECT_EQ(frame.night, frame.index >= 19) << frame.index;
         EXPECT_EQ(frame.gauges.size(), 3u);
         ASSERT_EQ(frame.watched.size(), 1u);
-        EXPECT_EQ(frame.watched[0].value.has_value(), frame.index >= 27) << frame.index;
+        // 7 is no sound command, so the bridge leaves it standing.
+        EXPECT_EQ(frame.watched[0].value, frame.index >= 27 ? 7.0 : 0.0) << frame.index;
     }
     EXPECT_DOUBLE_EQ(seen.frames[18].time, 1.0);
     EXPECT_DOUBLE_EQ(seen.finish_time, 2.0);
@@ -77,29 +79,26 @@ TEST(ScenarioDriver, RampsAreLinearAndHoldTheirEndUntilTheNextInstruction) {
     EXPECT_DOUBLE_EQ(seen.power[72], 0.9);
 }
 
-struct ScriptedSounds : SoundCallSource {
-    std::vector<SoundCall> take_calls() override {
-        ++asked;
-        if (asked == 3) return {{"GaugePlaySound", "sound\\Kestra\\SND5.wav", "SND5", 1}};
-        return {};
-    }
-    int asked = 0;
-};
-
 TEST(ScenarioDriver, SoundCallsCarryTheTimeOfTheFrameThatMadeThem) {
+    preload_gauge_sound(KESTRAWING_GAUGE_SOUND_PATH);
     SubstituteHost host(KESTRAWING_MODULE_PATH);
-    const Scenario scenario = parse_scenario(R"({"duration": 0.5, "events": []})", "s.json");
-    ScriptedSounds sounds;
-    ScenarioDriver driver(host, scenario, &sounds);
+    const Scenario scenario = parse_scenario(R"({"duration": 2, "events": [
+        {"t": 0.5, "write": "XMLSND5", "value": 2},
+        {"t": 1.0, "write": "XMLSND5", "value": 3},
+        {"t": 1.0, "write": "XMLStopSND", "value": 1}]})", "s.json");
+    ScenarioDriver driver(host, scenario);
     Seen seen(host);
     driver.run(seen);
-    ASSERT_EQ(seen.frames[2].sound_calls.size(), 1u);
     std::ostringstream text;
     SoundTrace trace(text);
-    trace.add(seen.frames[2].time, seen.frames[2].sound_calls);
+    for (const Frame& frame : seen.frames) trace.add(frame.sound_calls);
+    trace.add(seen.finish_calls);
     EXPECT_EQ(text.str(),
-              "# time call path alias loop\n0.111 GaugePlaySound \"sound\\\\Kestra\\\\SND5.wav\" \"SND5\" 1\n");
-    EXPECT_EQ(sounds.asked, 10 + 1);  // each of frames 0 to 9, then pre-kill
+              "# time call path alias loop\n"
+              "0.500 GaugePlaySound \"sound\\\\Kestra\\\\SND5.wav\" \"SND5\" 1\n"
+              "1.000 GaugeStopSound \"\" \"SND5\" 0\n"
+              "1.000 TerminateSounds \"\" \"\" 0\n"
+              "2.000 TerminateSounds \"\" \"\" 0\n");
 }
 
 TEST(ScenarioDriver, ButtonsAndGaugesAreCheckedAgainstTheModule) {

@@ -1,0 +1,96 @@
+#include "sound_bridge/sound_entry_call.h"
+
+#if (defined(__GNUC__) && defined(__i386__)) || (defined(_MSC_VER) && defined(_M_IX86))
+#define KW_SOUND_THUNK 1
+#else
+#define KW_SOUND_THUNK 0
+#endif
+
+namespace {
+
+#if KW_SOUND_THUNK
+
+// Read by the thunk through one register, so nothing it needs is addressed relative to ESP
+// while ESP is being moved.
+struct EntryCall {
+    void* entry;
+    uintptr_t arguments[3];
+};
+
+#if defined(__GNUC__)
+
+void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_t third) {
+    const EntryCall call = {entry, {first, second, third}};
+    // EDI keeps ESP across the call: it is callee-saved in both conventions. The argument area
+    // is 16-byte aligned at the call, as GCC-built callees may assume.
+    __asm__ __volatile__(
+        "movl %%esp, %%edi\n\t"
+        "subl $12, %%esp\n\t"
+        "andl $-16, %%esp\n\t"
+        "movl 4(%%esi), %%eax\n\t"
+        "movl %%eax, 0(%%esp)\n\t"
+        "movl 8(%%esi), %%eax\n\t"
+        "movl %%eax, 4(%%esp)\n\t"
+        "movl 12(%%esi), %%eax\n\t"
+        "movl %%eax, 8(%%esp)\n\t"
+        "call *(%%esi)\n\t"
+        "movl %%edi, %%esp\n\t"
+        :
+        : "S"(&call)
+        : "eax", "ecx", "edx", "edi", "memory", "cc",
+          "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)",
+          "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+}
+
+#else
+
+void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_t third) {
+    const EntryCall call = {entry, {first, second, third}};
+    const EntryCall* call_address = &call;
+    // The compiler saves ESI and EDI around a block that uses them; locals are EBP-relative.
+    __asm {
+        mov esi, call_address
+        mov edi, esp
+        sub esp, 12
+        and esp, -16
+        mov eax, [esi + 4]
+        mov [esp], eax
+        mov eax, [esi + 8]
+        mov [esp + 4], eax
+        mov eax, [esi + 12]
+        mov [esp + 8], eax
+        call dword ptr [esi]
+        mov esp, edi
+    }
+}
+
+#endif
+#endif
+
+}  // namespace
+
+#if KW_SOUND_THUNK
+
+// Surplus argument slots are ignored by entries that take fewer.
+void call_play_sound(void* entry, const char* wave_path, const char* alias, int32_t loop_flag) {
+    call_through_thunk(entry, reinterpret_cast<uintptr_t>(wave_path),
+                       reinterpret_cast<uintptr_t>(alias), static_cast<uintptr_t>(loop_flag));
+}
+void call_stop_sound(void* entry, const char* alias) {
+    call_through_thunk(entry, reinterpret_cast<uintptr_t>(alias), 0, 0);
+}
+void call_terminate_sounds(void* entry) { call_through_thunk(entry, 0, 0, 0); }
+
+#else
+
+// Elsewhere there is one calling convention, so the entries are called directly.
+void call_play_sound(void* entry, const char* wave_path, const char* alias, int32_t loop_flag) {
+    reinterpret_cast<void (*)(const char*, const char*, int32_t)>(entry)(wave_path, alias,
+                                                                           loop_flag);
+}
+void call_stop_sound(void* entry, const char* alias) {
+    reinterpret_cast<void (*)(const char*)>(entry)(alias);
+}
+void call_terminate_sounds(void* entry) { reinterpret_cast<void (*)()>(entry)(); }
+
+#endif

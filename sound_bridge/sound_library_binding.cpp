@@ -1,0 +1,42 @@
+#include "sound_bridge/sound_library_binding.h"
+
+#include "sound_bridge/sound_library_calls.h"
+
+namespace {
+
+constexpr const char* sound_library_name = "GaugeSound";
+
+// Never asks with a null handle: on Windows that would search the program itself.
+void* resolve(dynamic_library::Handle library, const char* export_name) {
+    return library ? dynamic_library::get_proc_address(library, export_name) : nullptr;
+}
+
+}  // namespace
+
+SoundLibraryBinding sound_library_binding = {nullptr, nullptr, nullptr, nullptr, false};
+
+void bind_sound_library() {
+    SoundLibraryBinding& binding = sound_library_binding;
+    dynamic_library::Handle handle = dynamic_library::get_module_handle(sound_library_name);
+    if (!handle) {
+        // Not loaded: whatever reference the module held went with an unloading by someone else.
+        handle = dynamic_library::load_library(sound_library_name);
+        binding.owns_reference = handle != nullptr;
+    }
+    // Found: the module still holds its reference if it had one. (Had someone else unloaded the
+    // module's copy and loaded the library again between two updates, the module could not tell.)
+    binding.library_handle = handle;
+    binding.GaugePlaySound = resolve(handle, "GaugePlaySound");
+    binding.GaugeStopSound = resolve(handle, "GaugeStopSound");
+    binding.TerminateSounds = resolve(handle, "TerminateSounds");
+}
+
+void release_sound_library() {
+    bind_sound_library();
+    terminate_sounds();
+    SoundLibraryBinding& binding = sound_library_binding;
+    if (binding.owns_reference) {
+        dynamic_library::free_library(binding.library_handle);
+        binding.owns_reference = false;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include "module/dynamic_library.h"
+
+// The sound library GaugeSound and its three entries, one record shared by every placement of
+// the gauge. Bound afresh at every pre-update and pre-kill; an entry that could not be resolved
+// is null and is never called.
+struct SoundLibraryBinding {
+    dynamic_library::Handle library_handle;
+    void* GaugePlaySound;
+    void* GaugeStopSound;
+    void* TerminateSounds;
+    // Whether library_handle carries the one reference the module took with load_library. A
+    // library someone else loaded is only found, and its reference is not the module's to give up.
+    bool owns_reference;
+};
+
+extern SoundLibraryBinding sound_library_binding;
+
+void bind_sound_library();
+// Ends all sounds, then gives up the module's own reference, if it holds one.
+void release_sound_library();
