@@ -8,4 +8,6 @@
 std::string shortest(double value);  // the shortest text that reads back as the same double
 std::string seconds(double value);   // fixed, three decimals
 std::string hex(uint32_t value, int digits);  // hex(0xABCD, 8) is 0x0000ABCD
-std::string quoted(std::string_view text);  // "..." with \ " and control characters escaped
+// "..." with quotes, control and non-ASCII bytes as \xNN; backslashes stay as they are, so
+// wave paths read as written.
+std::string quoted(std::string_view text);

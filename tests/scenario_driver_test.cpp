@@ -95,7 +95,7 @@ TEST(ScenarioDriver, SoundCallsCarryTheTimeOfTheFrameThatMadeThem) {
     trace.add(seen.finish_calls);
     EXPECT_EQ(text.str(),
               "# time call path alias loop\n"
-              "0.500 GaugePlaySound \"sound\\\\Kestra\\\\SND5.wav\" \"SND5\" 1\n"
+              "0.500 GaugePlaySound \"sound\\Kestra\\SND5.wav\" \"SND5\" 1\n"
               "1.000 GaugeStopSound \"\" \"SND5\" 0\n"
               "1.000 TerminateSounds \"\" \"\" 0\n"
               "2.000 TerminateSounds \"\" \"\" 0\n");
