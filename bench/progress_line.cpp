@@ -2,8 +2,16 @@
 
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <io.h>
+#define stderr_is_terminal() _isatty(2)
+#else
+#include <unistd.h>
+#define stderr_is_terminal() isatty(2)
+#endif
+
 ProgressLine::ProgressLine(std::string name, double duration)
-    : name_(std::move(name)), duration_(duration) {}
+    : name_(std::move(name)), duration_(stderr_is_terminal() ? duration : 0.0) {}
 
 void ProgressLine::at(double time) {
     if (duration_ < progress_line_min_duration || static_cast<int>(time) == shown_second_) return;

@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-// One line on stderr that follows a long run through scenario time, rewritten in place.
+// One line on stderr that follows a long run through scenario time, rewritten in place; only
+// when stderr is a terminal, so logs stay clean.
 class ProgressLine {
 public:
     ProgressLine(std::string name, double duration);
