@@ -31,4 +31,4 @@ private:
 };
 
 // Glyph size for a box: the two readouts' boxes are 75 pixels high.
-constexpr double text_height_per_box_height = 0.46;
+constexpr double text_height_per_box_height = 0.40;
