@@ -51,3 +51,26 @@ TEST(LinkedModule, HostWritesItsServicesTableIntoImportTable) {
 }
 
 }  // namespace
+
+#if defined(_WIN32)
+#include <windows.h>
+
+namespace {
+
+// The loader calls the entry point for every thread that starts or ends; refusing one would
+// be the module's fault, so every notification must answer success.
+TEST(ModuleEntryPoint, AnswersSuccessForThreadNotifications) {
+    ModuleLibrary module(KESTRAWING_MODULE_PATH);
+    auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleA(KESTRAWING_MODULE_PATH));
+    ASSERT_NE(base, nullptr);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    using EntryPoint = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+    const auto entry =
+        reinterpret_cast<EntryPoint>(base + nt->OptionalHeader.AddressOfEntryPoint);
+    for (DWORD reason : {DLL_THREAD_ATTACH, DLL_THREAD_DETACH})
+        EXPECT_EQ(entry(reinterpret_cast<HINSTANCE>(base), reason, nullptr), TRUE) << reason;
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,28 @@
+#pragma once
+#include <vector>
+
+#include "bench/bitmap_set.h"
+#include "bench/picture.h"
+#include "bench/text_renderer.h"
+#include "host/element_evaluation.h"
+
+// Draws one evaluated gauge the way the design relies on the panel host drawing it: elements in
+// chain order, hidden ones skipped, black transparent under image_use_transparency, moving
+// images' strips seen through their masks, texts in their boxes. At night every element that is
+// not self-lit is dimmed.
+struct FaceOptions {
+    bool night = false;
+};
+
+constexpr double night_brightness = 0.3;
+// A moving image's window is the bitmap one id above its picture.
+constexpr int32_t mask_id_offset = 1;
+
+// The picture takes the size of the root element's bitmap, or of the monitors' face without one.
+Picture render_face(const std::vector<ElementState>& elements, const BitmapSet& bitmaps,
+                    const TextRenderer& text, FaceOptions options);
+
+// Where a value lies in an axis range, clamped to 0..1; 0 for an empty range.
+double range_fraction(double value, double minimum, double maximum);
+
+Colour record_colour(uint32_t value);  // red in the lowest byte

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "bench/bitmap_set.h"
+#include "bench/gif_animation.h"
+#include "bench/output_folder.h"
+#include "bench/scenario_driver.h"
+#include "bench/text_renderer.h"
+
+// The bench's pictures of a run: a PNG of every engine monitor face at each capture, named
+// <capture>.<gauge>.png, and run.gif, the faces side by side at every third frame.
+class PreviewRecorder : public RunObserver {
+public:
+    PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text);
+    void on_frame(const Frame& frame) override;
+    void on_finish(double time, const std::vector<SoundCall>& sound_calls) override;
+
+private:
+    const OutputFolder& folder_;
+    const BitmapSet& bitmaps_;
+    const TextRenderer& text_;
+    std::unique_ptr<GifAnimation> animation_;
+};
+
+inline const char* const preview_gauges[] = {"EDM700_L", "EDM700_R"};
+constexpr int animation_frame_step = 3;
+constexpr const char* animation_file = "run.gif";
+
+// Pictures placed left to right, top-aligned, on black.
+Picture side_by_side(const std::vector<Picture>& pictures);

@@ -1,0 +1,25 @@
+#include "bench/progress_line.h"
+
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <io.h>
+#define stderr_is_terminal() _isatty(2)
+#else
+#include <unistd.h>
+#define stderr_is_terminal() isatty(2)
+#endif
+
+ProgressLine::ProgressLine(std::string name, double duration)
+    : name_(std::move(name)), duration_(stderr_is_terminal() ? duration : 0.0) {}
+
+void ProgressLine::at(double time) {
+    if (duration_ < progress_line_min_duration || static_cast<int>(time) == shown_second_) return;
+    shown_second_ = static_cast<int>(time);
+    std::fprintf(stderr, "\r%s: %d of %.0f s", name_.c_str(), shown_second_, duration_);
+    std::fflush(stderr);
+}
+
+void ProgressLine::done() {
+    if (shown_second_ >= 0) std::fprintf(stderr, "\r%s: %.0f of %.0f s, done\n", name_.c_str(), duration_, duration_);
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/scenario.h"
+#include "host/sound_trace.h"
+#include "host/substitute_host.h"
+
+constexpr int frames_per_second = 18;
+
+// The first frame at or after a moment of scenario time.
+int frame_at(double seconds);
+double time_of_frame(int frame);
+
+struct GaugeFrame {
+    GaugeHeader* gauge = nullptr;
+    std::vector<ElementState> elements;  // in drawing order
+};
+
+struct WatchedValue {
+    std::string name;
+    std::optional<double> value;  // none while nobody has registered the name
+};
+
+// What one frame left: every gauge evaluated after its pre-update, in Linkage order.
+struct Frame {
+    int index = 0;
+    double time = 0.0;
+    bool night = false;
+    std::vector<std::string> captures;  // the scenario's capture names for this moment
+    std::vector<GaugeFrame> gauges;
+    std::vector<WatchedValue> watched;
+    std::vector<SoundCall> sound_calls;  // plays, stops and terminates made during this frame
+};
+
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void on_frame(const Frame& frame) = 0;
+    // After every gauge's pre-kill, with the sound calls it made.
+    virtual void on_finish(double time, const std::vector<SoundCall>& sound_calls) = 0;
+};
+
+// Runs a scenario on a loaded module as the simulator would: pre-initialize for every gauge,
+// then per frame the scenario's inputs, and for every gauge its pre-update followed by the
+// evaluation of its elements; pre-kill at the end. The sound library's calls come from the
+// GaugeSound stand-in's record, stamped with scenario time.
+class ScenarioDriver {
+public:
+    ScenarioDriver(SubstituteHost& host, const Scenario& scenario);
+    // The scenario's buttons and gauges against the module; throws ScenarioError.
+    void check() const;
+    void run(RunObserver& observer);
+
+private:
+    void apply(const ScenarioEvent& event);
+    void apply_ramps(int frame);
+    GaugeHeader* gauge_with_button(const std::string& tooltip) const;
+    std::vector<SoundCall> take_sound_calls();
+
+    SubstituteHost& host_;
+    const Scenario& scenario_;
+    size_t sound_calls_taken_ = 0;
+    double now_ = 0.0;
+    std::vector<const ScenarioEvent*> ramps_;  // running, at most one per token
+    bool night_ = false;
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include <ostream>
+#include <vector>
+
+#include "host/sound_trace.h"
+
+// The sound trace: one line per call that reached the sound library, with the scenario time of
+// the frame (or the pre-kill) that made it.
+class SoundTrace {
+public:
+    explicit SoundTrace(std::ostream& out);
+    void add(const std::vector<SoundCall>& calls);
+
+private:
+    std::ostream& out_;
+};

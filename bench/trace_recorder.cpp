@@ -1,0 +1,24 @@
+#include "bench/trace_recorder.h"
+
+#include <stdexcept>
+
+TraceRecorder::TraceRecorder(const OutputFolder& folder, const Scenario& scenario)
+    : element_file_(folder.file(element_trace_file), std::ios::binary),
+      sound_file_(folder.file(sound_trace_file), std::ios::binary),
+      elements_(element_file_, scenario),
+      sounds_(sound_file_) {}
+
+void TraceRecorder::on_frame(const Frame& frame) {
+    elements_.add(frame);
+    sounds_.add(frame.sound_calls);
+}
+
+void TraceRecorder::on_finish(double, const std::vector<SoundCall>& sound_calls) {
+    sounds_.add(sound_calls);
+}
+
+void TraceRecorder::close() {
+    element_file_.close();
+    sound_file_.close();
+    if (!element_file_ || !sound_file_) throw std::runtime_error("cannot write the traces");
+}
