@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/engine_monitor_tokens.h"
+
 // Friendly names for the simulator tokens the engine monitors read, ".1" and ".2" for the engine.
 struct TokenName {
     const char* name;
@@ -11,10 +13,14 @@ struct TokenName {
 };
 
 inline constexpr TokenName token_names[] = {
-    {"egt_rankine.1", 0x237},       {"egt_rankine.2", 0x241},
-    {"cht.1", 0x92},                {"cht.2", 0xb5},
-    {"manifold_pressure.1", 0x232}, {"manifold_pressure.2", 0x23c},
-    {"power", 0x16c},               {"lights", 0x0a},
+    {"egt_rankine.1", engine_monitor_tokens::engines[0].egt},
+    {"egt_rankine.2", engine_monitor_tokens::engines[1].egt},
+    {"cht.1", engine_monitor_tokens::engines[0].cht},
+    {"cht.2", engine_monitor_tokens::engines[1].cht},
+    {"manifold_pressure.1", engine_monitor_tokens::engines[0].pressure},
+    {"manifold_pressure.2", engine_monitor_tokens::engines[1].pressure},
+    {"power", engine_monitor_tokens::power},
+    {"lights", engine_monitor_tokens::lights},
 };
 
 // A friendly name, or a token number written in decimal or as "0x..." hex.
