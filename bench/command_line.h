@@ -7,6 +7,11 @@
 struct CommandLine {
     std::map<std::string, std::string> options;
     std::vector<std::string> scenarios;
+
+    std::string option(const std::string& name, const std::string& fallback) const {
+        const auto found = options.find(name);
+        return found == options.end() ? fallback : found->second;
+    }
 };
 
 // Throws std::invalid_argument for an option not in the list or one without its value.

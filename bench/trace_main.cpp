@@ -17,10 +17,9 @@ int main(int argc, char** argv) {
                      error.what());
         return 2;
     }
-    const std::string module = line.options.count("module") ? line.options["module"] : KESTRAWING_DEFAULT_MODULE;
-    const std::string out = line.options.count("out") ? line.options["out"] : "bench-output";
-    const std::string gauge_sound =
-        line.options.count("gauge-sound") ? line.options["gauge-sound"] : KESTRAWING_DEFAULT_GAUGE_SOUND;
+    const std::string module = line.option("module", KESTRAWING_DEFAULT_MODULE);
+    const std::string out = line.option("out", "bench-output");
+    const std::string gauge_sound = line.option("gauge-sound", KESTRAWING_DEFAULT_GAUGE_SOUND);
     try {
         if (gauge_sound != "none") preload_gauge_sound(gauge_sound);
     } catch (const std::exception& error) {
