@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine_monitor/face_geometry.h"
 #include "engine_monitor/indicator_callbacks.h"
 #include "module/gauge_headers.h"
 
@@ -16,9 +17,6 @@ constexpr int32_t cht_mark_bitmap = 0x1500;
 constexpr uint32_t declared_image_flags =
     image_use_transparency | image_use_erase | image_bilinear_colour;
 
-constexpr int column_left = 94;
-constexpr int column_pitch = 31;
-constexpr int bar_top = 120;
 constexpr int selection_mark_inset = 4;
 constexpr int selection_mark_top = 94;
 constexpr PixelPoint pressure_bar_position = {column_left + column_pitch * cylinder_count, bar_top};

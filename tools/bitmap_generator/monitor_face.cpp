@@ -2,17 +2,11 @@
 
 #include <cmath>
 
+#include "engine_monitor/face_geometry.h"
 #include "tools/bitmap_generator/font_renderer.h"
 #include "tools/bitmap_generator/shapes.h"
 
 namespace {
-
-// Where the element tree puts things on this picture.
-const int column_left = 94;
-const int column_pitch = 31;
-const int column_width = 24;
-const int bar_top = 120;
-const int bar_bottom = 225;
 
 const float centre_x = 200.0f;
 const float centre_y = 196.0f;

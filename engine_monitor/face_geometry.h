@@ -1,0 +1,9 @@
+#pragma once
+// Where the monitor's columns stand on its 400 × 397 face: the element tree places its bars and
+// marks here, and the face picture is drawn to match.
+constexpr int column_left = 94;
+constexpr int column_pitch = 31;
+constexpr int column_width = 24;
+constexpr int bar_top = 120;
+constexpr int bar_window_height = 106;
+constexpr int bar_bottom = bar_top + bar_window_height - 1;
