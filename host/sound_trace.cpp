@@ -1,12 +1,7 @@
 #include "host/sound_trace.h"
 
 #include "host/gauge_sound/sound_report.h"
-
-#if defined(_WIN32)
-#define KW_PROGRAM_EXPORT extern "C" __declspec(dllexport)
-#else
-#define KW_PROGRAM_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#include "module/abi_attributes.h"
 
 namespace {
 
@@ -34,7 +29,7 @@ SoundOperation operation_of(int reported) {
 
 }  // namespace
 
-KW_PROGRAM_EXPORT void kestrawing_report_sound_call(int operation, const char* path,
+KW_EXPORT void kestrawing_report_sound_call(int operation, const char* path,
                                                     const char* alias, int loop_flag) {
     SoundTrace& record = trace();
     SoundCall call;

@@ -6,10 +6,10 @@
 
 #if defined(_WIN32)
 #define KW_STDCALL __stdcall
-#define KW_EXPORT_DATA extern "C" __declspec(dllexport)
+#define KW_EXPORT extern "C" __declspec(dllexport)
 #else
 #define KW_STDCALL
-#define KW_EXPORT_DATA extern "C" __attribute__((visibility("default")))
+#define KW_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
 // Record offsets are pinned for the 32-bit Windows target only; a 64-bit native build keeps the

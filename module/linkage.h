@@ -48,7 +48,7 @@ KW_LAYOUT(sizeof(ImportTableRecord) == 16);
 KW_LAYOUT(offsetof(ImportTableRecord, panel_services) == 0);
 KW_LAYOUT(offsetof(ImportTableRecord, end) == 8);
 
-KW_EXPORT_DATA ModuleLinkage Linkage;
-KW_EXPORT_DATA ImportTableRecord ImportTable;
+KW_EXPORT ModuleLinkage Linkage;
+KW_EXPORT ImportTableRecord ImportTable;
 
 void KW_STDCALL module_noop();
