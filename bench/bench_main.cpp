@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrawing-bench: the preview bench. Runs scenarios against the module and writes, per
 // scenario, pictures of both engine monitor faces, an animation and the two traces.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/bitmap_loading.h"
 
 #include <filesystem>

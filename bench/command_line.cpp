@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/command_line.h"
 
 #include <algorithm>

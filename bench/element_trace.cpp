@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/element_trace.h"
 
 #include <iomanip>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/face_renderer.h"
 
 #include <algorithm>

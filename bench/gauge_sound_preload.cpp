@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/gauge_sound_preload.h"
 
 #include <stdexcept>

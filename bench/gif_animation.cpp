@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/gif_animation.h"
 
 #include <gif_lib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/output_folder.h"
 
 namespace fs = std::filesystem;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/png_file.h"
 
 #include <png.h>

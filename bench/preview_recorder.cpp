@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/preview_recorder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/progress_line.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/scenario.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/scenario_driver.h"
 
 #include <algorithm>

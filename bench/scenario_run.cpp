@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/scenario_run.h"
 
 #include "bench/progress_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/sound_trace.h"
 
 #include "bench/trace_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/text_renderer.h"
 
 #include <ft2build.h>

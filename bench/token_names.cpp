@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/token_names.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kestrawing-trace: runs scenarios against a module without drawing, writing the element-state
 // and sound traces. Built natively and for 32-bit Windows, where it drives the real file.
 #include <cstdio>

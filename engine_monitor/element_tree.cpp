@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine_monitor/element_tree.h"
 
 #include <utility>

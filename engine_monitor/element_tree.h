@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 #include "engine_monitor/engine_monitor_state.h"
 #include "module/element_records.h"

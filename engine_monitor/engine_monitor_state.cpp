@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine_monitor/engine_monitor_state.h"
 
 // The engine parameters: each engine's own simulator tokens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine_monitor/engine_monitor_update.h"
 
 #include "module/panel_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the monitor's columns stand on its 400 × 397 face: the element tree places its bars and
 // marks here, and the face picture is drawn to match.

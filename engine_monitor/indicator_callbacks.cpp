@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine_monitor/indicator_callbacks.h"
 
 #include "engine_monitor/readout_text.h"

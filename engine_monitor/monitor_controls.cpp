@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine_monitor/monitor_controls.h"
 
 void press_step_button(EngineMonitorState& state) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/element_snapshot.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary simulator values, clicks, service codes and element-callback orders for both engine
 // monitors: no callback writes beyond its own record's two flag bits and its text buffer, and no
 // update or click writes any element record.

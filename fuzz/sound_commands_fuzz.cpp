@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary values in the sound bridge's command variables, arbitrary panel-window results and
 // service codes for any gauge: commands are acknowledged only when they are commands, and
 // everything else is written back bit for bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/counting_sound_reporter.h"
 
 #include "host/gauge_sound/sound_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Stands in for the host program's sound trace where the stand-in must cost little: the GaugeSound

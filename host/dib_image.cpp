@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/dib_image.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/element_evaluation.h"
 
 #include <algorithm>

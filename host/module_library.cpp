@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/module_library.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/mouse_areas.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/named_variables.h"
 
 int32_t NamedVariables::register_name(std::string_view name) {

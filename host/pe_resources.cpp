@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/pe_resources.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reads the module's own resources from its file bytes: the tests check the built module with
 # it and the preview bench shows the module's pictures through it.
 add_library(kestrawing_resources_reader STATIC

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/sound_trace.h"
 
 #include "host/gauge_sound/sound_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/substitute_host.h"
 
 #include <stdexcept>

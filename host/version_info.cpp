@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/version_info.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Calling-convention and export attributes, kept in one place so the same sources build with
 // GCC (native and MinGW) and with MSVC.

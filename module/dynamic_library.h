@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Windows dynamic-library services the sound bridge needs, behind one small layer: the real
 // API on Windows, a dlopen equivalent natively. A bare name gets the platform's suffix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library entry point: loading never fails on the module's account, and all state is static
 // data, so there is nothing to do for any notification.
 #if defined(_WIN32)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "module/gauge_headers.h"
 
 #include "engine_monitor/element_tree.h"

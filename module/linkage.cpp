@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "module/linkage.h"
 
 #include "module/gauge_headers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs each gauge's frame and its baseline a number of times under callgrind, collecting only
 // inside the frames and dumping one profile part per scenario named after it; without valgrind
 // the client requests do nothing. Usage: kestrawing_frame_driver FRAMES

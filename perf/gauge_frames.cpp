@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "perf/gauge_frames.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmarks' main: the usual console table, then each module frame's time over the bare host
 // calls it cannot do without, the figure the goals are set on.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sound_bridge/panel_view_active.h"
 
 #include "module/panel_services.h"

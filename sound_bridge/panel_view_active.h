@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 constexpr const char* panel_view_active_name = "PanelViewActive";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_channel_cycle.h"
 
 #include "module/panel_services.h"

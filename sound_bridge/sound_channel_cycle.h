@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // One pass over the 200 channels and the stop-all command: read all 201, carry out the commands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Command values in a channel's variable, compared exactly: a value that is not a number equals

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_entry_call.h"
 
 #if (defined(__GNUC__) && defined(__i386__)) || (defined(_MSC_VER) && defined(_M_IX86))

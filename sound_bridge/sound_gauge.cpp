@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_gauge.h"
 
 #include "module/gauge_headers.h"

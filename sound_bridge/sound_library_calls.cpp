@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_library_calls.h"
 
 #include "sound_bridge/sound_entry_call.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_variables.h"
 
 #include "module/panel_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Pre-initialize: makes the bridge's 202 named variables exist for every gauge of the panel.

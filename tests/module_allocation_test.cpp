@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module allocates nothing at run time: every frame of every gauge, with the host's own
 // recording off, makes no heap allocation inside the module's callbacks.
 #include <dlfcn.h>

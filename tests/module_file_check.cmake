@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks what the built module shows the loader: it exports exactly Linkage and ImportTable and,
 # as a PE file, needs no DLL beyond KERNEL32 and the C runtime that ships with Windows.
 #   cmake -DMODULE=<file> -DOBJDUMP=<objdump> -P module_file_check.cmake   (PE)

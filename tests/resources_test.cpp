@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's resources as the host finds them: the pictures' sizes, depths, palettes and
 // the pixel facts the element tree relies on, the version resource and the manifest. The
 // Windows build reads them out of the built Kestrawing.gau; the native build out of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/sound_export_decoys.h"
 
 #include "module/abi_attributes.h"

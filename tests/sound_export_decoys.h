@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // How often the program's own exports named like GaugeSound's were called. The module must never

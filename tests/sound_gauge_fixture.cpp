@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/sound_gauge_fixture.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the shipped scenarios through the native module and through the real Kestrawing.gau under
 # wine, and requires the element-state and sound traces to be identical byte for byte.
 # -D NATIVE_TRACE=... WIN32_TRACE=... WIN32_MODULE=... OUT=... SCENARIOS="a.json;b.json"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A stand-in for the sound library GaugeSound: plays nothing, reports every call it gets to the
    program that loaded it, and its loading and unloading too. Built in variants that differ in
    calling convention and in the exports they leave out. */

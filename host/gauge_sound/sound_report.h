@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef KESTRAWING_SOUND_REPORT_H
 #define KESTRAWING_SOUND_REPORT_H
 /* How a GaugeSound stand-in tells the program that hosts it what it was asked to do. The program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/bitmap_generator/bmp_writer.h"
 
 #include <fstream>

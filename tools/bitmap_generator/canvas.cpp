@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/bitmap_generator/canvas.h"
 
 Canvas::Canvas(int width, int height)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the generator into a scratch directory and fails on any bitmap that differs from the
 # committed one, so the committed pictures never drift from their source.
 file(REMOVE_RECURSE ${SCRATCH})

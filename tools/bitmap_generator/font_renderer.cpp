@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/bitmap_generator/font_renderer.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/bitmap_generator/indicator_pictures.h"
 
 #include <cmath>

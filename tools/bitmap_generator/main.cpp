@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws every bitmap of the module into one directory:
 //   kestrawing_bitmap_generator <output directory> [font directory]
 // The output depends only on this program and the fonts, so the committed files can be

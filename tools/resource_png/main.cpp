@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders pictures to PNG for looking at them:
 //   kestrawing_resource_png Kestrawing.gau <output directory>   every bitmap resource, as <id>.png
 //   kestrawing_resource_png picture.bmp <output .png>
