@@ -3,15 +3,10 @@
 # toolchain file (relative to the sources) and build type, and requires both files and the one of this build to be identical byte for byte, with
 # no link time and a valid checksum.
 #   cmake -DSOURCE=<repository> -DTOOLCHAIN=<file> -DBUILD_TYPE=<type> -DWORK=<folder> -DMODULE=<file>
-#         -DPE_CHECK=<pe_header_check.py> -P reproducible_build.cmake
+#         -DPE_CHECK=<tools/pe-header-check> -P reproducible_build.cmake
 cmake_minimum_required(VERSION 3.25)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${result}):\n${output}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/checked_run.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 # Folders of different depths and names, so any build path in the file would show.
@@ -25,9 +20,9 @@ foreach(copy IN LISTS copies)
     file(COPY "${SOURCE}/${entry}" DESTINATION "${copy}")
   endforeach()
   message(STATUS "building ${copy}")
-  run(${CMAKE_COMMAND} -S "${copy}" -B "${copy}/build" --toolchain "${copy}/${TOOLCHAIN}"
+  checked_run(${CMAKE_COMMAND} -S "${copy}" -B "${copy}/build" --toolchain "${copy}/${TOOLCHAIN}"
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DKESTRAWING_TESTS=OFF)
-  run(${CMAKE_COMMAND} --build "${copy}/build" --target kestrawing_module -j 8)
+  checked_run(${CMAKE_COMMAND} --build "${copy}/build" --target kestrawing_module -j 8)
   list(APPEND built "${copy}/build/Kestrawing.gau")
 endforeach()
 
@@ -39,7 +34,7 @@ foreach(file IN LISTS built)
     message(FATAL_ERROR "${file} differs from ${reference}")
   endif()
 endforeach()
-run(${PE_CHECK} ${built})
+checked_run(${PE_CHECK} ${built})
 file(SHA256 "${reference}" digest)
 message(STATUS "identical: ${built}\nSHA-256 ${digest}")
 file(REMOVE_RECURSE "${WORK}")
