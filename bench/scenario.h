@@ -51,8 +51,9 @@ public:
 // Longer runs are refused: a day of scenario time is 1,555,200 frames.
 constexpr double max_scenario_seconds = 24 * 60 * 60;
 // Scenario and capture names become file names: the staging folder ".<name>.partial" must stay
-// within the 255 characters file systems allow.
-constexpr size_t max_name_length = 246;
+// within what file systems allow.
+constexpr size_t max_file_name_length = 255;
+constexpr size_t max_name_length = max_file_name_length - 9;
 
 Scenario parse_scenario(std::string_view text, const std::string& file);  // throws ScenarioError
 Scenario read_scenario_file(const std::string& path);                     // throws ScenarioError
