@@ -46,7 +46,9 @@ constexpr SoundChannel sound_channel(int number) {
 
 constexpr std::array<SoundChannel, sound_channel_count> build_sound_channels() {
     std::array<SoundChannel, sound_channel_count> channels{};
-    for (int i = 0; i < sound_channel_count; ++i) channels[static_cast<size_t>(i)] = sound_channel(i + 1);
+    for (int i = 0; i < sound_channel_count; ++i) {
+        channels[static_cast<size_t>(i)] = sound_channel(i + 1);
+    }
     return channels;
 }
 
