@@ -1,15 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Cross build for 32-bit Windows with clang, on the C and C++ runtimes of Debian's MinGW-w64 GCC
 # (posix-thread variant). Microsoft-style asm blocks are on, as Visual Studio has them.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw32-target.cmake)
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET i686-w64-mingw32)
 set(CMAKE_CXX_COMPILER_TARGET i686-w64-mingw32)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_OBJDUMP i686-w64-mingw32-objdump CACHE FILEPATH "")
 set(CMAKE_SYSROOT /usr/i686-w64-mingw32)
+# clang would find LLVM's objdump, whose output the module-file checks do not read.
+set(CMAKE_OBJDUMP i686-w64-mingw32-objdump CACHE FILEPATH "")
 set(mingw_gcc_dir /usr/lib/gcc/i686-w64-mingw32/12-posix)
 set(CMAKE_C_FLAGS_INIT "-fms-extensions -fasm-blocks")
 set(CMAKE_CXX_FLAGS_INIT "-fms-extensions -fasm-blocks")
@@ -22,9 +21,3 @@ foreach(kind EXE SHARED MODULE)
 endforeach()
 # GCC's posix-thread runtimes need winpthread after them, which only g++ itself adds.
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lstdc++ -lgcc -lgcc_eh -lpthread")
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
