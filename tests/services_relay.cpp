@@ -10,37 +10,38 @@ ServicesRelay relays[2];
 // The table's entries carry no context, so each relay has a set of its own.
 template <int which>
 struct RelayEntries {
-    static ServicesRelay& relay() {
+    // Counts the call and, on the first, hands the table over.
+    static ServicesRelay& count_call() {
         ServicesRelay& self = relays[which];
         if (self.calls++ == 0 && self.hand_over) import_entry->table = &self.hand_over->table;
         return self;
     }
-    static int32_t outgoing(int32_t id, const ServicesRelay& self) {
+    static int32_t shifted(int32_t id, const ServicesRelay& self) {
         return id == unknown_named_var ? id : id + self.id_shift;
     }
 
     static int32_t KW_STDCALL is_panel_window_visible(uint32_t panel_id) {
-        relay();
+        count_call();
         return host_table->is_panel_window_visible(panel_id);
     }
     static void KW_STDCALL refresh_module_var(ModuleVar* var) {
-        relay();
+        count_call();
         host_table->refresh_module_var(var);
     }
     static int32_t KW_STDCALL find_named_var(const char* name) {
-        const ServicesRelay& self = relay();
-        return outgoing(host_table->find_named_var(name), self);
+        const ServicesRelay& self = count_call();
+        return shifted(host_table->find_named_var(name), self);
     }
     static int32_t KW_STDCALL register_named_var(const char* name) {
-        const ServicesRelay& self = relay();
-        return outgoing(host_table->register_named_var(name), self);
+        const ServicesRelay& self = count_call();
+        return shifted(host_table->register_named_var(name), self);
     }
     static double KW_STDCALL get_named_var(int32_t id) {
-        const ServicesRelay& self = relay();
+        const ServicesRelay& self = count_call();
         return host_table->get_named_var(id - self.id_shift);
     }
     static void KW_STDCALL set_named_var(int32_t id, double value) {
-        const ServicesRelay& self = relay();
+        const ServicesRelay& self = count_call();
         host_table->set_named_var(id - self.id_shift, value);
     }
 
