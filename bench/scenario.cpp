@@ -275,8 +275,16 @@ std::vector<ScenarioEvent> parse_untimed_events(std::string_view text, const std
 
 Scenario read_scenario_file(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw ScenarioError(path + ": expected a scenario file, found a folder");
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) throw ScenarioError(path + ": expected a scenario file, found a folder");
+    // Reading a device or a pipe could wait for ever; on Windows CON.json is the console.
+#if defined(_WIN32)
+    const bool device = is_reserved_device_name(std::filesystem::path(path).filename().string());
+#else
+    const bool device = false;
+#endif
+    if (device || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)))
+        throw ScenarioError(path + ": expected a scenario file, found a device or other special file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScenarioError(path + ": cannot open the scenario file: " + std::strerror(errno));
     std::ostringstream text;
