@@ -60,7 +60,8 @@ fs::path input_file(const CommandLine& line) {
 
 std::set<std::string> entries(const fs::path& folder) {
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -101,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     for (std::string& word : words) argv.push_back(word.data());
     CommandLine line;
     try {
-        line = parse_command_line(static_cast<int>(argv.size()), argv.data(), {"module", "gauge-sound", "bitmaps", "out"});
+        line = parse_command_line(static_cast<int>(argv.size()), argv.data(),
+                                  {"module", "gauge-sound", "bitmaps", "out"});
     } catch (const std::invalid_argument&) {
         // The same words as a scenario's file name are still worth reading.
     }
