@@ -22,15 +22,19 @@ bool carry_out(const SoundChannel& channel) {
 
 void run_sound_channels() {
     // Every value is read before any library call, so a command is sampled once per update.
+    // Nearly every update finds all channels idle; noting that here spares the command tests.
+    bool any_pending = false;
     for (SoundChannel& channel : sound_channels) {
         channel.var_id = panel::find_named_var(channel.var_name);
         channel.command_value = panel::get_named_var(channel.var_id);
+        any_pending |= channel.command_value != sound_command::idle;
     }
     stop_all_command.var_id = panel::find_named_var(stop_all_command.var_name);
     stop_all_command.command_value = panel::get_named_var(stop_all_command.var_id);
 
-    for (SoundChannel& channel : sound_channels)
-        if (carry_out(channel)) channel.command_value = sound_command::idle;
+    if (any_pending)
+        for (SoundChannel& channel : sound_channels)
+            if (carry_out(channel)) channel.command_value = sound_command::idle;
 
     // After the channel commands, so a sound started in this update is ended by it too.
     if (stop_all_command.command_value == stop_all_command_value::stop_all && terminate_sounds())
