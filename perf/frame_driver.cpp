@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FRAMES\n", argv[0]);
         return 2;
     }
-    GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH);
+    GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH, KESTRAWING_FLOOR_MODULE_PATH);
     for (const Scenario& scenario : scenarios) {
         CALLGRIND_ZERO_STATS;
         for (int i = 0; i < frames_per_scenario; ++i) {

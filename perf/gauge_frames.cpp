@@ -8,6 +8,7 @@
 #endif
 
 #include <cstring>
+#include <stdexcept>
 
 #include "bench/gauge_sound_preload.h"
 #include "host/engine_monitor_tokens.h"
@@ -26,27 +27,34 @@ void set_cruise_readings(SimulatorTokens& tokens) {
     }
 }
 
-template <typename Element>
-double KW_STDCALL no_work(Element*) {
-    return 0.0;
+template <typename Element, typename Callback>
+void idle_axes(Element& element, Callback idle) {
+    if (element.x_callback) element.x_callback = idle;
+    if (element.y_callback) element.y_callback = idle;
 }
 
-template <typename Element>
-void idle_axes(Element& element) {
-    if (element.x_callback) element.x_callback = no_work<Element>;
-    if (element.y_callback) element.y_callback = no_work<Element>;
+FloorModuleEntries& load_floor_module(const std::string& path) {
+#if defined(_WIN32)
+    HMODULE library = LoadLibraryA(path.c_str());
+    void* entries = library ? reinterpret_cast<void*>(GetProcAddress(library, floor_module_record)) : nullptr;
+#else
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entries = library ? dlsym(library, floor_module_record) : nullptr;
+#endif
+    if (!entries) throw std::runtime_error("cannot load the floor module " + path);
+    return *static_cast<FloorModuleEntries*>(entries);
 }
-
-constexpr const char* gauge_sound_exports[] = {"GaugePlaySound", "GaugeStopSound", "TerminateSounds"};
 
 }  // namespace
 
-GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path)
+GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path,
+                         const std::string& floor_module_path)
     : host_(module_path),
-      imports_(host_.module().import_table()),
+      floor_module_(load_floor_module(floor_module_path)),
       sound_gauge_(host_.gauge("Kestrawing_XMLSound")),
       monitors_{&host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
     preload_gauge_sound(gauge_sound_path);
+    floor_module_.services = &host_.services_table();
     host_.set_recording(false);
     set_cruise_readings(host_.tokens());
 
@@ -75,9 +83,11 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
         for (size_t i = 0; i < idle.size(); ++i) {
             const ElementHeader& original = *monitor_callbacks_[engine][i].element;
             std::memcpy(&idle[i], &original, element_record_size(original));
-            if (original.kind == element_kind::string) idle[i].string.string_callback = no_work<StringElement>;
-            if (original.kind == element_kind::slider) idle_axes(idle[i].slider);
-            if (original.kind == element_kind::moving_image) idle_axes(idle[i].moving_image);
+            if (original.kind == element_kind::string)
+                idle[i].string.string_callback = floor_module_.idle_string;
+            if (original.kind == element_kind::slider) idle_axes(idle[i].slider, floor_module_.idle_slider);
+            if (original.kind == element_kind::moving_image)
+                idle_axes(idle[i].moving_image, floor_module_.idle_moving_image);
         }
         for (size_t i = 0; i < idle.size(); ++i)
             idle_callbacks_[engine].push_back({&idle[i].header, monitor_callbacks_[engine][i].slot});
@@ -90,29 +100,9 @@ void GaugeFrames::command_channels(int count, double command) {
     for (int i = 0; i < count; ++i) host_.named_variables().set(command_ids_[i], command);
 }
 
-void GaugeFrames::bind_gauge_sound_directly() {
-#if defined(_WIN32)
-    HMODULE library = GetModuleHandleA("GaugeSound");
-    bound_gauge_sound_[0] = library;
-    for (int i = 0; i < 3; ++i)
-        bound_gauge_sound_[i + 1] = reinterpret_cast<void*>(GetProcAddress(library, gauge_sound_exports[i]));
-#else
-    void* library = dlopen("GaugeSound.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (library) dlclose(library);
-    bound_gauge_sound_[0] = library;
-    for (int i = 0; i < 3; ++i) bound_gauge_sound_[i + 1] = dlsym(library, gauge_sound_exports[i]);
-#endif
-}
-
 void GaugeFrames::sound_floor() {
-    bind_gauge_sound_directly();
-    const double visible = services().is_panel_window_visible(0) != 0 ? 1.0 : 0.0;
-    services().set_named_var(services().find_named_var(panel_view_active_name_), visible);
-    for (FloorCommand& command : floor_commands_) {
-        command.id = services().find_named_var(command.name);
-        command.value = services().get_named_var(command.id);
-    }
-    for (const FloorCommand& command : floor_commands_) services().set_named_var(command.id, command.value);
+    floor_module_.sound_floor(floor_commands_.data(), command_variable_count, panel_view_active_name_,
+                              bound_gauge_sound_);
 }
 
 void GaugeFrames::old_sound_floor() {
@@ -130,7 +120,7 @@ void GaugeFrames::monitor_frame(int engine) {
 }
 
 void GaugeFrames::monitor_floor(int engine) {
-    for (ModuleVar& var : floor_vars_[engine]) services().refresh_module_var(&var);
+    floor_module_.refresh(floor_vars_[engine].data(), static_cast<int>(floor_vars_[engine].size()));
     for (const ElementCallback& callback : idle_callbacks_[engine]) callback.call();
 }
 

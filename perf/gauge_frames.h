@@ -7,6 +7,7 @@
 
 #include "host/element_callbacks.h"
 #include "host/substitute_host.h"
+#include "perf/floor_module.h"
 
 // One frame of each gauge as the panel host runs it, and the floors each stands beside, on a
 // substitute host with recording off. A floor does the host and platform work the gauge's
@@ -18,9 +19,11 @@ public:
     static constexpr int channel_count = 200;
     static constexpr int command_variable_count = channel_count + 1;  // and XMLStopSND
 
-    // The GaugeSound stand-in is loaded first, by path, so that the bridge finds it the way it
-    // finds a library that another component of the simulator loaded.
-    GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path);
+    // The GaugeSound stand-in is loaded by path before the first update, so that the bridge finds
+    // it the way it finds a library that another component of the simulator loaded. The floor
+    // module stays loaded for the life of the program. Throws std::runtime_error.
+    GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path,
+                const std::string& floor_module_path);
 
     // The sound bridge's pre-update.
     void sound_frame();
@@ -44,12 +47,6 @@ public:
     SubstituteHost& host() { return host_; }
 
 private:
-    // A command variable laid out as the module lays out its own.
-    struct FloorCommand {
-        alignas(16) char name[sizeof("XMLStopSND")];
-        int32_t id;
-        double value;
-    };
     // A copy of one element record whose callbacks do nothing.
     union IdleElement {
         ElementHeader header;
@@ -58,12 +55,8 @@ private:
         MovingImageElement moving_image;
     };
 
-    // Read at every call, as the module reads its ImportTable.
-    HostPanelServices& services() { return *imports_.panel_services.table; }
-    void bind_gauge_sound_directly();
-
     SubstituteHost host_;
-    ImportTableRecord& imports_;
+    FloorModuleEntries& floor_module_;
     GaugeHeader& sound_gauge_;
     std::array<GaugeHeader*, 2> monitors_;
     std::array<std::vector<ElementCallback>, 2> monitor_callbacks_;
@@ -73,5 +66,5 @@ private:
     std::array<FloorCommand, command_variable_count> floor_commands_{};
     alignas(16) char panel_view_active_name_[sizeof("PanelViewActive")] = "PanelViewActive";
     std::array<int32_t, command_variable_count> command_ids_{};
-    std::array<void*, 4> bound_gauge_sound_{};
+    void* bound_gauge_sound_[4] = {};
 };

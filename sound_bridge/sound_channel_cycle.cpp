@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_channel_cycle.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "module/panel_services.h"
 #include "sound_bridge/sound_channels.h"
 #include "sound_bridge/sound_commands.h"
@@ -21,17 +24,20 @@ bool carry_out(double command, const ChannelSound& sound) {
 
 void run_sound_channels() {
     // Every value is read before any library call, so a command is sampled once per update.
-    // Nearly every update finds all channels idle; noting that here spares the command tests.
-    bool any_pending = false;
+    // Nearly every update finds all channels idle (+0.0, no bit set); gathering the values' bits
+    // here spares it the command tests. Any other value, -0.0 too, goes through them.
+    uint64_t value_bits = 0;
     for (CommandVariable& command : channel_commands) {
         command.var_id = panel::find_named_var(command.var_name);
         command.command_value = panel::get_named_var(command.var_id);
-        any_pending |= command.command_value != sound_command::idle;
+        uint64_t bits;
+        std::memcpy(&bits, &command.command_value, sizeof bits);
+        value_bits |= bits;
     }
     stop_all_command.var_id = panel::find_named_var(stop_all_command.var_name);
     stop_all_command.command_value = panel::get_named_var(stop_all_command.var_id);
 
-    if (any_pending)
+    if (value_bits != 0)
         for (int i = 0; i < sound_channel_count; ++i)
             if (carry_out(channel_commands[i].command_value, channel_sounds[i]))
                 channel_commands[i].command_value = sound_command::idle;
