@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +12,8 @@
 constexpr int frames_per_second = 18;
 
 // The first frame at or after a moment of scenario time.
-int frame_at(double seconds);
-double time_of_frame(int frame);
+int64_t frame_at(double seconds);
+double time_of_frame(int64_t frame);
 
 struct GaugeFrame {
     GaugeHeader* gauge = nullptr;
@@ -26,7 +27,7 @@ struct WatchedValue {
 
 // What one frame left: every gauge evaluated after its pre-update, in Linkage order.
 struct Frame {
-    int index = 0;
+    int64_t index = 0;
     double time = 0.0;
     bool night = false;
     std::vector<std::string> captures;  // the scenario's capture names for this moment
@@ -50,13 +51,14 @@ public:
 class ScenarioDriver {
 public:
     ScenarioDriver(SubstituteHost& host, const Scenario& scenario);
-    // The scenario's buttons and gauges against the module; throws ScenarioError.
+    // The scenario's buttons, gauges and capture file names against the module; throws
+    // ScenarioError.
     void check() const;
     void run(RunObserver& observer);
 
 private:
     void apply(const ScenarioEvent& event);
-    void apply_ramps(int frame);
+    void apply_ramps(int64_t frame);
     GaugeHeader* gauge_with_button(const std::string& tooltip) const;
     std::vector<SoundCall> take_sound_calls();
 
