@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "perf/gauge_frames.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <cstring>
 #include <stdexcept>
 
-#include "bench/gauge_sound_preload.h"
 #include "host/engine_monitor_tokens.h"
+#include "host/library_file.h"
 
 namespace {
 
@@ -34,14 +28,8 @@ void idle_axes(Element& element, Callback idle) {
 }
 
 FloorModuleEntries& load_floor_module(const std::string& path) {
-#if defined(_WIN32)
-    HMODULE library = LoadLibraryA(path.c_str());
-    void* entries = library ? reinterpret_cast<void*>(GetProcAddress(library, floor_module_record)) : nullptr;
-#else
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* entries = library ? dlsym(library, floor_module_record) : nullptr;
-#endif
-    if (!entries) throw std::runtime_error("cannot load the floor module " + path);
+    void* entries = library_symbol(open_library_file(path), floor_module_record);
+    if (!entries) throw std::runtime_error(path + " is no floor module: it lacks " + floor_module_record);
     return *static_cast<FloorModuleEntries*>(entries);
 }
 
@@ -53,7 +41,7 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
       floor_module_(load_floor_module(floor_module_path)),
       sound_gauge_(host_.gauge("Kestrawing_XMLSound")),
       monitors_{&host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
-    preload_gauge_sound(gauge_sound_path);
+    open_library_file(gauge_sound_path);  // for the life of the program
     floor_module_.services = &host_.services_table();
     host_.set_recording(false);
     set_cruise_readings(host_.tokens());
