@@ -11,9 +11,9 @@
 
 // One frame of each gauge as the panel host runs it, and the floors each stands beside, on a
 // substitute host with recording off. A floor does the host and platform work the gauge's
-// behaviour requires and nothing else, through the same services table read afresh at every
-// call as the module reads it. The benchmarks, the paired timing and the callgrind driver share
-// these so all measure the same work.
+// behaviour requires and nothing else, from the floor module (perf/floor_module.h). The
+// benchmarks, the paired timing and the callgrind driver share these so all measure the same
+// work.
 class GaugeFrames {
 public:
     static constexpr int channel_count = 200;
@@ -33,7 +33,8 @@ public:
     // platform's own calls, publish PanelViewActive (3 host calls), then 201 lookups and reads
     // and 201 writes, with the names and values laid out as the module's are.
     void sound_floor();
-    // The floor published first, kept for the record: the 603 named-variable calls alone.
+    // The floor published first, kept for the record: the 603 named-variable calls alone, made
+    // from the program.
     void old_sound_floor();
 
     // An engine monitor's pre-update and then every callback of its elements.
@@ -41,7 +42,7 @@ public:
     // The monitor's five refreshes, then the host's dispatch of each of its element callbacks
     // to a callback that does nothing, on copies of its element records.
     void monitor_floor(int engine);
-    // The floor published first, kept for the record: the five refreshes alone.
+    // The floor published first, kept for the record: the five refreshes alone, from the program.
     void old_monitor_floor(int engine);
 
     SubstituteHost& host() { return host_; }
