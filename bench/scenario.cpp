@@ -64,9 +64,12 @@ public:
 
     int32_t pixel(const json& object, const std::string& path, const char* key) const {
         const json& value = field(object, path, key);
-        const bool in_range = value.is_number_unsigned() ? value.get<uint64_t>() <= INT32_MAX
-                              : value.is_number_integer() ? value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX
-                                                          : false;
+        // Unsigned first: a large unsigned number read as signed would wrap into range.
+        bool in_range = false;
+        if (value.is_number_unsigned())
+            in_range = value.get<uint64_t>() <= INT32_MAX;
+        else if (value.is_number_integer())
+            in_range = value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX;
         if (!in_range)
             fail(path + "/" + key, "expected a whole number of pixels from " + std::to_string(INT32_MIN) +
                                        " to " + std::to_string(INT32_MAX) + ", got " + shown(value));
@@ -136,8 +139,9 @@ public:
             event.token = token(entry, path, "ramp");
             event.until = seconds(entry, path, "until");
             if (!(event.until > event.time))
-                fail(path + "/until", std::string(timed ? "expected a time after \"t\"" : "expected seconds after now") +
-                                          ", got " + shown(entry.at("until")));
+                fail(path + "/until",
+                     std::string(timed ? "expected a time after \"t\"" : "expected seconds after now") + ", got " +
+                         shown(entry.at("until")));
             event.value = number(entry, path, "from");
             event.to = number(entry, path, "to");
         } else if (kind == "click") {
@@ -260,7 +264,8 @@ std::string name_fault(std::string_view name) {
     };
     if (name.empty() || !std::all_of(name.begin(), name.end(), allowed))
         return "letters, digits, '-' or '_' only";
-    if (is_reserved_device_name(name)) return "a name that is not a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
+    if (is_reserved_device_name(name))
+        return "a name that is not a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
     if (name.size() > max_name_length) return "at most " + std::to_string(max_name_length) + " characters";
     return {};
 }
@@ -275,8 +280,16 @@ std::vector<ScenarioEvent> parse_untimed_events(std::string_view text, const std
 
 Scenario read_scenario_file(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        throw ScenarioError(path + ": expected a scenario file, found a folder");
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) throw ScenarioError(path + ": expected a scenario file, found a folder");
+    // Reading a device or a pipe could wait for ever; on Windows CON.json is the console.
+#if defined(_WIN32)
+    const bool device = is_reserved_device_name(std::filesystem::path(path).filename().string());
+#else
+    const bool device = false;
+#endif
+    if (device || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)))
+        throw ScenarioError(path + ": expected a scenario file, found a device or other special file");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScenarioError(path + ": cannot open the scenario file: " + std::strerror(errno));
     std::ostringstream text;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "tests/services_relay.h"
 #include "tests/sound_gauge_fixture.h"
 
 namespace {
@@ -159,6 +160,23 @@ TEST_F(SoundChannels, ACommandRunsOnceForEachTimeItIsWritten) {
               (std::vector<LibraryCall>{play(wave_path(8), "", 0), play(wave_path(8), "", 0),
                                         play(wave_path(9), alias(9), 1),
                                         play(wave_path(9), alias(9), 1)}));
+}
+
+// A host may renumber its variables between updates: one update's ids are no use in the next.
+TEST_F(SoundChannels, VariablesAreFoundByNameAgainInEveryUpdate) {
+    ServicesRelay& relay = services_relay(0, host);
+    relay_through(host, relay);
+    pre_update();
+    EXPECT_EQ(read("PanelViewActive"), 1.0);
+    relay.id_shift = 1000;
+    host.set_panel_window_visible(0);
+    write("XMLSND5", 2.0);
+    write("XMLStopSND", 1.0);
+    pre_update();
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(5), alias(5), 1), terminate()}));
+    EXPECT_EQ(read("XMLSND5"), 0.0);
+    EXPECT_EQ(read("XMLStopSND"), 0.0);
+    EXPECT_EQ(read("PanelViewActive"), 0.0);
 }
 
 TEST_F(SoundChannels, AValueThatIsNoCommandStaysAndIsWrittenBackInEveryUpdate) {
