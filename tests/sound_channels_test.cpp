@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "tests/services_relay.h"
@@ -27,7 +28,8 @@ protected:
     }
 };
 
-bool same_value(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+// Bit for bit, so -0.0 is not 0.0 and a NaN keeps its payload.
+bool same_value(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct CommandCase {
     const char* name;
@@ -61,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"play_looped", 200, 2.0, {play("sound\\Kestra\\SND200.wav", "SND200", 1)}, 0.0},
         CommandCase{"stop", 1, 3.0, {stop("SND1")}, 0.0},
         CommandCase{"idle", 12, 0.0, {}, 0.0},
+        CommandCase{"minus_zero", 12, -0.0, {}, -0.0},
         CommandCase{"four", 12, 4.0, {}, 4.0},
         CommandCase{"minus_one", 12, -1.0, {}, -1.0},
         CommandCase{"one_and_a_half", 12, 1.5, {}, 1.5},
