@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_channel_cycle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -38,7 +39,7 @@ void run_sound_channels() {
     stop_all_command.command_value = panel::get_named_var(stop_all_command.var_id);
 
     if (value_bits != 0)
-        for (int i = 0; i < sound_channel_count; ++i)
+        for (std::size_t i = 0; i < channel_commands.size(); ++i)
             if (carry_out(channel_commands[i].command_value, channel_sounds[i]))
                 channel_commands[i].command_value = sound_command::idle;
 
