@@ -20,7 +20,12 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
         if (std::find(known_options.begin(), known_options.end(), name) == known_options.end())
             throw std::invalid_argument("unknown option " + argument);
         if (i + 1 >= argc) throw std::invalid_argument("option " + argument + " needs a value");
-        line.options[name] = argv[++i];
+        // An empty path would name the program itself to the loader, or no folder at all.
+        const std::string value = argv[++i];
+        if (value.empty()) throw std::invalid_argument("option " + argument + " needs a value, got an empty one");
+        // Which of two values was meant cannot be known, so neither is taken.
+        if (!line.options.emplace(name, value).second)
+            throw std::invalid_argument("option " + argument + " given twice");
     }
     if (line.scenarios.empty()) throw std::invalid_argument("no scenario file given");
     return line;

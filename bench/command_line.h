@@ -17,5 +17,6 @@ struct CommandLine {
     }
 };
 
-// Throws std::invalid_argument for an option not in the list or one without its value.
+// Throws std::invalid_argument for an option not in the list, one without its value, an empty
+// value, or an option given twice.
 CommandLine parse_command_line(int argc, char** argv, const std::vector<std::string>& known_options);

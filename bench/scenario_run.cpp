@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "bench/scenario_run.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "bench/progress_line.h"
 #include "bench/trace_recorder.h"
@@ -29,13 +35,31 @@ private:
     ProgressLine& progress_;
 };
 
+// Made here, once everything else is known to be right, so that a place the output cannot go is
+// refused before any run rather than found by the first one.
+void make_output_parent(const std::filesystem::path& out) {
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    if (error)
+        throw ScenarioError(out.string() + ": expected a folder for the output (--out) that can be made, got: " +
+                            error.message());
+#if !defined(_WIN32)
+    if (access(out.c_str(), W_OK | X_OK) != 0)
+        throw ScenarioError(out.string() + ": expected a folder for the output (--out) the bench may write in, got: " +
+                            std::strerror(errno));
+#endif
+}
+
 }  // namespace
 
 std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, const std::string& module_path,
                                         const std::filesystem::path& out, const ModuleCheck& check) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (std::filesystem::exists(out, error) && !std::filesystem::is_directory(out, error))
+    if (fs::exists(out, error) && !fs::is_directory(out, error))
         throw ScenarioError(out.string() + ": expected a folder for the output (--out), found a file");
+    if (fs::is_symlink(fs::symlink_status(out, error)) && !fs::exists(out, error))
+        throw ScenarioError(out.string() + ": expected a folder for the output (--out), found a link to nothing");
     std::vector<Scenario> scenarios;
     std::map<std::string, std::string> files_by_name;
     for (const std::string& file : files) {
@@ -55,6 +79,7 @@ std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, c
     SubstituteHost host(module_path);
     for (const Scenario& scenario : scenarios) ScenarioDriver(host, scenario).check();
     if (check) check(host);
+    make_output_parent(out);
     return scenarios;
 }
 

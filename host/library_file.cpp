@@ -20,7 +20,7 @@ std::string exact_path(const std::string& path) {
 }
 
 #if defined(_WIN32)
-std::string loader_reason() {
+std::string loader_reason(const std::string& path) {
     const DWORD code = GetLastError();
     char text[512] = {};
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
@@ -28,10 +28,12 @@ std::string loader_reason() {
     std::string reason(text, length);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
         reason.pop_back();
+    // Some texts leave the file to the caller ("Bad EXE format for %1.").
+    if (const size_t insert = reason.find("%1"); insert != std::string::npos) reason.replace(insert, 2, path);
     return (reason.empty() ? "Windows error" : reason) + " (" + std::to_string(code) + ")";
 }
 #else
-std::string loader_reason() {
+std::string loader_reason(const std::string&) {
     const char* message = dlerror();
     return message ? message : "unknown error";
 }
@@ -45,7 +47,7 @@ void* open_library_file(const std::string& path) {
 #else
     void* library = dlopen(exact_path(path).c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
-    if (!library) throw std::runtime_error("cannot load " + path + ": " + loader_reason());
+    if (!library) throw std::runtime_error("cannot load " + path + ": " + loader_reason(path));
     return library;
 }
 

@@ -20,6 +20,10 @@ SCENARIO = '{"events": [{"t": 0, "capture": "start"}]}'
 DEEP = '{"events": ' + "[" * 100000 + "]" * 100000 + "}"
 
 
+class Link(str):
+    """A symbolic link to the given target, in a case's files."""
+
+
 def named(name, events='[{"t": 0, "capture": "start"}]', extra=""):
     return '{"name": "%s", %s"events": %s}' % (name, extra, events)
 
@@ -102,6 +106,15 @@ CASES = [
     case("bitmaps from a malformed PE file", {"s.json": named("b"), "broken.gau": "MZ"},
          ["--bitmaps", "broken.gau", "s.json"], 2, ["broken.gau: "], fits=BENCH),
     case("help", {}, ["--help"], 0, []),
+    case("an option given twice", {"s.json": named("twice")}, ["--out", "a", "--out", "b", "s.json"], 2,
+         ["option --out given twice"]),
+    case("an option with an empty value", {"s.json": named("empty")}, ["--gauge-sound", "", "s.json"], 2,
+         ["option --gauge-sound needs a value, got an empty one"]),
+    # The output's place, refused before any run
+    case("output through a file", {"s.json": named("through")}, ["--out", "notes.txt/x", "s.json"], 2,
+         ["notes.txt/x: expected a folder for the output (--out) that can be made"]),
+    case("output at a link to nothing", {"s.json": named("dangling"), "gone": Link("nowhere")},
+         ["--out", "gone", "s.json"], 2, ["gone: expected a folder for the output (--out)"]),
 ]
 
 
@@ -123,6 +136,9 @@ def tree(root):
 def write(root, files):
     for path, text in files.items():
         full = os.path.join(root, path)
+        if isinstance(text, Link):
+            os.symlink(text, full)
+            continue
         if text is None:
             os.makedirs(full, exist_ok=True)
             continue
