@@ -54,15 +54,23 @@ BitmapSet bitmaps_from_resource_script(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     BitmapSet bitmaps;
     std::string line;
-    while (std::getline(script, line)) {
+    for (size_t number = 1; std::getline(script, line); ++number) {
         std::smatch match;
         if (!std::regex_search(line, match, bitmap_line)) continue;
-        const auto id = static_cast<int32_t>(std::stol(match[1].str(), nullptr, 0));
+        const std::string where = path + ":" + std::to_string(number) + ": ";
+        // Resource ids are 16 bits; a longer number must not wrap onto another bitmap's id.
+        const std::string digits = match[1].str();
+        unsigned long long id = ~0ull;
+        try {
+            id = std::stoull(digits, nullptr, 0);
+        } catch (const std::out_of_range&) {
+        }
+        if (id > 0xFFFF) throw std::runtime_error(where + "expected a bitmap id from 0 to 0xFFFF, got " + digits);
         const std::string file = (folder / match[2].str()).string();
         try {
-            bitmaps.add(id, picture_of(decode_bmp_file(read_file_bytes(file))));
+            bitmaps.add(static_cast<int32_t>(id), picture_of(decode_bmp_file(read_file_bytes(file))));
         } catch (const std::runtime_error& error) {
-            throw std::runtime_error(file + ": " + error.what());
+            throw std::runtime_error(where + "bitmap " + file + ": " + error.what());
         }
     }
     return bitmaps;

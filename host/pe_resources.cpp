@@ -2,6 +2,9 @@
 #include "host/pe_resources.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -147,9 +150,12 @@ const PeResource* find_resource(const std::vector<PeResource>& resources, uint32
 }
 
 std::vector<uint8_t> read_file_bytes(const std::string& path) {
+    // A folder opens as a stream on some systems, and fails only on reading.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw std::runtime_error("expected a file, found a folder");
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        throw std::runtime_error("cannot open " + path);
+        throw std::runtime_error("cannot open the file: " + std::string(std::strerror(errno)));
     }
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }

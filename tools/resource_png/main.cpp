@@ -3,9 +3,12 @@
 //   kestrawing_resource_png Kestrawing.gau <output directory>   every bitmap resource, as <id>.png
 //   kestrawing_resource_png picture.bmp <output .png>
 // It writes only new files: an existing file of the same name is left alone and the run refused.
+// Exit status: 0 written, 1 a write failed, 2 bad input (nothing was written).
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -20,16 +23,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Bad input, found before anything is written.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 void refuse_existing(const fs::path& path) {
     std::error_code error;
     if (fs::symlink_status(path, error).type() != fs::file_type::not_found)
-        throw std::runtime_error(path.string() + ": already exists; choose an output that does not");
+        throw Refusal(path.string() + ": already exists; choose an output that does not");
 }
 
 void write_png(const DibImage& image, const fs::path& path) {
     // "x": never replace a file that appeared since it was checked.
     FILE* file = std::fopen(path.c_str(), "wbx");
-    if (!file) throw std::runtime_error(path.string() + ": cannot create the file");
+    if (!file) throw std::runtime_error(path.string() + ": cannot create the file: " + std::strerror(errno));
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
@@ -63,11 +71,37 @@ Pictures pictures_of(const std::string& input, const std::vector<uint8_t>& bytes
     return pictures;
 }
 
+// The folder the pictures go into must be one, or be makeable as one: nothing in the way of it.
+void refuse_unusable_folder(const fs::path& folder) {
+    std::error_code error;
+    for (fs::path place = folder; !place.empty(); place = place.parent_path()) {
+        const fs::file_status status = fs::symlink_status(place, error);
+        if (fs::is_symlink(status) && !fs::exists(place, error))
+            throw Refusal(place.string() + ": expected a folder for the pictures, found a link to nothing");
+        if (fs::exists(status)) {
+            if (!fs::is_directory(place, error))
+                throw Refusal(place.string() + ": expected a folder for the pictures, found a file");
+            return;
+        }
+        if (place == place.parent_path()) return;
+    }
+}
+
+void check_output(const std::string& input, const fs::path& output) {
+    if (output.empty()) throw Refusal("expected an output directory or .png, got an empty path");
+    if (!ends_with(input, ".bmp")) return refuse_unusable_folder(output);
+    if (!output.has_filename()) throw Refusal(output.string() + ": expected a .png file name, got a folder's");
+    refuse_unusable_folder(output.parent_path());
+}
+
 void write_all(const Pictures& pictures) {
     // Every name is checked before the first file is written, so a refusal leaves nothing behind.
     for (const auto& picture : pictures) refuse_existing(picture.first);
     for (const auto& picture : pictures) {
-        fs::create_directories(picture.first.parent_path().empty() ? "." : picture.first.parent_path());
+        const fs::path folder = picture.first.parent_path().empty() ? "." : picture.first.parent_path();
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error) throw std::runtime_error(folder.string() + ": cannot make the folder: " + error.message());
         write_png(picture.second, picture.first);
     }
 }
@@ -85,17 +119,24 @@ int main(int argc, char** argv) {
     if (!fs::is_regular_file(input, error)) {
         std::fprintf(stderr, "%s: expected a module or .bmp file, found %s\n", input.c_str(),
                      fs::exists(input, error) ? "something else" : "nothing");
-        return 1;
+        return 2;
     }
     Pictures pictures;
     try {
+        check_output(input, output);
         pictures = pictures_of(input, read_file_bytes(input), output);
+    } catch (const Refusal& refusal) {
+        std::fprintf(stderr, "%s\n", refusal.what());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", input.c_str(), error.what());
-        return 1;
+        return 2;
     }
     try {
         write_all(pictures);
+    } catch (const Refusal& refusal) {
+        std::fprintf(stderr, "%s\n", refusal.what());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Runs kestrawing_resource_png on bad and good output places in a sandbox of the user's own files:
+each case checks the exit code, the message, and that only the run's own new files appeared.
+
+  resource_png_refusals.py --program P --bitmap B.bmp
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from tools_sandbox import Link, tree, write
+
+# Each case: the files it adds, the arguments (BMP is the bitmap), the exit code, the message's
+# text, and the paths the run may create.
+CASES = [
+    ("a .bmp to a new picture", {}, ["BMP", "pictures/face.png"], 0, "", {"pictures", "pictures/face.png"}),
+    ("a picture that is there already", {}, ["BMP", "notes.txt"], 2, "notes.txt: already exists", set()),
+    ("an empty output", {}, ["BMP", ""], 2, "expected an output directory or .png, got an empty path", set()),
+    ("a .bmp to a folder's path", {}, ["BMP", "pictures/"], 2, "pictures/: expected a .png file name", set()),
+    ("a picture through a file", {}, ["BMP", "notes.txt/face.png"], 2,
+     "notes.txt: expected a folder for the pictures, found a file", set()),
+    ("a module's pictures into a file", {"some.gau": "MZ"}, ["some.gau", "notes.txt"], 2,
+     "notes.txt: expected a folder for the pictures, found a file", set()),
+    ("a module's pictures into a link to nothing", {"some.gau": "MZ", "gone": Link("nowhere")},
+     ["some.gau", "gone/pictures"], 2, "gone: expected a folder for the pictures, found a link to nothing", set()),
+    ("an input that is not a bitmap", {"fake.bmp": "text\n"}, ["fake.bmp", "face.png"], 2, "fake.bmp: ", set()),
+    ("an input that is a folder", {"keep": None}, ["keep", "face.png"], 2,
+     "keep: expected a module or .bmp file, found something else", set()),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--bitmap", required=True)
+    args = parser.parse_args()
+    failures = []
+    for title, files, arguments, code, message, created in CASES:
+        with tempfile.TemporaryDirectory(prefix="kestrawing-resource-png-") as sandbox:
+            write(sandbox, {"notes.txt": "the user's notes\n", "keep/data.bin": "data\n"})
+            write(sandbox, files)
+            shutil.copy(args.bitmap, os.path.join(sandbox, "face.bmp"))
+            before = tree(sandbox)
+            command = [os.path.abspath(args.program)] + ["face.bmp" if a == "BMP" else a for a in arguments]
+            result = subprocess.run(command, cwd=sandbox, capture_output=True, text=True, errors="replace",
+                                    stdin=subprocess.DEVNULL, timeout=60)
+            after = tree(sandbox)
+            if result.returncode != code:
+                failures.append("%s: exit %d, expected %d: %s" % (title, result.returncode, code, result.stderr))
+            if message not in result.stderr:
+                failures.append("%s: the message lacks %r: %s" % (title, message, result.stderr.strip()))
+            changed = {path for path in set(before) | set(after) if before.get(path) != after.get(path)}
+            if changed != created:
+                failures.append("%s: changed %s, expected %s" % (title, sorted(changed), sorted(created)))
+    for failure in failures:
+        print("FAIL " + failure)
+    print("%d cases, %d failures" % (len(CASES), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
