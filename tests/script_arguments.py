@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Runs the repository's scripts on bad arguments from a sandbox folder of the user's own files:
+each must refuse with exit status 2 and a message saying what was expected, at once (before any
+build), and leave every file as it was.
+
+  script_arguments.py --tools TOOLS_FOLDER
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+from tools_sandbox import tree, write
+
+# Each case: the script, its arguments, the environment it adds, the message's text.
+CASES = [
+    ("run-fuzz", ["abc"], {}, "SECONDS (the first argument): expected a whole number of seconds from 1 to"),
+    ("run-fuzz", ["0"], {}, "got '0'"),
+    ("run-fuzz", ["-5"], {}, "got '-5'"),
+    ("run-fuzz", [""], {}, "got ''"),
+    ("run-fuzz", ["99999999999"], {}, "got '99999999999'"),
+    ("run-fuzz", ["5s"], {"FUZZ_SECONDS": "5s"}, "FUZZ_SECONDS in tools/run-tests"),
+    ("run-fuzz", ["5", "6"], {}, "usage: tools/run-fuzz [SECONDS]"),
+    ("pe-header-check", [], {}, "the following arguments are required: FILE"),
+    ("pe-header-check", ["notes.txt"], {}, "notes.txt: expected a PE file"),
+    ("pe-header-check", ["keep"], {}, "keep: cannot read the file"),
+    ("pe-header-check", ["absent.gau"], {}, "absent.gau: cannot read the file"),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tools", required=True)
+    tools = os.path.abspath(parser.parse_args().tools)
+    failures = []
+    for script, arguments, environment, message in CASES:
+        title = " ".join([script, *map(repr, arguments)])
+        with tempfile.TemporaryDirectory(prefix="kestrawing-scripts-") as sandbox:
+            write(sandbox, {"notes.txt": "the user's notes\n", "keep/data.bin": "data\n"})
+            before = tree(sandbox)
+            try:
+                result = subprocess.run([os.path.join(tools, script), *arguments], cwd=sandbox,
+                                        env={**os.environ, **environment}, capture_output=True, text=True,
+                                        errors="replace", stdin=subprocess.DEVNULL, timeout=30)
+            except subprocess.TimeoutExpired:
+                failures.append("%s: still running after 30 s, expected a refusal at once" % title)
+                continue
+            if result.returncode != 2:
+                failures.append("%s: exit %d, expected 2: %s" % (title, result.returncode, result.stderr))
+            if message not in result.stderr:
+                failures.append("%s: the message lacks %r: %s" % (title, message, result.stderr.strip()))
+            if tree(sandbox) != before:
+                failures.append("%s: changed the sandbox" % title)
+    for failure in failures:
+        print("FAIL " + failure)
+    print("%d cases, %d failures" % (len(CASES), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
