@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from tools_sandbox import Link, tree, write
+from tools_sandbox import outcome_failures, report, Link, tree, write
 
 # Each case: the files it adds, the arguments (BMP is the bitmap), the exit code, the message's
 # text, and the paths the run may create.
@@ -49,17 +49,11 @@ def main():
             result = subprocess.run(command, cwd=sandbox, capture_output=True, text=True, errors="replace",
                                     stdin=subprocess.DEVNULL, timeout=60)
             after = tree(sandbox)
-            if result.returncode != code:
-                failures.append("%s: exit %d, expected %d: %s" % (title, result.returncode, code, result.stderr))
-            if message not in result.stderr:
-                failures.append("%s: the message lacks %r: %s" % (title, message, result.stderr.strip()))
+            failures += outcome_failures(title, result, code, message)
             changed = {path for path in set(before) | set(after) if before.get(path) != after.get(path)}
             if changed != created:
                 failures.append("%s: changed %s, expected %s" % (title, sorted(changed), sorted(created)))
-    for failure in failures:
-        print("FAIL " + failure)
-    print("%d cases, %d failures" % (len(CASES), len(failures)))
-    return 1 if failures else 0
+    return report(failures, len(CASES))
 
 
 if __name__ == "__main__":

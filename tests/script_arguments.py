@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from tools_sandbox import tree, write
+from tools_sandbox import outcome_failures, report, tree, write
 
 # Each case: the script, its arguments, the environment it adds, the message's text.
 CASES = [
@@ -47,16 +47,10 @@ def main():
             except subprocess.TimeoutExpired:
                 failures.append("%s: still running after 30 s, expected a refusal at once" % title)
                 continue
-            if result.returncode != 2:
-                failures.append("%s: exit %d, expected 2: %s" % (title, result.returncode, result.stderr))
-            if message not in result.stderr:
-                failures.append("%s: the message lacks %r: %s" % (title, message, result.stderr.strip()))
+            failures += outcome_failures(title, result, 2, message)
             if tree(sandbox) != before:
                 failures.append("%s: changed the sandbox" % title)
-    for failure in failures:
-        print("FAIL " + failure)
-    print("%d cases, %d failures" % (len(CASES), len(failures)))
-    return 1 if failures else 0
+    return report(failures, len(CASES))
 
 
 if __name__ == "__main__":

@@ -138,6 +138,23 @@ def tree(root):
     return found
 
 
+def outcome_failures(where, result, code, message):
+    """The exit code and the message a refusal or a success must show."""
+    failures = []
+    if result.returncode != code:
+        failures.append("%s: exit %d, expected %d; stderr: %s" % (where, result.returncode, code, result.stderr))
+    if message not in result.stderr:
+        failures.append("%s: the message lacks %r: %s" % (where, message, result.stderr.strip()))
+    return failures
+
+
+def report(failures, ran):
+    for failure in failures:
+        print("FAIL " + failure)
+    print("%d cases, %d failures" % (ran, len(failures)))
+    return 1 if failures else 0
+
+
 def write(root, files):
     for path, text in files.items():
         full = os.path.join(root, path)
@@ -181,10 +198,7 @@ def main():
             if program in c["fits"]:
                 failures += run_case(program, command, module, c)
                 ran += 1
-    for failure in failures:
-        print("FAIL " + failure)
-    print("%d cases, %d failures" % (ran, len(failures)))
-    return 1 if failures else 0
+    return report(failures, ran)
 
 
 def run_case(program, command, module, c):
@@ -228,13 +242,10 @@ def run(command, cwd, arguments):
 
 
 def check(where, result, c, messages, before, after):
-    failures = []
     code, output = c["code"], c["output"]
-    if result.returncode != code:
-        failures.append("%s: exit %d, expected %d; stderr: %s" % (where, result.returncode, code, result.stderr))
+    failures = outcome_failures(where, result, code, "")
     for message in messages:
-        if message not in result.stderr:
-            failures.append("%s: the message lacks %r: %s" % (where, message, result.stderr.strip()))
+        failures += outcome_failures(where, result, result.returncode, message)
     if c["title"] == "help" and "usage:" not in result.stdout:
         failures.append("%s: no usage on stdout" % where)
     own = set()
