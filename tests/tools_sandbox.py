@@ -98,6 +98,9 @@ CASES = [
          ["--module", "MODULE_NAME", "s.json"], 2, ["cannot load MODULE_NAME"]),
     case("a module copied into the current folder loads by its bare name", {"s.json": named("here")},
          ["--module", "COPIED_MODULE", "s.json"], 0, [], output="here"),
+    case("a GaugeSound stand-in the module would not find by name", {"s.json": named("other")},
+         ["--gauge-sound", "COPIED_MODULE", "s.json"], 2,
+         ["COPIED_MODULE: expected a library the module finds by the name GaugeSound"]),
     case("bitmaps from a folder", {"s.json": named("b")}, ["--bitmaps", "keep", "s.json"], 2,
          ["keep: expected a .gau, .dll or resource script"], fits=BENCH),
     case("bitmaps from a file holding none", {"s.json": named("b"), "other.json": "{}"},
@@ -232,7 +235,8 @@ def run_case(program, command, module, c):
         if "--module" not in arguments and arguments != ["--help"]:
             arguments = ["--module", module, *arguments]
         result = run(command, project, arguments)
-        messages = [m.replace("MODULE_NAME", module_name) for m in c["messages"]]
+        messages = [m.replace("COPIED_MODULE", names["COPIED_MODULE"]).replace("MODULE_NAME", module_name)
+                    for m in c["messages"]]
         return check("%s: %s" % (program, c["title"]), result, c, messages, before, tree(sandbox))
 
 
