@@ -38,6 +38,8 @@ def main():
     parser.add_argument("--tools", required=True)
     tools = os.path.abspath(parser.parse_args().tools)
     failures = []
+    # tools/run-tests runs this test with its own FUZZ_SECONDS, which would change the messages.
+    inherited = {name: value for name, value in os.environ.items() if name != "FUZZ_SECONDS"}
     for script, arguments, environment, message in CASES:
         title = " ".join([script, *map(repr, arguments)])
         with tempfile.TemporaryDirectory(prefix="kestrawing-scripts-") as sandbox:
@@ -45,7 +47,7 @@ def main():
             before = tree(sandbox)
             try:
                 result = subprocess.run([os.path.join(tools, script), *arguments], cwd=sandbox,
-                                        env={**os.environ, **environment}, capture_output=True, text=True,
+                                        env={**inherited, **environment}, capture_output=True, text=True,
                                         errors="replace", stdin=subprocess.DEVNULL, timeout=30)
             except subprocess.TimeoutExpired:
                 failures.append("%s: still running after 30 s, expected a refusal at once" % title)
