@@ -65,6 +65,8 @@ std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, c
     for (const std::string& file : files) {
         Scenario scenario = read_scenario_file(file);
         const auto [earlier, fresh] = files_by_name.emplace(folded(scenario.name), file);
+        if (!fresh && earlier->second == file)
+            throw ScenarioError(file + ": given twice on the command line; expected each scenario once");
         if (!fresh)
             throw ScenarioError(file + ": /name: expected a name no other scenario of this run has, got \"" +
                                 scenario.name + "\", which " + earlier->second + " has too (names are "

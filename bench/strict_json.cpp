@@ -110,6 +110,10 @@ private:
 }  // namespace
 
 json parse_strict_json(std::string_view text, const std::string& source) {
+    // The parser would only say "invalid literal" and show nothing of what it read.
+    if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
+        throw ScenarioError(source + ":" + line_and_column(text, zero + 1) +
+                            ": not valid JSON: expected UTF-8 text, found a zero byte (a binary or UTF-16 file?)");
     Checker checker(text, source);
     if (!json::sax_parse(text, &checker)) throw ScenarioError(checker.error());
     return json::parse(text);

@@ -84,6 +84,10 @@ CASES = [
          {"s.json": named("long", '[{"t": 0, "capture": "%s"}]' % ("c" * 240))}, ["s.json"], 2,
          ["s.json: /events/0/capture: expected at most 231 characters"]),
     case("a scenario path that is a folder", {}, ["keep"], 2, ["keep: expected a scenario file, found a folder"]),
+    case("a scenario in UTF-16", {"s.json": '{"events": []}'.encode("utf-16-le").decode("latin-1")}, ["s.json"], 2,
+         ["s.json:1:2: not valid JSON: expected UTF-8 text, found a zero byte"]),
+    case("one scenario given twice", {"s.json": SCENARIO}, ["s.json", "s.json"], 2,
+         ["s.json: given twice on the command line"]),
     case("a scenario that is not there", {}, ["absent.json"], 2, ["absent.json: cannot open the scenario file"]),
     # Bounded arithmetic
     case("longer than a day", {"s.json": '{"duration": 1.2e8, "events": []}'}, ["s.json"], 2,
