@@ -5,4 +5,5 @@
 #include "bench/picture.h"
 
 void write_png(const std::string& path, const Picture& picture);  // throws std::runtime_error
+std::string encode_png(const Picture& picture);                   // the file's bytes; throws
 Picture read_png(const std::string& path);                        // throws std::runtime_error
