@@ -78,8 +78,10 @@ int whole_number(const httplib::Request& request, const char* name) {
     return std::stoi(text);
 }
 
-json state_with_calls(const LiveSnapshot& snapshot, const std::vector<SoundCall>& calls, size_t first) {
+json state_with_calls(const LiveSnapshot& snapshot, const std::vector<SoundCall>& calls, size_t first,
+                      bool sounds_served) {
     json state = snapshot.state;
+    state["sounds_served"] = sounds_served;
     json list = json::array();
     for (size_t i = 0; i < calls.size(); ++i) list.push_back(sound_call_json(calls[i], first + i));
     state["sound_calls"] = std::move(list);
@@ -111,7 +113,7 @@ httplib::Server::Handler guarded(Handler handler) {
     };
 }
 
-void serve_stream(LiveSession& session, httplib::Response& response) {
+void serve_stream(LiveSession& session, httplib::Response& response, bool sounds_served) {
     struct Position {
         uint64_t version = 0;
         size_t calls = 0;
@@ -119,7 +121,7 @@ void serve_stream(LiveSession& session, httplib::Response& response) {
     auto position = std::make_shared<Position>();
     response.set_header("Cache-Control", "no-store");
     response.set_chunked_content_provider(
-        "text/event-stream", [&session, position](size_t, httplib::DataSink& sink) {
+        "text/event-stream", [&session, position, sounds_served](size_t, httplib::DataSink& sink) {
             // Only the newest frame goes out: a slow page skips frames instead of queueing them.
             const auto snapshot = position->version == 0 ? session.latest()
                                                          : session.wait_newer(position->version, stream_keepalive);
@@ -127,7 +129,7 @@ void serve_stream(LiveSession& session, httplib::Response& response) {
             if (!snapshot) return sink.write(": idle\n\n", 8);
             const auto calls = session.sound_calls_since(position->calls);
             const std::string message =
-                "data: " + state_with_calls(*snapshot, calls, position->calls).dump() + "\n\n";
+                "data: " + state_with_calls(*snapshot, calls, position->calls, sounds_served).dump() + "\n\n";
             position->version = snapshot->version;
             position->calls += calls.size();
             return sink.write(message.data(), message.size());
@@ -169,14 +171,16 @@ void add_live_routes(httplib::Server& server, LiveSession& session, const PageFi
     server.Get("/page.css", file(page.css, "text/css; charset=utf-8"));
     server.Get("/page.js", file(page.js, "text/javascript; charset=utf-8"));
 
-    server.Get("/api/state", guarded([&session](const httplib::Request& request, httplib::Response& response) {
+    const bool sounds_served = sound_folder.has_value();
+    server.Get("/api/state", guarded([&session, sounds_served](const httplib::Request& request,
+                                                               httplib::Response& response) {
         const size_t since = since_parameter(request);
         const auto snapshot = session.latest();
-        send_json(response, state_with_calls(*snapshot, session.sound_calls_since(since), since));
+        send_json(response, state_with_calls(*snapshot, session.sound_calls_since(since), since, sounds_served));
     }));
 
-    server.Get("/api/stream", [&session](const httplib::Request&, httplib::Response& response) {
-        serve_stream(session, response);
+    server.Get("/api/stream", [&session, sounds_served](const httplib::Request&, httplib::Response& response) {
+        serve_stream(session, response, sounds_served);
     });
 
     server.Post("/api/events", guarded([&session](const httplib::Request& request, httplib::Response& response) {
