@@ -142,9 +142,16 @@ PageFiles read_page_files(const std::filesystem::path& folder) {
     return {read_file(folder / "index.html"), read_file(folder / "page.css"), read_file(folder / "page.js")};
 }
 
-void add_live_routes(httplib::Server& server, LiveSession& session, const PageFiles& page,
-                     const std::optional<std::filesystem::path>& sound_folder) {
+void configure_live_server(httplib::Server& server) {
     server.set_payload_max_length(largest_request_body);
+    server.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
+    server.set_keep_alive_timeout(1);  // so that stopping does not wait on idle connections
+    // Reuse of an address in TIME_WAIT only: sharing a port with a running program (the
+    // library's default, SO_REUSEPORT) would hide that the port is taken.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const httplib::Server::HandlerWithResponse in_one_form = [](const httplib::Request& request,
                                                                 httplib::Response& response) {
         if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
@@ -161,7 +168,16 @@ void add_live_routes(httplib::Server& server, LiveSession& session, const PageFi
         return httplib::Server::HandlerResponse::Handled;
     };
     server.set_error_handler(in_one_form);
+}
 
+std::thread listen_in_background(httplib::Server& server) {
+    std::thread listener([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return listener;
+}
+
+void add_live_routes(httplib::Server& server, LiveSession& session, const PageFiles& page,
+                     const std::optional<std::filesystem::path>& sound_folder) {
     const auto file = [](const std::string& content, const char* type) {
         return [&content, type](const httplib::Request&, httplib::Response& response) {
             response.set_content(content, type);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 #include "bench/bitmap_loading.h"
 #include "bench/gauge_sound_preload.h"
@@ -45,13 +44,7 @@ int main(int argc, char** argv) {
         LiveRun run(host, start, bitmaps, text);
 
         httplib::Server server;
-        server.set_keep_alive_timeout(1);  // so that stopping does not wait on idle connections
-        // Reuse of an address in TIME_WAIT only: sharing a port with a running program (the
-        // library's default, SO_REUSEPORT) would hide that the port is taken.
-        server.set_socket_options([](socket_t sock) {
-            int yes = 1;
-            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
+        configure_live_server(server);
         errno = 0;
         const int port = options.port == 0 ? server.bind_to_any_port(options.listen)
                                            : (server.bind_to_port(options.listen, options.port) ? options.port : -1);
@@ -70,7 +63,7 @@ int main(int argc, char** argv) {
                         options.sounds ? std::optional<std::filesystem::path>(*options.sounds) : std::nullopt);
         std::signal(SIGINT, request_stop);
         std::signal(SIGTERM, request_stop);
-        std::thread listener([&] { server.listen_after_bind(); });
+        std::thread listener = listen_in_background(server);
         const std::string shown_host = options.listen.find(':') == std::string::npos ? options.listen
                                                                                      : "[" + options.listen + "]";
         std::printf("kestrawing-live: serving http://%s:%d/ (Ctrl-C stops)\n", shown_host.c_str(), port);

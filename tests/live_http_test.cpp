@@ -55,11 +55,11 @@ protected:
         run_->start();
         session_ = std::make_unique<LiveSession>(*run_, true);
         server_ = std::make_unique<httplib::Server>();
-        server_->set_keep_alive_timeout(1);
+        configure_live_server(*server_);
         add_live_routes(*server_, *session_, page_, sounds);
         port_ = server_->bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
-        listener_ = std::thread([this] { server_->listen_after_bind(); });
+        listener_ = listen_in_background(*server_);
         loop_ = std::thread([this] { session_->run(never_); });
     }
 
