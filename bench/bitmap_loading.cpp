@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "bench/bitmap_loading.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <regex>
 #include <stdexcept>
 
+#include "bench/face_renderer.h"
+#include "bench/scenario.h"
 #include "host/dib_image.h"
 #include "host/pe_resources.h"
+#include "host/substitute_host.h"
 
 namespace {
 
@@ -22,8 +29,14 @@ Picture picture_of(const DibImage& image) {
 }  // namespace
 
 BitmapSet bitmaps_from_module_file(const std::string& path) {
+    std::vector<PeResource> resources;
+    try {
+        resources = read_pe_resources(read_file_bytes(path));
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(path + ": " + error.what());
+    }
     BitmapSet bitmaps;
-    for (const PeResource& resource : read_pe_resources(read_file_bytes(path))) {
+    for (const PeResource& resource : resources) {
         if (resource.type != resource_type_bitmap) continue;
         try {
             bitmaps.add(static_cast<int32_t>(resource.id), picture_of(decode_dib(resource.bytes)));
@@ -36,7 +49,7 @@ BitmapSet bitmaps_from_module_file(const std::string& path) {
 
 BitmapSet bitmaps_from_resource_script(const std::string& path) {
     std::ifstream script(path);
-    if (!script) throw std::runtime_error("cannot read the resource script " + path);
+    if (!script) throw std::runtime_error(path + ": cannot read the resource script: " + std::strerror(errno));
     const std::regex bitmap_line(R"(^\s*(0[xX][0-9A-Fa-f]+|[0-9]+)\s+BITMAP\s+"([^"]+)\")");
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     BitmapSet bitmaps;
@@ -56,7 +69,26 @@ BitmapSet bitmaps_from_resource_script(const std::string& path) {
 }
 
 BitmapSet bitmaps_from(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw std::runtime_error(path + ": expected a .gau, .dll or resource script for --bitmaps, found a folder");
     const std::string extension = std::filesystem::path(path).extension().string();
     if (extension == ".gau" || extension == ".dll") return bitmaps_from_module_file(path);
     return bitmaps_from_resource_script(path);
+}
+
+void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source) {
+    std::set<int32_t> missing;
+    for (GaugeHeader* gauge : host.gauges())
+        for (const int32_t id : bitmaps_drawn(*gauge))
+            if (!bitmaps.find(id)) missing.insert(id);
+    if (missing.empty()) return;
+    std::string list;
+    for (const int32_t id : missing) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(id));
+        list += (list.empty() ? "" : ", ") + std::string(hex);
+    }
+    throw ScenarioError(source + ": expected every bitmap the module's elements show (--bitmaps takes a .gau or "
+                                 ".dll with them, or a resource script naming their files), but it lacks " + list);
 }

@@ -12,4 +12,9 @@ BitmapSet bitmaps_from_module_file(const std::string& path);  // throws std::run
 BitmapSet bitmaps_from_resource_script(const std::string& path);  // throws std::runtime_error
 
 // A .gau or .dll file's resources, or a resource script's files.
-BitmapSet bitmaps_from(const std::string& path);
+BitmapSet bitmaps_from(const std::string& path);  // throws std::runtime_error
+
+class SubstituteHost;
+// Throws ScenarioError listing, in hex, the bitmaps the module's elements show that `source`
+// lacks: a face drawn without them would be silently black.
+void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source);

@@ -8,6 +8,10 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "-h" || argument == "--help") {
+            line.help = true;
+            return line;
+        }
         if (argument.rfind("--", 0) != 0) {
             line.scenarios.push_back(argument);
             continue;

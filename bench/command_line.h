@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-// The bench programs' command line: "--name value" options, then scenario files.
+// The bench programs' command line: "--name value" options, then scenario files; -h or --help
+// alone asks for the usage.
 struct CommandLine {
     std::map<std::string, std::string> options;
     std::vector<std::string> scenarios;
+    bool help = false;
 
     std::string option(const std::string& name, const std::string& fallback) const {
         const auto found = options.find(name);

@@ -83,6 +83,16 @@ Colour record_colour(uint32_t value) {
             static_cast<uint8_t>((value >> 16) & 0xFF)};
 }
 
+std::set<int32_t> bitmaps_drawn(GaugeHeader& gauge) {
+    std::set<int32_t> ids;
+    for (const ElementHeader* element : ElementEvaluator::drawing_order(gauge)) {
+        if (element->kind == element_kind::string) continue;
+        ids.insert(element->bitmap_id);
+        if (element->kind == element_kind::moving_image) ids.insert(element->bitmap_id + mask_id_offset);
+    }
+    return ids;
+}
+
 Picture render_face(const std::vector<ElementState>& elements, const BitmapSet& bitmaps,
                     const TextRenderer& text, FaceOptions options) {
     const Picture* root = elements.empty() ? nullptr : bitmaps.find(elements.front().element->bitmap_id);

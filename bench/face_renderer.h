@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <set>
 #include <vector>
 
 #include "bench/bitmap_set.h"
@@ -22,6 +23,10 @@ constexpr int32_t mask_id_offset = 1;
 // The picture takes the size of the root element's bitmap, or of the monitors' face without one.
 Picture render_face(const std::vector<ElementState>& elements, const BitmapSet& bitmaps,
                     const TextRenderer& text, FaceOptions options);
+
+// The bitmaps render_face draws a gauge's elements from: each element's own, and the window
+// of every moving image.
+std::set<int32_t> bitmaps_drawn(GaugeHeader& gauge);
 
 // Where a value lies in an axis range, clamped to 0..1; 0 for an empty range.
 double range_fraction(double value, double minimum, double maximum);

@@ -3,17 +3,12 @@
 
 #include <stdexcept>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "host/library_file.h"
 
 void preload_gauge_sound(const std::string& path) {
-#if defined(_WIN32)
-    const bool loaded = LoadLibraryA(path.c_str()) != nullptr;
-#else
-    const bool loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr;
-#endif
-    if (!loaded) throw std::runtime_error("cannot load the GaugeSound stand-in " + path);
+    try {
+        open_library_file(path);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("the GaugeSound stand-in (--gauge-sound): ") + error.what());
+    }
 }

@@ -3,16 +3,28 @@
 
 #include <gif_lib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 GifAnimation::GifAnimation(const std::string& path, int width, int height)
     : path_(path), width_(width), height_(height) {
+    // giflib's own opening makes the file readable by its owner alone; opened here it gets the
+    // permissions every other output file gets.
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (file < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
     int error = 0;
-    gif_ = EGifOpenFileName(path.c_str(), false, &error);
-    if (!gif_) fail("open", error);
+    gif_ = EGifOpenFileHandle(file, &error);
+    if (!gif_) {
+        close(file);
+        fail("open", error);
+    }
     EGifSetGifVersion(gif_, true);
     if (EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr) == GIF_ERROR) fail("start", gif_->Error);
     static const GifByteType application[] = "NETSCAPE2.0";

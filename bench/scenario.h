@@ -48,5 +48,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Longer runs are refused: a day of scenario time is 1,555,200 frames.
+constexpr double max_scenario_seconds = 24 * 60 * 60;
+// Scenario and capture names become file names: the staging folder ".<name>.partial" must stay
+// within what file systems allow.
+constexpr size_t max_file_name_length = 255;
+constexpr size_t max_name_length = max_file_name_length - 9;
+
 Scenario parse_scenario(std::string_view text, const std::string& file);  // throws ScenarioError
 Scenario read_scenario_file(const std::string& path);                     // throws ScenarioError
+
+// Events without times, as a JSON array, for a live session that applies them at its next
+// frame. Same rules and message form as a scenario's events; `source` stands for the file.
+// Each event's time is 0; a ramp's "until" counts seconds from the frame it applies at.
+std::vector<ScenarioEvent> parse_untimed_events(std::string_view text, const std::string& source);
+
+// Why a name cannot name a file on every system the tools run on ("letters, digits, ..."), or
+// empty when it can: letters, digits, '-' and '_', not a Windows device name such as CON or COM1.
+std::string name_fault(std::string_view name);
+// Upper case, for names compared as a case-insensitive file system would.
+std::string folded(std::string name);

@@ -3,15 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "host/mouse_areas.h"
 
-int frame_at(double seconds) {
+int64_t frame_at(double seconds) {
     // A hair of slack so that a time written as 2.0 is frame 36, not 37 after rounding.
-    return static_cast<int>(std::ceil(seconds * frames_per_second - 1e-9));
+    return static_cast<int64_t>(std::ceil(seconds * frames_per_second - 1e-9));
 }
 
-double time_of_frame(int frame) { return static_cast<double>(frame) / frames_per_second; }
+double time_of_frame(int64_t frame) { return static_cast<double>(frame) / frames_per_second; }
 
 ScenarioDriver::ScenarioDriver(SubstituteHost& host, const Scenario& scenario)
     : host_(host), scenario_(scenario) {}
@@ -28,6 +29,15 @@ void ScenarioDriver::check() const {
 }
 
 void ScenarioDriver::check_event(const ScenarioEvent& event, const std::string& source) const {
+    size_t longest_gauge_name = 0;
+    for (GaugeHeader* gauge : host_.gauges())
+        if (gauge->name) longest_gauge_name = std::max(longest_gauge_name, std::strlen(gauge->name));
+    // Pictures are named "<capture>.<gauge>.png".
+    const size_t longest_capture = max_file_name_length - longest_gauge_name - std::strlen("..png");
+    if (event.kind == EventKind::capture && event.name.size() > longest_capture)
+        throw ScenarioError(source + ": " + event.where + "/capture: expected at most " +
+                            std::to_string(longest_capture) + " characters, so that its pictures' names fit "
+                            "a file system, got " + std::to_string(event.name.size()));
     if (event.kind == EventKind::click_button && !gauge_with_button(event.name))
         throw ScenarioError(source + ": " + event.where +
                             "/click: no gauge of the module has a button with the tooltip \"" +
@@ -77,7 +87,7 @@ void ScenarioDriver::apply(const ScenarioEvent& event) {
     }
 }
 
-void ScenarioDriver::apply_ramps(int frame) {
+void ScenarioDriver::apply_ramps(int64_t frame) {
     const double time = time_of_frame(frame);
     for (const ScenarioEvent* ramp : ramps_) {
         const ScenarioEvent& event = *ramp;
@@ -146,7 +156,7 @@ std::vector<SoundCall> ScenarioDriver::finish() {
 
 void ScenarioDriver::run(RunObserver& observer) {
     start();
-    const int last_frame = frame_at(scenario_.duration);
+    const int64_t last_frame = frame_at(scenario_.duration);
     while (next_frame_ <= last_frame) observer.on_frame(step());
     const std::vector<SoundCall> last_calls = finish();
     observer.on_finish(time_of_frame(last_frame), last_calls);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +12,8 @@
 constexpr int frames_per_second = 18;
 
 // The first frame at or after a moment of scenario time.
-int frame_at(double seconds);
-double time_of_frame(int frame);
+int64_t frame_at(double seconds);
+double time_of_frame(int64_t frame);
 
 struct GaugeFrame {
     GaugeHeader* gauge = nullptr;
@@ -26,7 +27,7 @@ struct WatchedValue {
 
 // What one frame left: every gauge evaluated after its pre-update, in Linkage order.
 struct Frame {
-    int index = 0;
+    int64_t index = 0;
     double time = 0.0;
     bool night = false;
     std::vector<std::string> captures;  // the scenario's capture names for this moment
@@ -50,7 +51,8 @@ public:
 class ScenarioDriver {
 public:
     ScenarioDriver(SubstituteHost& host, const Scenario& scenario);
-    // The scenario's buttons and gauges against the module; throws ScenarioError.
+    // The scenario's buttons, gauges and capture file names against the module; throws
+    // ScenarioError.
     void check() const;
     // One event's button or gauge; `source` names where it came from in the message.
     void check_event(const ScenarioEvent& event, const std::string& source) const;
@@ -62,14 +64,14 @@ public:
     // The next frame: the scenario's events due by then, then `more` (checked events, which
     // must outlive any ramp among them), then every gauge's pre-update and evaluation.
     Frame step(const std::vector<const ScenarioEvent*>& more = {});
-    int next_frame() const { return next_frame_; }
+    int64_t next_frame() const { return next_frame_; }
     bool night() const { return night_; }
     // Pre-kill for every gauge; the sound calls it made.
     std::vector<SoundCall> finish();
 
 private:
     void apply(const ScenarioEvent& event);
-    void apply_ramps(int frame);
+    void apply_ramps(int64_t frame);
     GaugeHeader* gauge_with_button(const std::string& tooltip) const;
     std::vector<SoundCall> take_sound_calls();
 
@@ -79,7 +81,7 @@ private:
     double now_ = 0.0;
     std::vector<const ScenarioEvent*> ramps_;  // running, at most one per token
     bool night_ = false;
-    int next_frame_ = 0;
+    int64_t next_frame_ = 0;
     std::vector<ScenarioEvent>::const_iterator next_event_;
     std::vector<GaugeHeader*> gauges_;
 };

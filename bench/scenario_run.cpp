@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "bench/scenario_run.h"
 
+#include <map>
+
 #include "bench/progress_line.h"
 #include "bench/trace_recorder.h"
 
@@ -29,17 +31,41 @@ private:
 
 }  // namespace
 
-std::filesystem::path run_scenario(const std::string& scenario_file, const std::string& module_path,
+std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, const std::string& module_path,
+                                        const std::filesystem::path& out, const ModuleCheck& check) {
+    std::error_code error;
+    if (std::filesystem::exists(out, error) && !std::filesystem::is_directory(out, error))
+        throw ScenarioError(out.string() + ": expected a folder for the output (--out), found a file");
+    std::vector<Scenario> scenarios;
+    std::map<std::string, std::string> files_by_name;
+    for (const std::string& file : files) {
+        Scenario scenario = read_scenario_file(file);
+        const auto [earlier, fresh] = files_by_name.emplace(folded(scenario.name), file);
+        if (!fresh)
+            throw ScenarioError(file + ": /name: expected a name no other scenario of this run has, got \"" +
+                                scenario.name + "\", which " + earlier->second + " has too (names are "
+                                "compared ignoring case, as Windows does)");
+        if (const std::string fault = output_place_fault(output_path(out, scenario.name)); !fault.empty())
+            throw ScenarioError(file + ": /name: expected a name whose output folder is free or an earlier "
+                                       "output of the bench, found that " + fault + "; set another \"name\" or --out");
+        if (const std::string fault = output_place_fault(staging_path(out, scenario.name)); !fault.empty())
+            throw ScenarioError(file + ": /name: the output's staging folder cannot be made: " + fault);
+        scenarios.push_back(std::move(scenario));
+    }
+    SubstituteHost host(module_path);
+    for (const Scenario& scenario : scenarios) ScenarioDriver(host, scenario).check();
+    if (check) check(host);
+    return scenarios;
+}
+
+std::filesystem::path run_scenario(const Scenario& scenario, const std::string& module_path,
                                    const std::filesystem::path& out, const ExtraOutput& extra) {
-    const Scenario scenario = read_scenario_file(scenario_file);
     SubstituteHost host(module_path);
     ScenarioDriver driver(host, scenario);
-    driver.check();
-
     OutputFolder folder(out, scenario.name);
     TraceRecorder traces(folder, scenario);
     std::unique_ptr<RunObserver> extra_output = extra ? extra(scenario, folder) : nullptr;
-    ProgressLine progress(scenario.name, scenario.duration);
+    ProgressLine progress(scenario.name, scenario.duration, frame_at(scenario.duration) + 1);
     Run run(traces, extra_output.get(), progress);
     driver.run(run);
     traces.close();

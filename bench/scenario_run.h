@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/output_folder.h"
 #include "bench/scenario_driver.h"
@@ -11,9 +12,16 @@
 // What a program adds to a run beyond the traces (the bench's pictures), made once the
 // scenario is read and its output folder is staged.
 using ExtraOutput = std::function<std::unique_ptr<RunObserver>(const Scenario&, const OutputFolder&)>;
+// What a program checks of the loaded module before anything runs (the bench: its bitmaps).
+using ModuleCheck = std::function<void(SubstituteHost&)>;
 
-// Reads a scenario, checks it against the module, runs it and puts its output folder in place
-// under `out`, named after the scenario; returns that folder. Throws ScenarioError for a bad
-// scenario and std::runtime_error for everything else, leaving no partial output.
-std::filesystem::path run_scenario(const std::string& scenario_file, const std::string& module_path,
+// Reads every scenario of a command line and checks them before any of them runs: each on its
+// own, against each other (one output folder each), against the places their outputs would take
+// under `out`, and against the module. Throws ScenarioError for the first problem found.
+std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, const std::string& module_path,
+                                        const std::filesystem::path& out, const ModuleCheck& check = {});
+
+// Runs a prepared scenario and puts its output folder in place under `out`, named after the
+// scenario; returns that folder. Throws std::runtime_error, leaving no partial output.
+std::filesystem::path run_scenario(const Scenario& scenario, const std::string& module_path,
                                    const std::filesystem::path& out, const ExtraOutput& extra = {});

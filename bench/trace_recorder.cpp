@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 TraceRecorder::TraceRecorder(const OutputFolder& folder, const Scenario& scenario)
-    : element_file_(folder.file(element_trace_file), std::ios::binary),
-      sound_file_(folder.file(sound_trace_file), std::ios::binary),
+    : element_path_(folder.file(element_trace_file)),
+      sound_path_(folder.file(sound_trace_file)),
+      element_file_(element_path_, std::ios::binary),
+      sound_file_(sound_path_, std::ios::binary),
       elements_(element_file_, scenario),
       sounds_(sound_file_) {}
 
@@ -21,5 +23,8 @@ void TraceRecorder::on_finish(double, const std::vector<SoundCall>& sound_calls)
 void TraceRecorder::close() {
     element_file_.close();
     sound_file_.close();
-    if (!element_file_ || !sound_file_) throw std::runtime_error("cannot write the traces");
+    for (const auto* file : {&element_file_, &sound_file_})
+        if (!*file)
+            throw std::runtime_error("cannot write the trace " +
+                                     (file == &element_file_ ? element_path_ : sound_path_).string());
 }

@@ -16,6 +16,8 @@ public:
     void close();  // throws std::runtime_error when a file could not be written
 
 private:
+    std::filesystem::path element_path_;
+    std::filesystem::path sound_path_;
     std::ofstream element_file_;
     std::ofstream sound_file_;
     ElementTrace elements_;

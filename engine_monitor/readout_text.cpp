@@ -74,9 +74,33 @@ void write_padded(BoundedText& out, bool negative, const char* body, int body_le
     out.append(body, body_length);
 }
 
+// Every float below this rounds into 32 bits, the readouts' every value in practice.
+constexpr float small_magnitude_limit = 4294967296.0f;
+
 }  // namespace
 
 void write_readout_text(char* buffer, size_t char_count, float value, int width) {
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < small_magnitude_limit)) {  // NaN too
+        write_readout_text_in_general(buffer, char_count, value, width);
+        return;
+    }
+    // Adding the half in double is exact for every float below 2^32, so truncating it rounds
+    // halves away from zero as std::round does.
+    auto whole = static_cast<uint32_t>(static_cast<double>(magnitude) + 0.5);
+    constexpr int max_digits = 10;
+    char digits[max_digits];
+    int first = max_digits;
+    do {
+        digits[--first] = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    BoundedText out(buffer, char_count);
+    write_padded(out, std::signbit(value), digits + first, max_digits - first, width);
+    out.finish();
+}
+
+void write_readout_text_in_general(char* buffer, size_t char_count, float value, int width) {
     BoundedText out(buffer, char_count);
     const double widened = value;
     if (std::isnan(widened)) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host/counting_sound_reporter.h"
 
+#include "module/abi_attributes.h"
+
 #include "host/gauge_sound/sound_report.h"
 
 namespace {
@@ -9,7 +11,7 @@ int library_calls = 0;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void kestrawing_report_sound_call(
+KW_EXPORT void kestrawing_report_sound_call(
     int operation, const char*, const char*, int) {
     if (operation != sound_report_attach && operation != sound_report_detach) ++library_calls;
 }

@@ -25,15 +25,26 @@ void KW_STDCALL set_named_var(int32_t id, double value) { active_host->on_set_na
 SubstituteHost::SubstituteHost(const std::string& module_path) {
     if (active_host) throw std::logic_error("only one substitute host may run at a time");
     module_ = std::make_unique<ModuleLibrary>(module_path);
-    services_.is_panel_window_visible = is_panel_window_visible;
-    services_.refresh_module_var = refresh_module_var;
-    services_.find_named_var = find_named_var;
-    services_.register_named_var = register_named_var;
-    services_.get_named_var = get_named_var;
-    services_.set_named_var = set_named_var;
+    services_ = panel_services_table(is_panel_window_visible, refresh_module_var, find_named_var,
+                                     register_named_var, get_named_var, set_named_var);
     active_host = this;
     for (ImportEntry* entry = &module_->import_table().panel_services; entry->import_id != 0; ++entry)
         if (entry->import_id == panel_services_import_id) entry->table = &services_;
+}
+
+HostPanelServices panel_services_table(IsPanelWindowVisibleFn is_panel_window_visible,
+                                       RefreshModuleVarFn refresh_module_var,
+                                       FindNamedVarFn find_named_var,
+                                       RegisterNamedVarFn register_named_var,
+                                       GetNamedVarFn get_named_var, SetNamedVarFn set_named_var) {
+    HostPanelServices table{};
+    table.is_panel_window_visible = is_panel_window_visible;
+    table.refresh_module_var = refresh_module_var;
+    table.find_named_var = find_named_var;
+    table.register_named_var = register_named_var;
+    table.get_named_var = get_named_var;
+    table.set_named_var = set_named_var;
+    return table;
 }
 
 SubstituteHost::~SubstituteHost() {

@@ -75,6 +75,14 @@ private:
     bool recording_ = true;
 };
 
+// A services table holding these six operations, the ones the module calls; the host's other
+// entries stay null.
+HostPanelServices panel_services_table(IsPanelWindowVisibleFn is_panel_window_visible,
+                                       RefreshModuleVarFn refresh_module_var,
+                                       FindNamedVarFn find_named_var,
+                                       RegisterNamedVarFn register_named_var,
+                                       GetNamedVarFn get_named_var, SetNamedVarFn set_named_var);
+
 // The gauge's box for hit-testing: its background bitmap is the root element; until a host knows
 // the bitmap's size it takes the engine monitors' face.
 constexpr PixelBox default_gauge_box = {0, 0, 400, 397};

@@ -5,8 +5,9 @@
 #include <regex>
 #include <sstream>
 
+#include "bench/strict_json.h"
 #include "live/state_json.h"
-#include "live/untimed_events.h"
+#include "bench/scenario.h"
 
 using nlohmann::json;
 
@@ -37,12 +38,7 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 json parse_object(const std::string& body) {
-    json object;
-    try {
-        object = json::parse(body);
-    } catch (const json::parse_error&) {
-        throw ScenarioError(std::string(request_source) + ": not valid JSON");
-    }
+    const json object = parse_strict_json(body, request_source);
     if (!object.is_object())
         throw ScenarioError(std::string(request_source) + ": /: expected an object, got " + object.dump().substr(0, 40));
     return object;

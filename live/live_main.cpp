@@ -26,6 +26,12 @@ int main(int argc, char** argv) {
     options.module = KESTRAWING_DEFAULT_MODULE;
     options.gauge_sound = KESTRAWING_DEFAULT_GAUGE_SOUND;
     options.bitmaps = KESTRAWING_RESOURCE_SCRIPT;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\n%s", live_usage, live_help);
+            return 0;
+        }
+    }
     try {
         options = parse_live_options(argc, argv, options);
     } catch (const std::exception& error) {
@@ -41,6 +47,7 @@ int main(int argc, char** argv) {
         const BitmapSet bitmaps = bitmaps_from(options.bitmaps);
 
         SubstituteHost host(options.module);
+        check_bitmaps_cover(host, bitmaps, options.bitmaps);
         LiveRun run(host, start, bitmaps, text);
 
         httplib::Server server;

@@ -32,7 +32,7 @@ public:
     const Frame& step();
     void finish();
 
-    int frame_index() const { return last_frame_.index; }
+    int64_t frame_index() const { return last_frame_.index; }
     // The last frame's state: frame, time, night, panel window, simulator values, every gauge's
     // elements, the watched and the sound variables, the faces' versions.
     const nlohmann::json& state() const { return state_; }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <dlfcn.h>
 
-#include <cstdio>
-
 #include "module/dynamic_library.h"
 
 namespace dynamic_library {
@@ -10,10 +8,18 @@ namespace {
 
 constexpr int max_file_name = 256;
 
-// "GaugeSound" becomes "GaugeSound.so", as Windows makes it "GaugeSound.dll".
+// "GaugeSound" becomes "GaugeSound.so", as Windows makes it "GaugeSound.dll". Copied by hand:
+// the lookup runs at every update, and a formatted print costs more than the copy.
 bool file_name_for(const char* name, char (&file_name)[max_file_name]) {
-    const int length = std::snprintf(file_name, max_file_name, "%s.so", name);
-    return length > 0 && length < max_file_name;
+    constexpr char suffix[] = ".so";
+    int length = 0;
+    while (name[length] != '\0') {
+        if (length == max_file_name - static_cast<int>(sizeof suffix)) return false;
+        file_name[length] = name[length];
+        ++length;
+    }
+    for (char c : suffix) file_name[length++] = c;
+    return true;
 }
 
 }  // namespace

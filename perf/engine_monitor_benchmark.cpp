@@ -13,11 +13,18 @@ void BM_EngineMonitorFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineMonitorFrame)->Arg(0)->Arg(1);
 
-void BM_MonitorRefreshBaseline(benchmark::State& state) {
+void BM_MonitorFloor(benchmark::State& state) {
     GaugeFrames& frames = benchmark_frames();
     const int engine = static_cast<int>(state.range(0));
-    for (auto _ : state) frames.monitor_baseline(engine);
+    for (auto _ : state) frames.monitor_floor(engine);
 }
-BENCHMARK(BM_MonitorRefreshBaseline)->Arg(0)->Arg(1);
+BENCHMARK(BM_MonitorFloor)->Arg(0)->Arg(1);
+
+void BM_MonitorOldFloor(benchmark::State& state) {
+    GaugeFrames& frames = benchmark_frames();
+    const int engine = static_cast<int>(state.range(0));
+    for (auto _ : state) frames.old_monitor_floor(engine);
+}
+BENCHMARK(BM_MonitorOldFloor)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Runs each gauge's frame and its baseline a number of times under callgrind, collecting only
+// Runs each gauge's frame and its floors a number of times under callgrind, collecting only
 // inside the frames and dumping one profile part per scenario named after it; without valgrind
 // the client requests do nothing. Usage: kestrawing_frame_driver FRAMES
 #include <valgrind/callgrind.h>
@@ -27,11 +27,14 @@ const Scenario scenarios[] = {
      [](GaugeFrames& f) { f.sound_frame(); }},
     {"sound_bridge_all_commanded", [](GaugeFrames& f) { f.command_channels(GaugeFrames::channel_count, 1.0); },
      [](GaugeFrames& f) { f.sound_frame(); }},
-    {"sound_baseline_603_calls", nothing, [](GaugeFrames& f) { f.sound_baseline(); }},
+    {"sound_floor", nothing, [](GaugeFrames& f) { f.sound_floor(); }},
+    {"old_sound_floor_603_calls", nothing, [](GaugeFrames& f) { f.old_sound_floor(); }},
     {"engine_monitor_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_frame(0); }},
     {"engine_monitor_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_frame(1); }},
-    {"refresh_baseline_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_baseline(0); }},
-    {"refresh_baseline_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_baseline(1); }},
+    {"monitor_floor_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_floor(0); }},
+    {"monitor_floor_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_floor(1); }},
+    {"old_monitor_floor_EDM700_L", nothing, [](GaugeFrames& f) { f.old_monitor_floor(0); }},
+    {"old_monitor_floor_EDM700_R", nothing, [](GaugeFrames& f) { f.old_monitor_floor(1); }},
 };
 
 }  // namespace
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FRAMES\n", argv[0]);
         return 2;
     }
-    GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH);
+    GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH, KESTRAWING_FLOOR_MODULE_PATH);
     for (const Scenario& scenario : scenarios) {
         CALLGRIND_ZERO_STATS;
         for (int i = 0; i < frames_per_scenario; ++i) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "perf/gauge_frames.h"
 
-#include <dlfcn.h>
-
+#include <cstring>
 #include <stdexcept>
 
 #include "host/engine_monitor_tokens.h"
+#include "host/library_file.h"
 
 namespace {
 
@@ -21,40 +21,64 @@ void set_cruise_readings(SimulatorTokens& tokens) {
     }
 }
 
-void* load_gauge_sound(const std::string& path) {
-    void* library = dlopen(path.c_str(), RTLD_NOW);
-    if (!library) throw std::runtime_error("cannot load the GaugeSound stand-in " + path);
-    return library;
+template <typename Element, typename Callback>
+void idle_axes(Element& element, Callback idle) {
+    if (element.x_callback) element.x_callback = idle;
+    if (element.y_callback) element.y_callback = idle;
+}
+
+FloorModuleEntries& load_floor_module(const std::string& path) {
+    void* entries = library_symbol(open_library_file(path), floor_module_record);
+    if (!entries) throw std::runtime_error(path + " is no floor module: it lacks " + floor_module_record);
+    return *static_cast<FloorModuleEntries*>(entries);
 }
 
 }  // namespace
 
-GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path)
-    : gauge_sound_(load_gauge_sound(gauge_sound_path)),
-      host_(module_path),
+GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path,
+                         const std::string& floor_module_path)
+    : host_(module_path),
+      floor_module_(load_floor_module(floor_module_path)),
       sound_gauge_(host_.gauge("Kestrawing_XMLSound")),
       monitors_{&host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
+    open_library_file(gauge_sound_path);  // for the life of the program
+    floor_module_.services = &host_.services_table();
     host_.set_recording(false);
     set_cruise_readings(host_.tokens());
 
     host_.send_service(sound_gauge_, gauge_service::pre_initialize);
-    for (int n = 1; n <= channel_count; ++n) command_names_.push_back("XMLSND" + std::to_string(n));
-    command_names_.push_back("XMLStopSND");
+    for (int n = 1; n <= channel_count; ++n)
+        std::strcpy(floor_commands_[n - 1].name, ("XMLSND" + std::to_string(n)).c_str());
+    std::strcpy(floor_commands_[channel_count].name, "XMLStopSND");
     for (int i = 0; i < command_variable_count; ++i)
-        command_ids_[i] = host_.named_variables().register_name(command_names_[i]);
-    // The first pre-update loads the sound library; frames after it find it.
+        command_ids_[i] = host_.named_variables().find(floor_commands_[i].name);
+    // The first pre-update binds the stand-in; frames after it find it bound the same way.
     host_.send_service(sound_gauge_, gauge_service::pre_update);
 
     namespace t = engine_monitor_tokens;
     for (int engine = 0; engine < 2; ++engine) {
         const auto& tokens = t::engines[engine];
-        baseline_vars_[engine] = {module_var(tokens.egt), module_var(t::power),
-                                  module_var(tokens.cht), module_var(t::lights),
-                                  module_var(tokens.pressure)};
+        floor_vars_[engine] = {module_var(tokens.egt), module_var(t::power), module_var(tokens.cht),
+                               module_var(t::lights), module_var(tokens.pressure)};
         // Attaches the readouts' text buffers, which direct callback calls then write.
         host_.send_service(*monitors_[engine], gauge_service::pre_update);
         host_.evaluate_elements(*monitors_[engine]);
         monitor_callbacks_[engine] = element_callbacks(*monitors_[engine]);
+
+        // One idle copy per callback, made in full before any is pointed to.
+        std::vector<IdleElement>& idle = idle_elements_[engine];
+        idle.resize(monitor_callbacks_[engine].size());
+        for (size_t i = 0; i < idle.size(); ++i) {
+            const ElementHeader& original = *monitor_callbacks_[engine][i].element;
+            std::memcpy(&idle[i], &original, element_record_size(original));
+            if (original.kind == element_kind::string)
+                idle[i].string.string_callback = floor_module_.idle_string;
+            if (original.kind == element_kind::slider) idle_axes(idle[i].slider, floor_module_.idle_slider);
+            if (original.kind == element_kind::moving_image)
+                idle_axes(idle[i].moving_image, floor_module_.idle_moving_image);
+        }
+        for (size_t i = 0; i < idle.size(); ++i)
+            idle_callbacks_[engine].push_back({&idle[i].header, monitor_callbacks_[engine][i].slot});
     }
 }
 
@@ -64,14 +88,18 @@ void GaugeFrames::command_channels(int count, double command) {
     for (int i = 0; i < count; ++i) host_.named_variables().set(command_ids_[i], command);
 }
 
-void GaugeFrames::sound_baseline() {
-    HostPanelServices& services = host_.services_table();
-    for (int i = 0; i < command_variable_count; ++i) {
-        command_ids_[i] = services.find_named_var(command_names_[i].c_str());
-        command_values_[i] = services.get_named_var(command_ids_[i]);
+void GaugeFrames::sound_floor() {
+    floor_module_.sound_floor(floor_commands_.data(), command_variable_count, panel_view_active_name_,
+                              bound_gauge_sound_);
+}
+
+void GaugeFrames::old_sound_floor() {
+    HostPanelServices& table = host_.services_table();
+    for (FloorCommand& command : floor_commands_) {
+        command.id = table.find_named_var(command.name);
+        command.value = table.get_named_var(command.id);
     }
-    for (int i = 0; i < command_variable_count; ++i)
-        services.set_named_var(command_ids_[i], command_values_[i]);
+    for (const FloorCommand& command : floor_commands_) table.set_named_var(command.id, command.value);
 }
 
 void GaugeFrames::monitor_frame(int engine) {
@@ -79,7 +107,12 @@ void GaugeFrames::monitor_frame(int engine) {
     for (const ElementCallback& callback : monitor_callbacks_[engine]) callback.call();
 }
 
-void GaugeFrames::monitor_baseline(int engine) {
-    HostPanelServices& services = host_.services_table();
-    for (ModuleVar& var : baseline_vars_[engine]) services.refresh_module_var(&var);
+void GaugeFrames::monitor_floor(int engine) {
+    floor_module_.refresh(floor_vars_[engine].data(), static_cast<int>(floor_vars_[engine].size()));
+    for (const ElementCallback& callback : idle_callbacks_[engine]) callback.call();
+}
+
+void GaugeFrames::old_monitor_floor(int engine) {
+    HostPanelServices& table = host_.services_table();
+    for (ModuleVar& var : floor_vars_[engine]) table.refresh_module_var(&var);
 }

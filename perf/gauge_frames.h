@@ -7,42 +7,65 @@
 
 #include "host/element_callbacks.h"
 #include "host/substitute_host.h"
+#include "perf/floor_module.h"
 
-// One frame of each gauge as the panel host runs it, and the bare host calls each stands beside,
-// on a substitute host with recording off. The benchmarks and the callgrind driver share these
-// so both measure the same work.
+// One frame of each gauge as the panel host runs it, and the floors each stands beside, on a
+// substitute host with recording off. A floor does the host and platform work the gauge's
+// behaviour requires and nothing else, from the floor module (perf/floor_module.h). The
+// benchmarks, the paired timing and the callgrind driver share these so all measure the same
+// work.
 class GaugeFrames {
 public:
     static constexpr int channel_count = 200;
     static constexpr int command_variable_count = channel_count + 1;  // and XMLStopSND
 
-    // The GaugeSound stand-in is loaded first, by path, so that the bridge finds it the way it
-    // finds a library that another component of the simulator loaded.
-    GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path);
+    // The GaugeSound stand-in is loaded by path before the first update, so that the bridge finds
+    // it the way it finds a library that another component of the simulator loaded. The floor
+    // module stays loaded for the life of the program. Throws std::runtime_error.
+    GaugeFrames(const std::string& module_path, const std::string& gauge_sound_path,
+                const std::string& floor_module_path);
 
     // The sound bridge's pre-update.
     void sound_frame();
     // Writes a command into XMLSND1 .. XMLSNDcount, as other gauges would between frames.
     void command_channels(int count, double command);
-    // What the bridge's channel cycle needs of the host and nothing else: 201 lookups, 201 reads
-    // and 201 writes through the same services table.
-    void sound_baseline();
+    // What an idle pre-update cannot do without: find GaugeSound and its three exports with the
+    // platform's own calls, publish PanelViewActive (3 host calls), then 201 lookups and reads
+    // and 201 writes, with the names and values laid out as the module's are.
+    void sound_floor();
+    // The floor published first, kept for the record: the 603 named-variable calls alone, made
+    // from the program.
+    void old_sound_floor();
 
     // An engine monitor's pre-update and then every callback of its elements.
     void monitor_frame(int engine);
-    // The monitor's five refreshes alone.
-    void monitor_baseline(int engine);
+    // The monitor's five refreshes, then the host's dispatch of each of its element callbacks
+    // to a callback that does nothing, on copies of its element records.
+    void monitor_floor(int engine);
+    // The floor published first, kept for the record: the five refreshes alone, from the program.
+    void old_monitor_floor(int engine);
 
     SubstituteHost& host() { return host_; }
 
 private:
-    void* gauge_sound_;
+    // A copy of one element record whose callbacks do nothing.
+    union IdleElement {
+        ElementHeader header;
+        StringElement string;
+        SliderElement slider;
+        MovingImageElement moving_image;
+    };
+
     SubstituteHost host_;
+    FloorModuleEntries& floor_module_;
     GaugeHeader& sound_gauge_;
     std::array<GaugeHeader*, 2> monitors_;
     std::array<std::vector<ElementCallback>, 2> monitor_callbacks_;
-    std::array<std::array<ModuleVar, 5>, 2> baseline_vars_;
-    std::vector<std::string> command_names_;
+    std::array<std::vector<IdleElement>, 2> idle_elements_;
+    std::array<std::vector<ElementCallback>, 2> idle_callbacks_;
+    std::array<std::array<ModuleVar, 5>, 2> floor_vars_;
+    std::array<FloorCommand, command_variable_count> floor_commands_{};
+    alignas(16) char panel_view_active_name_[sizeof("PanelViewActive")] = "PanelViewActive";
     std::array<int32_t, command_variable_count> command_ids_{};
-    std::array<double, command_variable_count> command_values_{};
+    void* bound_gauge_sound_[4] = {};
 };

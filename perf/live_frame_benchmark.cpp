@@ -9,7 +9,7 @@
 #include "bench/bitmap_loading.h"
 #include "bench/gauge_sound_preload.h"
 #include "live/live_session.h"
-#include "live/untimed_events.h"
+#include "bench/scenario.h"
 
 namespace {
 

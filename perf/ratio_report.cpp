@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The benchmarks' main: the usual console table, then each module frame's time over the bare host
-// calls it cannot do without, the figure the goals are set on.
+// The benchmarks' main: the usual console table, then each module frame's time over its floors
+// from those separate runs, then the same ratios timed in pairs, which the goals are judged on.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -9,21 +9,28 @@
 #include <map>
 #include <string>
 
+#include "perf/benchmark_frames.h"
+#include "perf/frame_pairs.h"
+
 namespace {
 
 struct Ratio {
     const char* frame;
     const char* floor;
-    double goal;  // 0: no goal, the ratio is reported for the record
 };
 
 constexpr Ratio ratios[] = {
-    {"BM_SoundBridgeIdle", "BM_SoundBaseline", 1.10},
-    {"BM_SoundBridgeOneCommand", "BM_SoundBaseline", 0.0},
-    {"BM_SoundBridgeAllCommanded", "BM_SoundBaseline", 0.0},
-    {"BM_EngineMonitorFrame/0", "BM_MonitorRefreshBaseline/0", 0.0},
-    {"BM_EngineMonitorFrame/1", "BM_MonitorRefreshBaseline/1", 0.0},
+    {"BM_SoundBridgeIdle", "BM_SoundFloor"},
+    {"BM_SoundBridgeIdle", "BM_SoundOldFloor"},
+    {"BM_SoundBridgeOneCommand", "BM_SoundFloor"},
+    {"BM_SoundBridgeAllCommanded", "BM_SoundFloor"},
+    {"BM_EngineMonitorFrame/0", "BM_MonitorFloor/0"},
+    {"BM_EngineMonitorFrame/1", "BM_MonitorFloor/1"},
+    {"BM_EngineMonitorFrame/0", "BM_MonitorOldFloor/0"},
+    {"BM_EngineMonitorFrame/1", "BM_MonitorOldFloor/1"},
 };
+
+constexpr int paired_blocks = 200;
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -46,17 +53,12 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %-30s %8s  %s\n", "frame", "over", "ratio", "goal");
+        std::printf("\nratios of separate runs\n%-28s %-30s %8s\n", "frame", "over", "ratio");
         for (const Ratio& ratio : ratios) {
             const double frame = time_of(ratio.frame);
             const double floor = time_of(ratio.floor);
-            if (frame <= 0.0 || floor <= 0.0) continue;
-            const double value = frame / floor;
-            std::printf("%-28s %-30s %8.3f  ", ratio.frame, ratio.floor, value);
-            if (ratio.goal > 0.0)
-                std::printf("<= %.2f %s\n", ratio.goal, value <= ratio.goal ? "met" : "NOT MET");
-            else
-                std::printf("-\n");
+            if (frame > 0.0 && floor > 0.0)
+                std::printf("%-28s %-30s %8.3f\n", ratio.frame, ratio.floor, frame / floor);
         }
     }
 
@@ -79,5 +81,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("\n");
+    print_paired_ratios(benchmark_frames(), paired_blocks);
     return 0;
 }

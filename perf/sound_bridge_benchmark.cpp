@@ -31,10 +31,16 @@ void BM_SoundBridgeAllCommanded(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundBridgeAllCommanded);
 
-void BM_SoundBaseline(benchmark::State& state) {
+void BM_SoundFloor(benchmark::State& state) {
     GaugeFrames& frames = benchmark_frames();
-    for (auto _ : state) frames.sound_baseline();
+    for (auto _ : state) frames.sound_floor();
 }
-BENCHMARK(BM_SoundBaseline);
+BENCHMARK(BM_SoundFloor);
+
+void BM_SoundOldFloor(benchmark::State& state) {
+    GaugeFrames& frames = benchmark_frames();
+    for (auto _ : state) frames.old_sound_floor();
+}
+BENCHMARK(BM_SoundOldFloor);
 
 }  // namespace

@@ -31,23 +31,28 @@ constexpr void copy(char (&to)[size], const Text<size>& from) {
     for (std::size_t i = 0; i < size; ++i) to[i] = from.chars[i];
 }
 
-// Every row follows one rule from its number, so the table is computed rather than typed out.
-constexpr SoundChannel sound_channel(int number) {
-    SoundChannel channel{};
-    channel.number = number;
-    copy(channel.var_name, Text<sizeof(channel.var_name)>{}.append("XMLSND").append(number));
-    copy(channel.alias, Text<sizeof(channel.alias)>{}.append("SND").append(number));
-    copy(channel.wave_path, Text<sizeof(channel.wave_path)>{}
-                                .append("sound\\Kestra\\SND")
-                                .append(number)
-                                .append(".wav"));
-    return channel;
+// Every row follows one rule from its number, so the tables are computed rather than typed out.
+constexpr CommandVariable channel_command(int number) {
+    CommandVariable command{};
+    copy(command.var_name, Text<sizeof(command.var_name)>{}.append("XMLSND").append(number));
+    return command;
 }
 
-constexpr std::array<SoundChannel, sound_channel_count> build_sound_channels() {
-    std::array<SoundChannel, sound_channel_count> channels{};
-    for (int i = 0; i < sound_channel_count; ++i) channels[i] = sound_channel(i + 1);
-    return channels;
+constexpr ChannelSound channel_sound(int number) {
+    ChannelSound sound{};
+    copy(sound.alias, Text<sizeof(sound.alias)>{}.append("SND").append(number));
+    copy(sound.wave_path, Text<sizeof(sound.wave_path)>{}
+                              .append("sound\\Kestra\\SND")
+                              .append(number)
+                              .append(".wav"));
+    return sound;
+}
+
+template <typename Row, Row (*row)(int)>
+constexpr std::array<Row, sound_channel_count> build_table() {
+    std::array<Row, sound_channel_count> rows{};
+    for (int i = 0; i < sound_channel_count; ++i) rows[static_cast<std::size_t>(i)] = row(i + 1);
+    return rows;
 }
 
 constexpr bool same_text(const char* a, const char* b) {
@@ -55,15 +60,19 @@ constexpr bool same_text(const char* a, const char* b) {
     return *a == *b;
 }
 
-constexpr auto built = build_sound_channels();
-static_assert(same_text(built[0].var_name, "XMLSND1") && same_text(built[0].alias, "SND1") &&
-              same_text(built[0].wave_path, "sound\\Kestra\\SND1.wav"));
-static_assert(same_text(built[199].var_name, "XMLSND200") && built[199].number == 200 &&
-              same_text(built[199].wave_path, "sound\\Kestra\\SND200.wav"));
+constexpr auto built_commands = build_table<CommandVariable, channel_command>();
+constexpr auto built_sounds = build_table<ChannelSound, channel_sound>();
+static_assert(same_text(built_commands[0].var_name, "XMLSND1") &&
+              same_text(built_sounds[0].alias, "SND1") &&
+              same_text(built_sounds[0].wave_path, "sound\\Kestra\\SND1.wav"));
+static_assert(same_text(built_commands[199].var_name, "XMLSND200") &&
+              same_text(built_sounds[199].alias, "SND200") &&
+              same_text(built_sounds[199].wave_path, "sound\\Kestra\\SND200.wav"));
 
 }  // namespace
 
-// A constant expression, so this is static data in the image: nothing runs at load.
-std::array<SoundChannel, sound_channel_count> sound_channels = build_sound_channels();
+// Constant expressions, so these are static data in the image: nothing runs at load.
+std::array<CommandVariable, sound_channel_count> channel_commands = built_commands;
+std::array<ChannelSound, sound_channel_count> channel_sounds = built_sounds;
 
-StopAllCommand stop_all_command = {"XMLStopSND", 0, 0.0};
+CommandVariable stop_all_command = {"XMLStopSND", 0, 0.0};

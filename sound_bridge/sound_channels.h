@@ -7,20 +7,22 @@
 // afresh in every update. The texts live inline so the whole table is static data.
 constexpr int sound_channel_count = 200;
 
-struct SoundChannel {
-    int32_t number;
-    char var_name[sizeof("XMLSND200")];
+// What every update reads and writes of a command variable, apart from what only a command
+// needs, so an idle update touches little more memory than its host calls do. The names start on
+// 16-byte boundaries: the host's string routines read aligned text fastest.
+struct CommandVariable {
+    alignas(16) char var_name[sizeof("XMLStopSND")];
+    int32_t var_id;
+    double command_value;
+};
+
+// What a channel's commands play and stop.
+struct ChannelSound {
     char alias[sizeof("SND200")];
     char wave_path[sizeof("sound\\Kestra\\SND200.wav")];
-    int32_t var_id;
-    double command_value;
 };
 
-struct StopAllCommand {
-    const char* var_name;
-    int32_t var_id;
-    double command_value;
-};
-
-extern std::array<SoundChannel, sound_channel_count> sound_channels;
-extern StopAllCommand stop_all_command;
+// Channel n is entry n - 1 of both.
+extern std::array<CommandVariable, sound_channel_count> channel_commands;
+extern std::array<ChannelSound, sound_channel_count> channel_sounds;
+extern CommandVariable stop_all_command;

@@ -7,6 +7,15 @@
 #define KW_SOUND_THUNK 0
 #endif
 
+// The build defines KW_ASM_BLOCKS where the compiler takes Microsoft-style asm blocks (Visual
+// Studio; clang with -fasm-blocks), and the thunk is one there; elsewhere it is GCC's extended
+// asm. Each form lives in a namespace of its own, so the debug information shows which was built.
+#if defined(_MSC_VER) || defined(KW_ASM_BLOCKS)
+#define KW_THUNK_ASM_BLOCK 1
+#else
+#define KW_THUNK_ASM_BLOCK 0
+#endif
+
 namespace {
 
 #if KW_SOUND_THUNK
@@ -18,7 +27,9 @@ struct EntryCall {
     uintptr_t arguments[3];
 };
 
-#if defined(__GNUC__)
+#if !KW_THUNK_ASM_BLOCK
+
+namespace gnu_asm {
 
 void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_t third) {
     const EntryCall call = {entry, {first, second, third}};
@@ -43,7 +54,12 @@ void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_
           "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
 }
 
+}  // namespace gnu_asm
+using gnu_asm::call_through_thunk;
+
 #else
+
+namespace asm_block {
 
 void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_t third) {
     const EntryCall call = {entry, {first, second, third}};
@@ -64,6 +80,9 @@ void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_
         mov esp, edi
     }
 }
+
+}  // namespace asm_block
+using asm_block::call_through_thunk;
 
 #endif
 #endif

@@ -36,11 +36,16 @@ constexpr MonitorEngine engine_1 = {"EDM700_L", 0x237, 0x92, 0x232, "eng1_step",
 constexpr MonitorEngine engine_2 = {"EDM700_R", 0x241, 0xb5, 0x23c, "eng2_step", "eng2_leanfind"};
 constexpr MonitorEngine both_engines[] = {engine_1, engine_2};
 
+// The two bits the host reads, written out here: taken from the module's own header, a wrong
+// value there would go unseen.
+constexpr uint32_t bright_bit = 0x4;
+constexpr uint32_t hidden_bit = 0x40000000;
+
 inline bool hidden(const ElementState& state) {
-    return (state.element->image_flags & image_hidden) != 0;
+    return (state.element->image_flags & hidden_bit) != 0;
 }
 inline bool bright(const ElementState& state) {
-    return (state.element->image_flags & image_bright) != 0;
+    return (state.element->image_flags & bright_bit) != 0;
 }
 
 // A freshly loaded module per test: its state starts at zero, as after the simulator loads it.

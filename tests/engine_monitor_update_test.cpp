@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tests/engine_monitor_fixture.h"
+#include "tests/services_relay.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #include <float.h>
@@ -25,6 +26,20 @@ TEST_F(EngineMonitorUpdate, RefreshesItsFiveVariablesInOrderWithItsOwnTokens) {
             EXPECT_EQ(host.calls()[i].operation, HostOperation::refresh_module_var);
             EXPECT_EQ(host.calls()[i].argument, expected[i]) << engine.gauge << " call " << i;
         }
+    }
+}
+
+// The host may replace its table at any time: every refresh after the first goes through the
+// table the first one left in ImportTable.
+TEST_F(EngineMonitorUpdate, EveryRefreshReadsTheServicesTableAfresh) {
+    for (const MonitorEngine& engine : both_engines) {
+        ServicesRelay& first = services_relay(0, host);
+        ServicesRelay& second = services_relay(1, host);
+        first.hand_over = &second;
+        relay_through(host, first);
+        update(engine);
+        EXPECT_EQ(first.calls, 1) << engine.gauge;
+        EXPECT_EQ(second.calls, 4) << engine.gauge;
     }
 }
 

@@ -26,30 +26,28 @@ Group group_of(size_t index) {
     return Group::powered;
 }
 
-struct Look {
-    bool shown;
-    bool bright;
-};
+// Whole flag words, as the host reads them: the declared 0x83 with bright (0x4) and hidden
+// (0x40000000) as the first evaluation leaves them.
+constexpr uint32_t shown_lit = 0x87;
+constexpr uint32_t shown_unlit = 0x83;
+constexpr uint32_t not_shown = 0x40000083;
 
 struct VisibilityCase {
+    const char* name;
     double power;
     double lights;
-    Look four_digit_readout;
-    Look switched_shown;
-    Look powered;
+    uint32_t four_digit_readout;
+    uint32_t switched_shown;
+    uint32_t powered;
 };
 
 void PrintTo(const VisibilityCase& c, std::ostream* os) {
     *os << "power " << c.power << " lights " << c.lights;
 }
 
-const char* const visibility_case_names[] = {"PowerAndLights", "PowerLightsOff", "PowerOff",
-                                             "PowerHalf", "PowerNotANumber"};
-
 class VisibilityTest : public EngineMonitorTest,
                        public ::testing::WithParamInterface<VisibilityCase> {};
 
-// Flags as the first evaluation leaves them, from the declared 0x83, on both faces.
 TEST_P(VisibilityTest, VisibilityAndBrightnessFollowPowerAndLights) {
     const VisibilityCase& c = GetParam();
     set_power(c.power);
@@ -62,28 +60,31 @@ TEST_P(VisibilityTest, VisibilityAndBrightnessFollowPowerAndLights) {
         const auto states = evaluate(engine);
         EXPECT_EQ(states[chain::background].element->image_flags, 0x83u);
         for (size_t i = 1; i < chain::length; ++i) {
-            Look expected{false, false};
+            uint32_t expected = not_shown;
             switch (group_of(i)) {
                 case Group::four_digit_readout: expected = c.four_digit_readout; break;
                 case Group::switched_shown: expected = c.switched_shown; break;
                 case Group::switched_not_shown: break;
                 case Group::powered: expected = c.powered; break;
             }
-            EXPECT_EQ(!hidden(states[i]), expected.shown) << engine.gauge << " element " << i;
-            EXPECT_EQ(bright(states[i]), expected.bright) << engine.gauge << " element " << i;
+            EXPECT_EQ(states[i].element->image_flags, expected)
+                << std::hex << engine.gauge << " element " << i;
         }
     }
 }
 
+// Only exactly 1 is on and only exactly 0 is off: any other power value leaves the four-digit
+// readout alone shown.
 INSTANTIATE_TEST_SUITE_P(
     IndicatorCallbacks, VisibilityTest,
     ::testing::Values(
-        VisibilityCase{1, 1, {true, true}, {true, true}, {true, true}},
-        VisibilityCase{1, 0, {true, true}, {true, true}, {true, false}},  // lights off
-        VisibilityCase{0, 1, {false, false}, {false, false}, {false, false}},
-        VisibilityCase{0.5, 1, {true, true}, {false, false}, {false, false}},
-        VisibilityCase{nan, 1, {true, true}, {false, false}, {false, false}}),
-    [](const auto& info) { return std::string(visibility_case_names[info.index]); });
+        VisibilityCase{"PowerAndLights", 1, 1, shown_lit, shown_lit, shown_lit},
+        VisibilityCase{"PowerLightsOff", 1, 0, shown_lit, shown_lit, shown_unlit},
+        VisibilityCase{"PowerOff", 0, 1, not_shown, not_shown, not_shown},
+        VisibilityCase{"PowerHalf", 0.5, 1, shown_lit, not_shown, not_shown},
+        VisibilityCase{"PowerTwo", 2, 1, shown_lit, not_shown, not_shown},
+        VisibilityCase{"PowerNotANumber", nan, 1, shown_lit, not_shown, not_shown}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndicatorCallbacks, ShownSwitchedElementsStayLitWhenHiddenAgain) {
     set_power(1);
@@ -130,7 +131,7 @@ TEST_F(IndicatorCallbacks, AnnunciatorNeedsLeanFindAndTheReachedPeak) {
 }
 
 TEST_F(IndicatorCallbacks, CallbacksChangeNoFlagBitButBrightAndHidden) {
-    constexpr uint32_t callback_bits = image_bright | image_hidden;
+    constexpr uint32_t callback_bits = bright_bit | hidden_bit;
     press_lean_find(engine_1);
     press_step(engine_2, 3);
     for (double power : {1.0, 0.0, 0.5}) {
@@ -208,10 +209,14 @@ TEST_F(IndicatorCallbacks, ReadoutTextsRoundHalvesAwayAndTakeTheWidthTheyNeed) {
         {60, "  60"},       {12345, "12345"},    {-12.3, " -12"},    {1450.5, "1451"},
         {-0.5, "  -1"},     {0, "   0"},         {1449.5, "1450"},   {1450.49, "1450"},
         {-1450.5, "-1451"}, {-0.3, "  -0"},      {9999.4, "9999"},   {9999999, "9999999"},
+        {-0.4, "  -0"},
     };
+    // A negative zero, or a value rounding to zero from below, keeps its sign as "%3.0f" does.
+    // (The four-digit readout never gets -0.0 itself: no temperature less the Rankine offset is one.)
     const ReadoutText cht_texts[] = {
         {5, "  5"},         {400, "400"},        {1450.5, "1451"},   {-0.5, " -1"},
         {2.5, "  3"},       {-12.3, "-12"},      {12345678, "12345678"},
+        {-0.0, " -0"},      {-0.4, " -0"},       {0.0, "  0"},
     };
     set_power(1);
     press_step(engine_1, 7);

@@ -158,10 +158,10 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
         const char* error;
     };
     const Case cases[] = {
-        {"/api/events", R"([{"set": "power", "value": 1}, {"set": "power")", 400, "request: not valid JSON: "},
+        {"/api/events", R"([{"set": "power", "value": 1}, {"set": "power")", 400, "request:1:47: not valid JSON: "},
         {"/api/events", R"({"set": "power", "value": 1})", 400, "request: /: expected a list of events"},
         {"/api/events", R"([{"set": "power", "value": 1}, {"jump": 3}])", 400,
-         "request: /1: no action; expected exactly one of set, ramp, click, write, panel_visible, night, capture"},
+         "request: /1/jump: unknown field; expected one of set, ramp, click, write, panel_visible, night, capture"},
         {"/api/events", R"([{"set": "power", "value": "on"}])", 400,
          "request: /0/value: expected a number, got \"on\""},
         {"/api/events", R"([{"set": "egt", "value": 1}])", 400, "request: /0/set: expected a simulator token"},
@@ -175,12 +175,13 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
         {"/api/events", R"([{"click": {"gauge": "EDM700_X", "x": 1, "y": 1}}])", 400,
          "request: /0/click/gauge: the module has no gauge named \"EDM700_X\""},
         {"/api/events", R"([{"until": 0, "ramp": "power", "from": 0, "to": 1}])", 400,
-         "request: /0/until: expected a time after \"t\""},
+         "request: /0/until: expected seconds after now, got 0"},
         {"/api/events", "[" + std::string(70000, ' ') + "]", 413, "request: the body is larger than 65536 bytes"},
         {"/api/control", R"({"speed": 0})", 400, "request: /speed: expected a number from 0.1 to 10, got 0"},
         {"/api/control", R"({"paused": "no"})", 400, "request: /paused: expected true or false, got \"no\""},
         {"/api/control", R"({"pause": true})", 400, "request: /pause: unknown field; expected one of paused, speed"},
         {"/api/control", "[]", 400, "request: /: expected an object"},
+        {"/api/control", R"({"speed": 1, "speed": 2})", 400, "request: /speed: "},
         {"/api/nothing", "[]", 404, "no such path: /api/nothing"},
     };
     const json before = state();
@@ -362,7 +363,7 @@ struct CaptureStates : RunObserver {
     }
     void on_finish(double, const std::vector<SoundCall>&) override {}
     struct Seen {
-        int frame;
+        int64_t frame;
         json gauges;
         bool night;
     };

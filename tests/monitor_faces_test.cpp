@@ -168,4 +168,45 @@ TEST_F(MonitorFaces, NightDimsTheBarsButNotTheReadouts) {
               brightest_green(faces.at.at("day"), egt_readout_box));
 }
 
+// The host clips a string element's text to its box, and the picture ends at the face's edge:
+// the longest readouts the callbacks write ink nothing outside either.
+TEST_F(MonitorFaces, LongReadoutsInkOnlyInsideTheirBoxesAndTheFace) {
+    SubstituteHost host(KESTRAWING_MODULE_PATH);
+    GaugeHeader& gauge = host.gauge("EDM700_L");
+    host.tokens().set(0x16c, 1);
+    host.send_service(gauge, gauge_service::pre_initialize);
+    host.send_service(gauge, gauge_service::pre_update);
+    const std::vector<ElementState> elements = host.evaluate_elements(gauge);
+    std::vector<size_t> readouts;
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].element->kind == element_kind::string) readouts.push_back(i);
+    ASSERT_EQ(readouts.size(), 2u);
+    auto drawn = [&](size_t which, const std::string& readout) {
+        std::vector<ElementState> states = elements;
+        for (const size_t index : readouts) states[index].text = index == which ? readout : "";
+        return render_face(states, bitmaps, text, {});
+    };
+    const Picture face = drawn(elements.size(), "");
+    ASSERT_EQ(face.width, 400);
+    for (const size_t which : readouts) {
+        const auto& element = reinterpret_cast<const StringElement&>(*elements[which].element);
+        const PixelBox box = {element.common.position.x, element.common.position.y, element.box_size.x,
+                              element.box_size.y};
+        for (const char* readout : {"888888", "-8888888", "88888888"}) {
+            const Picture picture = drawn(which, readout);
+            ASSERT_EQ(picture.width, face.width);
+            int inside = 0, outside = 0;
+            for (int y = 0; y < face.height; ++y) {
+                for (int x = 0; x < face.width; ++x) {
+                    if (picture.at(x, y) == face.at(x, y)) continue;
+                    const bool in_box = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+                    (in_box ? inside : outside) += 1;
+                }
+            }
+            EXPECT_GT(inside, 300) << readout << " at x " << box.x;
+            EXPECT_EQ(outside, 0) << readout << " at x " << box.x;
+        }
+    }
+}
+
 }  // namespace

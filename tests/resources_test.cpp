@@ -493,7 +493,8 @@ TEST(ModuleResources, ManifestIsOneEmptyAssembly) {
     ASSERT_EQ(text.compare(0, declaration.size(), declaration), 0);
     text.erase(0, declaration.size());
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }), text.end());
-    EXPECT_EQ(text, "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"/>");
+    // An end tag, not the self-closing form: wine's loader refuses that one.
+    EXPECT_EQ(text, "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"></assembly>");
 }
 #endif
 

@@ -172,29 +172,79 @@ TEST(ElementTrace, ListsEveryElementOfCapturedFramesOnly) {
               "  variable XMLSND6 unregistered\n");
 }
 
-TEST(ScenarioRun, AFailedRunLeavesThePreviousOutputAndNoPartialOne) {
+std::string first_line(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::string refusal(const std::vector<std::string>& files, const fs::path& out) {
+    try {
+        prepare_scenarios(files, KESTRAWING_MODULE_PATH, out);
+    } catch (const ScenarioError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(ScenarioRun, BadScenariosAreRefusedBeforeAnyRunAndLeaveThePreviousOutput) {
     const fs::path out = fs::path(testing::TempDir()) / "kestrawing_scenario_run";
     fs::remove_all(out);
-    fs::create_directories(out / "flight");
-    std::ofstream(out / "flight" / "elements.trace") << "previous\n";
+    fs::create_directories(out);
     const fs::path scenario = out / "flight.json";
-    std::ofstream(scenario) << R"({"events": [{"t": 1, "click": "eng3_step"}]})";
+    std::ofstream(scenario) << R"({"events": [{"t": 0.1, "capture": "start"}]})";
+    EXPECT_EQ(run_scenario(prepare_scenarios({scenario.string()}, KESTRAWING_MODULE_PATH, out).at(0),
+                           KESTRAWING_MODULE_PATH, out),
+              out / "flight");
+    EXPECT_EQ(first_line(out / "flight" / "elements.trace"), "# element states, scenario flight");
 
-    EXPECT_THROW(run_scenario(scenario.string(), KESTRAWING_MODULE_PATH, out), ScenarioError);
-    auto first_line = [](const fs::path& file) {
-        std::ifstream in(file);
-        std::string line;
-        std::getline(in, line);
-        return line;
-    };
+    std::ofstream(out / "flight" / "elements.trace") << "previous\n";
+    const fs::path second = out / "second.json";
+    std::ofstream(second) << R"({"events": [{"t": 1, "click": "eng3_step"}]})";
+    EXPECT_NE(refusal({scenario.string(), second.string()}, out).find("second.json: /events/0/click: no gauge"),
+              std::string::npos);
     EXPECT_EQ(first_line(out / "flight" / "elements.trace"), "previous");
+    EXPECT_FALSE(fs::exists(out / "second"));
     EXPECT_FALSE(fs::exists(out / ".flight.partial"));
 
-    std::ofstream(scenario) << R"({"events": [{"t": 0.1, "capture": "start"}]})";
-    EXPECT_EQ(run_scenario(scenario.string(), KESTRAWING_MODULE_PATH, out), out / "flight");
-    EXPECT_TRUE(fs::exists(out / "flight" / "sound.trace"));
+    // What a run killed while staging leaves is ours, and goes at the next run of that name.
+    fs::copy(out / "flight", out / ".flight.partial");
+    run_scenario(prepare_scenarios({scenario.string()}, KESTRAWING_MODULE_PATH, out).at(0), KESTRAWING_MODULE_PATH,
+                 out);
     EXPECT_EQ(first_line(out / "flight" / "elements.trace"), "# element states, scenario flight");
     EXPECT_FALSE(fs::exists(out / ".flight.partial"));
+    fs::remove_all(out);
+}
+
+TEST(ScenarioRun, OnlyAnEarlierOutputHoldingNothingElseIsReplaced) {
+    const fs::path out = fs::path(testing::TempDir()) / "kestrawing_output_owner";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const fs::path scenario = out / "flight.json";
+    std::ofstream(scenario) << R"({"events": []})";
+    auto run = [&] {
+        run_scenario(prepare_scenarios({scenario.string()}, KESTRAWING_MODULE_PATH, out).at(0), KESTRAWING_MODULE_PATH,
+                     out);
+    };
+    run();
+    std::ofstream(out / "flight" / "notes.txt") << "mine\n";
+    EXPECT_NE(refusal({scenario.string()}, out).find((out / "flight" / "notes.txt").string() + " was not written by the bench"),
+              std::string::npos);
+    fs::remove(out / "flight" / "notes.txt");
+    run();  // a clean earlier output is replaced
+
+    fs::remove_all(out / "flight");
+    fs::create_directories(out / "flight");
+    EXPECT_NE(refusal({scenario.string()}, out).find("flight.json: /name: expected a name whose output folder is free"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_empty(out / "flight"));
+
+    std::ofstream(out / ".flight.partial") << "not a folder\n";
+    fs::remove(out / "flight");
+    EXPECT_NE(refusal({scenario.string()}, out).find(".flight.partial is a file the bench did not write"),
+              std::string::npos);
+    EXPECT_EQ(first_line(out / ".flight.partial"), "not a folder");
     fs::remove_all(out);
 }
 

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "tests/services_relay.h"
 #include "tests/sound_gauge_fixture.h"
 
 namespace {
@@ -26,7 +28,8 @@ protected:
     }
 };
 
-bool same_value(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+// Bit for bit, so -0.0 is not 0.0 and a NaN keeps its payload.
+bool same_value(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct CommandCase {
     const char* name;
@@ -60,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"play_looped", 200, 2.0, {play("sound\\Kestra\\SND200.wav", "SND200", 1)}, 0.0},
         CommandCase{"stop", 1, 3.0, {stop("SND1")}, 0.0},
         CommandCase{"idle", 12, 0.0, {}, 0.0},
+        CommandCase{"minus_zero", 12, -0.0, {}, -0.0},
         CommandCase{"four", 12, 4.0, {}, 4.0},
         CommandCase{"minus_one", 12, -1.0, {}, -1.0},
         CommandCase{"one_and_a_half", 12, 1.5, {}, 1.5},
@@ -156,6 +160,23 @@ TEST_F(SoundChannels, ACommandRunsOnceForEachTimeItIsWritten) {
               (std::vector<LibraryCall>{play(wave_path(8), "", 0), play(wave_path(8), "", 0),
                                         play(wave_path(9), alias(9), 1),
                                         play(wave_path(9), alias(9), 1)}));
+}
+
+// A host may renumber its variables between updates: one update's ids are no use in the next.
+TEST_F(SoundChannels, VariablesAreFoundByNameAgainInEveryUpdate) {
+    ServicesRelay& relay = services_relay(0, host);
+    relay_through(host, relay);
+    pre_update();
+    EXPECT_EQ(read("PanelViewActive"), 1.0);
+    relay.id_shift = 1000;
+    host.set_panel_window_visible(0);
+    write("XMLSND5", 2.0);
+    write("XMLStopSND", 1.0);
+    pre_update();
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(5), alias(5), 1), terminate()}));
+    EXPECT_EQ(read("XMLSND5"), 0.0);
+    EXPECT_EQ(read("XMLStopSND"), 0.0);
+    EXPECT_EQ(read("PanelViewActive"), 0.0);
 }
 
 TEST_F(SoundChannels, AValueThatIsNoCommandStaysAndIsWrittenBackInEveryUpdate) {

@@ -9,8 +9,6 @@
 #include <dlfcn.h>
 #endif
 
-#include "module/dynamic_library.h"
-
 namespace {
 
 std::string number(double value) {
@@ -96,15 +94,21 @@ std::vector<std::string> SoundGaugeFixture::host_call_lines() {
     return lines;
 }
 
-bool gauge_sound_loaded() { return find_gauge_sound() != nullptr; }
-void* find_gauge_sound() { return dynamic_library::get_module_handle("GaugeSound"); }
-void* load_gauge_sound() { return dynamic_library::load_library("GaugeSound"); }
-void free_gauge_sound(void* handle) { dynamic_library::free_library(handle); }
-
-void* load_gauge_sound_from(const char* path) {
+// Asked of the platform itself, not through the module's own library layer, so that a fault
+// there cannot hide itself behind the same fault here.
 #if defined(_WIN32)
-    return LoadLibraryA(path);
+void* find_gauge_sound() { return GetModuleHandleA("GaugeSound"); }
+void* load_gauge_sound() { return LoadLibraryA("GaugeSound"); }
+void free_gauge_sound(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+void* load_gauge_sound_from(const char* path) { return LoadLibraryA(path); }
 #else
-    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
-#endif
+void* find_gauge_sound() {
+    void* found = dlopen("GaugeSound.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (found) dlclose(found);  // RTLD_NOLOAD counts a reference too
+    return found;
 }
+void* load_gauge_sound() { return dlopen("GaugeSound.so", RTLD_NOW | RTLD_LOCAL); }
+void free_gauge_sound(void* handle) { dlclose(handle); }
+void* load_gauge_sound_from(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+#endif
+bool gauge_sound_loaded() { return find_gauge_sound() != nullptr; }

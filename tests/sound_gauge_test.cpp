@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "tests/services_relay.h"
 #include "tests/sound_export_decoys.h"
 #include "tests/sound_gauge_fixture.h"
 
@@ -40,6 +41,44 @@ TEST_P(SoundGaugeIgnoredService, MakesNoHostCallNoLibraryCallAndChangesNothing) 
 
 INSTANTIATE_TEST_SUITE_P(Codes, SoundGaugeIgnoredService,
                          ::testing::Values(0, 1, 2, 3, 5, 7, 8, 11, 13, -1, 0x7FFFFFFF));
+
+// The record as loaded, before any host has drawn it: one white square and nothing else.
+TEST_F(SoundGauge, ElementListIsOneStaticImageOfBitmap0x100) {
+    ASSERT_NE(gauge.element_list, nullptr);
+    ASSERT_NE(gauge.element_list[0], nullptr);
+    EXPECT_EQ(gauge.element_list[1], nullptr) << "a list of exactly one";
+    const auto& image = *reinterpret_cast<const StaticImageElement*>(gauge.element_list[0]);
+    EXPECT_EQ(image.common.kind, 0);
+    EXPECT_EQ(image.common.bitmap_id, 0x100);
+    EXPECT_EQ(image.common.position.x, 0);
+    EXPECT_EQ(image.common.position.y, 0);
+    EXPECT_EQ(image.common.offset.x, 0);
+    EXPECT_EQ(image.common.offset.y, 0);
+    EXPECT_EQ(image.common.gauge, &gauge);
+    EXPECT_EQ(image.common.previous_element, nullptr);
+    EXPECT_EQ(image.common.next_elements, nullptr);
+    EXPECT_EQ(image.common.failure_records, nullptr);
+    EXPECT_EQ(image.common.image_flags, 0x83u);
+    EXPECT_EQ(image.common.special_flags, 0u);
+    for (void* runtime : image.host_runtime) EXPECT_EQ(runtime, nullptr);
+}
+
+// The host may replace its table at any time: the rest of the update, from the next call on,
+// must go through the new one.
+TEST_F(SoundGauge, EveryHostCallReadsTheServicesTableAfresh) {
+    pre_initialize();
+    ServicesRelay& first = services_relay(0, host);
+    ServicesRelay& second = services_relay(1, host);
+    first.hand_over = &second;
+    relay_through(host, first);
+    write("XMLSND5", 1.0);
+    host.clear_calls();
+    pre_update();
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, static_cast<int>(host.calls().size()) - 1);
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(5), "", 0)}));
+    EXPECT_EQ(read("XMLSND5"), 0.0);
+}
 
 TEST_F(SoundGauge, PreInitializeRegistersTheVariablesInOrderAndLeavesTheLibraryAlone) {
     pre_initialize();
@@ -215,6 +254,24 @@ TEST_F(SoundLibraryLifecycle, PreKillTwiceLoadsAndReleasesTheLibraryEachTime) {
                                            SoundOperation::detach, SoundOperation::attach,
                                            SoundOperation::terminate, SoundOperation::detach}));
     EXPECT_FALSE(gauge_sound_loaded());
+}
+
+// The module's reference went with its first release; whoever loads the library afterwards
+// holds a reference of their own, which a second pre-kill must leave alone.
+TEST_F(SoundLibraryLifecycle, PreKillAfterTheModulesReleaseLeavesAReferenceTakenSince) {
+    pre_initialize();
+    pre_update();
+    pre_kill();
+    ASSERT_FALSE(gauge_sound_loaded());
+    void* others = load_gauge_sound();
+    ASSERT_NE(others, nullptr);
+    pre_kill();
+    EXPECT_TRUE(gauge_sound_loaded());
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{terminate(), terminate()}));
+    free_gauge_sound(others);
+    EXPECT_FALSE(gauge_sound_loaded());
+    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(unloads(), 2);
 }
 
 TEST_F(SoundLibraryLifecycle, PreUpdateAfterPreKillLoadsTheLibraryAgainAndCarriesOut) {

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include "perf/gauge_frames.h"
+
+// Times each gauge frame against its floors in alternating blocks and prints a line per pair:
+// the median ratio, its quartiles and extremes, and the goal with "met" or "NOT MET".
+void print_paired_ratios(GaugeFrames& frames, int blocks);

@@ -1,0 +1,112 @@
+# SPDX-License-Identifier: MIT
+# Packages the built module with tools/package and checks the archive as a panel developer gets
+# it: its files and checksums, the gauge file as the loader sees it and without debug sections,
+# the same traces under wine as the unstripped file, the XML example; then that a second run
+# replaces its own outputs with the same bytes and that a file not its own stops it untouched.
+# -D PACKAGE=tools/package MODULE=... VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
+#    SCENARIOS="a.json;b.json" TESTS=<tests folder> PE_CHECK=tools/pe-header-check
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/checked_run.cmake)
+
+file(REMOVE_RECURSE "${OUT}")
+set(dist "${OUT}/dist")
+set(folder "Kestrawing-${VERSION}")
+set(archive "${dist}/${folder}.zip")
+checked_run("${PACKAGE}" --module "${MODULE}" --out "${dist}")
+foreach(file "${archive}" "${dist}/${folder}.gau.debug")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "tools/package wrote no ${file}")
+  endif()
+endforeach()
+
+# The files, and every one of them in SHA256SUMS with its right digest.
+set(unpacked "${OUT}/unpacked")
+file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${unpacked}")
+file(GLOB_RECURSE listed RELATIVE "${unpacked}" "${unpacked}/*")
+list(SORT listed)
+set(expected_files Kestrawing.gau KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE SHA256SUMS USER-GUIDE.txt)
+list(TRANSFORM expected_files PREPEND "${folder}/")
+if(NOT listed STREQUAL expected_files)
+  message(FATAL_ERROR "${archive} holds [${listed}], expected [${expected_files}]")
+endif()
+set(release "${unpacked}/${folder}")
+file(STRINGS "${release}/SHA256SUMS" sums)
+set(summed "")
+foreach(line IN LISTS sums)
+  if(NOT line MATCHES "^([0-9a-f]+)  (.+)$")
+    message(FATAL_ERROR "${release}/SHA256SUMS: line \"${line}\", expected a digest, two spaces and a name")
+  endif()
+  file(SHA256 "${release}/${CMAKE_MATCH_2}" actual)
+  if(NOT actual STREQUAL CMAKE_MATCH_1)
+    message(FATAL_ERROR "${release}/${CMAKE_MATCH_2}: SHA-256 ${actual}, SHA256SUMS says ${CMAKE_MATCH_1}")
+  endif()
+  list(APPEND summed "${folder}/${CMAKE_MATCH_2}")
+endforeach()
+list(REMOVE_ITEM expected_files "${folder}/SHA256SUMS")
+if(NOT summed STREQUAL expected_files)
+  message(FATAL_ERROR "${release}/SHA256SUMS names [${summed}], expected [${expected_files}]")
+endif()
+
+# The gauge file: what the loader sees, no debug sections, a valid header.
+set(gauge "${release}/Kestrawing.gau")
+checked_run(${CMAKE_COMMAND} -DMODULE=${gauge} -DOBJDUMP=${OBJDUMP} -P "${TESTS}/module_file_check.cmake")
+checked_run("${PE_CHECK}" "${gauge}")
+set(debug_file "${dist}/${folder}.gau.debug")
+function(debug_sections file variable)
+  execute_process(COMMAND ${OBJDUMP} -h "${file}" OUTPUT_VARIABLE sections RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -h ${file} failed: ${result}")
+  endif()
+  string(REGEX MATCHALL "[.]debug_[a-z_]+" found "${sections}")
+  set(${variable} "${found}" PARENT_SCOPE)
+endfunction()
+debug_sections("${gauge}" shipped_debug)
+if(shipped_debug)
+  message(FATAL_ERROR "${gauge} carries the debug sections [${shipped_debug}], expected none")
+endif()
+debug_sections("${debug_file}" kept_debug)
+if(NOT ".debug_info" IN_LIST kept_debug)
+  message(FATAL_ERROR "${debug_file} holds no .debug_info section")
+endif()
+
+# The shipped file and the unstripped one leave the same traces.
+set(ENV{WINEDEBUG} -all)
+checked_run(wine "${TRACE}" --module "${gauge}" --out "${OUT}/traces/shipped" ${SCENARIOS})
+checked_run(wine "${TRACE}" --module "${MODULE}" --out "${OUT}/traces/unstripped" ${SCENARIOS})
+foreach(scenario IN LISTS SCENARIOS)
+  get_filename_component(name "${scenario}" NAME_WE)
+  foreach(trace elements.trace sound.trace)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+      "${OUT}/traces/shipped/${name}/${trace}" "${OUT}/traces/unstripped/${name}/${trace}" RESULT_VARIABLE differs)
+    if(differs)
+      message(FATAL_ERROR "${name}/${trace} of the shipped file differs from the unstripped file's")
+    endif()
+  endforeach()
+endforeach()
+
+checked_run("${TESTS}/xml_gauge_check.py" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml")
+
+# A second run replaces its own outputs, with the same bytes.
+file(SHA256 "${archive}" first_digest)
+checked_run("${PACKAGE}" --module "${MODULE}" --out "${dist}")
+file(SHA256 "${archive}" second_digest)
+if(NOT first_digest STREQUAL second_digest)
+  message(FATAL_ERROR "a second run of tools/package gave another archive: ${second_digest}, first ${first_digest}")
+endif()
+
+# A file of someone else's where the archive would go stops the run, and stays as it was.
+set(foreign "${OUT}/foreign")
+file(WRITE "${foreign}/${folder}.zip" "not the package's")
+execute_process(COMMAND "${PACKAGE}" --module "${MODULE}" --out "${foreign}"
+  RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
+file(READ "${foreign}/${folder}.zip" kept)
+if(result EQUAL 0 OR NOT kept STREQUAL "not the package's" OR NOT errors MATCHES "${folder}[.]zip")
+  message(FATAL_ERROR "tools/package beside a foreign ${folder}.zip: exit ${result}, errors \"${errors}\", "
+                      "file now \"${kept}\"; expected a refusal naming the file and the file unchanged")
+endif()
+file(GLOB left "${foreign}/*" "${foreign}/.*")
+if(NOT left STREQUAL "${foreign}/${folder}.zip")
+  message(FATAL_ERROR "the refused run left [${left}] in ${foreign}, expected only the foreign file")
+endif()
+message(STATUS "${archive}: checked")
