@@ -26,7 +26,9 @@ void LiveSession::run(const std::atomic<bool>& stop) {
     while (!stop && !stop_requested_) {
         run_work();
         const auto now = Clock::now();
-        if (!paused_ && now >= next) {
+        if (paused_) {
+            next = now;  // running again starts from then, without catching up
+        } else if (now >= next) {
             step_frame();
             next += frame_period();
             if (Clock::now() - next > largest_lag) next = Clock::now();

@@ -296,9 +296,11 @@ TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
 }
 
 TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
-    auto receive = [&](int messages) {
+    // A page reads until it has seen frame `last`, then hangs up; or gives up after a while.
+    auto receive = [&](int64_t last) {
         std::vector<json> frames;
         std::string buffer;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         client().Get("/api/stream", [&](const char* data, size_t length) {
             buffer.append(data, length);
             for (size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
@@ -306,13 +308,13 @@ TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
                 buffer.erase(0, end + 2);
                 if (message.rfind("data: ", 0) == 0) frames.push_back(json::parse(message.substr(6)));
             }
-            return static_cast<int>(frames.size()) < messages;  // then hang up
+            return (frames.empty() || frames.back()["frame"] < last) && std::chrono::steady_clock::now() < give_up;
         });
         return frames;
     };
     std::vector<json> first, second;
-    std::thread page_one([&] { first = receive(3); });
-    std::thread page_two([&] { second = receive(3); });
+    std::thread page_one([&] { first = receive(2); });
+    std::thread page_two([&] { second = receive(2); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     events(R"([{"write": "XMLSND2", "value": 1}])");
     step();
@@ -320,13 +322,18 @@ TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
     page_one.join();
     page_two.join();
     for (const auto* frames : {&first, &second}) {
-        ASSERT_EQ(frames->size(), 3u);
-        EXPECT_EQ((*frames)[0]["frame"], 0);
-        EXPECT_EQ((*frames)[1]["frame"], 1);
-        EXPECT_EQ((*frames)[2]["frame"], 2);
-        // Each call once, in the frame that made it.
-        EXPECT_EQ((*frames)[1]["sound_calls"].size(), 1u);
-        EXPECT_EQ((*frames)[2]["sound_calls"].size(), 0u);
+        ASSERT_GE(frames->size(), 2u);
+        EXPECT_EQ(frames->front()["frame"], 0);
+        EXPECT_EQ(frames->back()["frame"], 2);
+        // A page that reads late skips to the newest frame, but every call reaches it once.
+        size_t calls = 0;
+        for (size_t i = 0; i < frames->size(); ++i) {
+            if (i > 0) {
+                EXPECT_GT((*frames)[i]["frame"], (*frames)[i - 1]["frame"]);
+            }
+            calls += (*frames)[i]["sound_calls"].size();
+        }
+        EXPECT_EQ(calls, 1u);
     }
     // Both pages hung up; the session serves on.
     EXPECT_EQ(step(), 3);

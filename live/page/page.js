@@ -348,7 +348,7 @@ function setUpHeader() {
   $("#night").addEventListener("change", () => sendEvents([{ night: $("#night").checked }]));
   $("#capture").addEventListener("click", () => {
     const name = $("#capture-name").value.trim() || `capture_${state?.frame ?? 0}`;
-    sendEvents([{ capture: name }]).then(() => { $("#capture-name").value = ""; });
+    request("POST", "/api/events", [{ capture: name }]).then(() => { $("#capture-name").value = ""; }, () => {});
   });
   $("#inspect-gauge").addEventListener("change", showInspector);
   $("#inspect-element").addEventListener("change", showInspector);
