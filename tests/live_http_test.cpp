@@ -7,6 +7,8 @@
 #include <map>
 #include <thread>
 
+#include <unistd.h>
+
 #include "bench/bitmap_loading.h"
 #include "bench/face_renderer.h"
 #include "bench/gauge_sound_preload.h"
@@ -33,8 +35,13 @@ const BitmapSet& bitmaps() {
     return set;
 }
 
+// Test cases run as processes side by side: each takes names of its own.
+fs::path temporary(const std::string& name) {
+    return fs::path(testing::TempDir()) / ("kestrawing_live." + std::to_string(getpid()) + "." + name);
+}
+
 Picture decoded(const std::string& png) {
-    const fs::path file = fs::path(testing::TempDir()) / "kestrawing_live_face.png";
+    const fs::path file = temporary("face.png");
     std::ofstream(file, std::ios::binary) << png;
     Picture picture = read_png(file.string());
     fs::remove(file);
@@ -341,7 +348,7 @@ TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
 
 TEST_F(LiveHttp, TheSoundFolderServesOnlyItsNumberedWaveFiles) {
     close();
-    const fs::path folder = fs::path(testing::TempDir()) / "kestrawing_live_sounds";
+    const fs::path folder = temporary("sounds");
     fs::create_directories(folder);
     std::ofstream(folder / "SND12.wav", std::ios::binary) << "RIFF12";
     std::ofstream(folder / "other.wav", std::ios::binary) << "RIFFxx";
@@ -420,7 +427,7 @@ TEST_F(LiveHttp, ASavedSessionReplaysOnTheBenchToTheSameStatesAtItsCaptures) {
     for (const json& event : saved["events"]) EXPECT_FALSE(event.contains("set") && event["set"] == "cht.1");
     close();
 
-    const fs::path file = fs::path(testing::TempDir()) / "kestrawing_live_session.json";
+    const fs::path file = temporary("session.json");
     std::ofstream(file) << saved.dump(2);
     const Scenario replay = read_scenario_file(file.string());
     fs::remove(file);
