@@ -5,9 +5,9 @@
 #include <regex>
 #include <sstream>
 
+#include "bench/scenario.h"
 #include "bench/strict_json.h"
 #include "live/state_json.h"
-#include "bench/scenario.h"
 
 using nlohmann::json;
 
@@ -19,10 +19,13 @@ constexpr const char* request_source = "request";
 // connection shows.
 constexpr auto stream_keepalive = std::chrono::milliseconds(1000);
 
+// Texts come from the module's buffers: a byte that is not UTF-8 is shown, not fatal.
+std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 void send_json(httplib::Response& response, const json& body, int status = 200) {
     response.status = status;
     response.set_header("Cache-Control", "no-store");
-    response.set_content(body.dump(), "application/json");
+    response.set_content(json_text(body), "application/json");
 }
 
 void send_error(httplib::Response& response, int status, const std::string& message) {
@@ -52,11 +55,11 @@ void control(LiveSession& session, const std::string& body) {
         if (item.key() != "paused" && item.key() != "speed")
             throw ScenarioError(at + item.key() + ": unknown field; expected one of paused, speed");
     if (request.contains("paused") && !request["paused"].is_boolean())
-        throw ScenarioError(at + "paused: expected true or false, got " + request["paused"].dump());
+        throw ScenarioError(at + "paused: expected true or false, got " + request["paused"].dump().substr(0, 40));
     if (request.contains("speed")) {
         const json& speed = request["speed"];
         if (!speed.is_number() || !(speed.get<double>() >= slowest_speed && speed.get<double>() <= fastest_speed))
-            throw ScenarioError(at + "speed: expected a number from 0.1 to 10, got " + speed.dump());
+            throw ScenarioError(at + "speed: expected a number from 0.1 to 10, got " + speed.dump().substr(0, 40));
     }
     session.on_host_thread([&] {
         if (request.contains("paused")) session.set_paused(request["paused"].get<bool>());
@@ -125,7 +128,7 @@ void serve_stream(LiveSession& session, httplib::Response& response, bool sounds
             if (!snapshot) return sink.write(": idle\n\n", 8);
             const auto calls = session.sound_calls_since(position->calls);
             const std::string message =
-                "data: " + state_with_calls(*snapshot, calls, position->calls, sounds_served).dump() + "\n\n";
+                "data: " + json_text(state_with_calls(*snapshot, calls, position->calls, sounds_served)) + "\n\n";
             position->version = snapshot->version;
             position->calls += calls.size();
             return sink.write(message.data(), message.size());
