@@ -5,9 +5,7 @@
 
 #include "bench/trace_format.h"
 
-namespace {
-
-const char* kind_name(int32_t kind) {
+const char* element_kind_name(int32_t kind) {
     switch (kind) {
         case element_kind::static_image: return "static_image";
         case element_kind::needle: return "needle";
@@ -19,8 +17,6 @@ const char* kind_name(int32_t kind) {
     }
     return "unknown";
 }
-
-}  // namespace
 
 ElementTrace::ElementTrace(std::ostream& out, const Scenario& scenario) : out_(out) {
     out_ << "# element states, scenario " << scenario.name << "\n";
@@ -38,7 +34,7 @@ void ElementTrace::add(const Frame& frame) {
         for (const ElementState& state : gauge.elements) {
             const ElementHeader& element = *state.element;
             out_ << "    " << std::setw(2) << ++number << ' ' << std::left << std::setw(12)
-                 << kind_name(element.kind) << std::right;
+                 << element_kind_name(element.kind) << std::right;
             if (element.bitmap_id != no_bitmap)
                 out_ << " bitmap " << hex(static_cast<uint32_t>(element.bitmap_id), 4);
             out_ << " at " << element.position.x << ',' << element.position.y << " flags "

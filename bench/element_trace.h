@@ -4,6 +4,9 @@
 
 #include "bench/scenario_driver.h"
 
+// "static_image", "string", "moving_image", ...
+const char* element_kind_name(int32_t kind);
+
 // The element-state trace: for every captured frame, each gauge's elements in drawing order with
 // their flags, values and texts, then the watched named variables. One line per element.
 class ElementTrace {

@@ -25,27 +25,29 @@ GaugeHeader* ScenarioDriver::gauge_with_button(const std::string& tooltip) const
 }
 
 void ScenarioDriver::check() const {
+    for (const ScenarioEvent& event : scenario_.events) check_event(event, scenario_.file);
+}
+
+void ScenarioDriver::check_event(const ScenarioEvent& event, const std::string& source) const {
     size_t longest_gauge_name = 0;
     for (GaugeHeader* gauge : host_.gauges())
         if (gauge->name) longest_gauge_name = std::max(longest_gauge_name, std::strlen(gauge->name));
     // Pictures are named "<capture>.<gauge>.png".
     const size_t longest_capture = max_file_name_length - longest_gauge_name - std::strlen("..png");
-    for (const ScenarioEvent& event : scenario_.events) {
-        if (event.kind == EventKind::capture && event.name.size() > longest_capture)
-            throw ScenarioError(scenario_.file + ": " + event.where + "/capture: expected at most " +
-                                std::to_string(longest_capture) + " characters, so that its pictures' names fit "
-                                "a file system, got " + std::to_string(event.name.size()));
-        if (event.kind == EventKind::click_button && !gauge_with_button(event.name))
-            throw ScenarioError(scenario_.file + ": " + event.where +
-                                "/click: no gauge of the module has a button with the tooltip \"" +
-                                event.name + "\"");
-        if (event.kind == EventKind::click_point) {
-            const auto gauges = host_.gauges();
-            if (std::none_of(gauges.begin(), gauges.end(),
-                             [&](GaugeHeader* g) { return g->name && event.name == g->name; }))
-                throw ScenarioError(scenario_.file + ": " + event.where +
-                                    "/click/gauge: the module has no gauge named \"" + event.name + "\"");
-        }
+    if (event.kind == EventKind::capture && event.name.size() > longest_capture)
+        throw ScenarioError(source + ": " + event.where + "/capture: expected at most " +
+                            std::to_string(longest_capture) + " characters, so that its pictures' names fit "
+                            "a file system, got " + std::to_string(event.name.size()));
+    if (event.kind == EventKind::click_button && !gauge_with_button(event.name))
+        throw ScenarioError(source + ": " + event.where +
+                            "/click: no gauge of the module has a button with the tooltip \"" +
+                            event.name + "\"");
+    if (event.kind == EventKind::click_point) {
+        const auto gauges = host_.gauges();
+        if (std::none_of(gauges.begin(), gauges.end(),
+                         [&](GaugeHeader* g) { return g->name && event.name == g->name; }))
+            throw ScenarioError(source + ": " + event.where +
+                                "/click/gauge: the module has no gauge named \"" + event.name + "\"");
     }
 }
 
@@ -110,39 +112,52 @@ std::vector<SoundCall> ScenarioDriver::take_sound_calls() {
     return calls;
 }
 
-void ScenarioDriver::run(RunObserver& observer) {
+void ScenarioDriver::start() {
     // Recording every service call of a long run would only grow; the traces say what matters.
     host_.set_recording(false);
     sound_calls_taken_ = sound_trace::calls().size();
     sound_trace::set_clock([this] { return now_; });
-    const std::vector<GaugeHeader*> gauges = host_.gauges();
-    for (GaugeHeader* gauge : gauges) host_.send_service(*gauge, gauge_service::pre_initialize);
+    gauges_ = host_.gauges();
+    next_frame_ = 0;
+    next_event_ = scenario_.events.begin();
+    for (GaugeHeader* gauge : gauges_) host_.send_service(*gauge, gauge_service::pre_initialize);
+}
 
-    const int64_t last_frame = frame_at(scenario_.duration);
-    auto next_event = scenario_.events.begin();
-    for (int64_t index = 0; index <= last_frame; ++index) {
-        Frame frame;
-        frame.index = index;
-        frame.time = time_of_frame(index);
-        now_ = frame.time;
-        for (; next_event != scenario_.events.end() && frame_at(next_event->time) <= index; ++next_event) {
-            apply(*next_event);
-            if (next_event->kind == EventKind::capture) frame.captures.push_back(next_event->name);
-        }
-        apply_ramps(index);
-        frame.night = night_;
-        for (GaugeHeader* gauge : gauges) {
-            host_.send_service(*gauge, gauge_service::pre_update);
-            frame.gauges.push_back({gauge, host_.evaluate_elements(*gauge)});
-        }
-        for (const std::string& name : scenario_.watch)
-            frame.watched.push_back({name, host_.named_variables().read(name)});
-        frame.sound_calls = take_sound_calls();
-        observer.on_frame(frame);
+Frame ScenarioDriver::step(const std::vector<const ScenarioEvent*>& more) {
+    Frame frame;
+    frame.index = next_frame_++;
+    frame.time = time_of_frame(frame.index);
+    now_ = frame.time;
+    auto take = [&](const ScenarioEvent& event) {
+        apply(event);
+        if (event.kind == EventKind::capture) frame.captures.push_back(event.name);
+    };
+    for (; next_event_ != scenario_.events.end() && frame_at(next_event_->time) <= frame.index; ++next_event_)
+        take(*next_event_);
+    for (const ScenarioEvent* event : more) take(*event);
+    apply_ramps(frame.index);
+    frame.night = night_;
+    for (GaugeHeader* gauge : gauges_) {
+        host_.send_service(*gauge, gauge_service::pre_update);
+        frame.gauges.push_back({gauge, host_.evaluate_elements(*gauge)});
     }
+    for (const std::string& name : scenario_.watch)
+        frame.watched.push_back({name, host_.named_variables().read(name)});
+    frame.sound_calls = take_sound_calls();
+    return frame;
+}
 
-    for (GaugeHeader* gauge : gauges) host_.send_service(*gauge, gauge_service::pre_kill);
-    const std::vector<SoundCall> last_calls = take_sound_calls();
+std::vector<SoundCall> ScenarioDriver::finish() {
+    for (GaugeHeader* gauge : gauges_) host_.send_service(*gauge, gauge_service::pre_kill);
+    std::vector<SoundCall> last_calls = take_sound_calls();
     sound_trace::set_clock({});
+    return last_calls;
+}
+
+void ScenarioDriver::run(RunObserver& observer) {
+    start();
+    const int64_t last_frame = frame_at(scenario_.duration);
+    while (next_frame_ <= last_frame) observer.on_frame(step());
+    const std::vector<SoundCall> last_calls = finish();
     observer.on_finish(time_of_frame(last_frame), last_calls);
 }

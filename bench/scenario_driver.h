@@ -54,7 +54,20 @@ public:
     // The scenario's buttons, gauges and capture file names against the module; throws
     // ScenarioError.
     void check() const;
+    // One event's button or gauge; `source` names where it came from in the message.
+    void check_event(const ScenarioEvent& event, const std::string& source) const;
+    // start, a step per frame up to the scenario's duration, finish.
     void run(RunObserver& observer);
+
+    // Frame by frame, for a run that decides as it goes how long it lasts.
+    void start();  // pre-initialize for every gauge
+    // The next frame: the scenario's events due by then, then `more` (checked events, which
+    // must outlive any ramp among them), then every gauge's pre-update and evaluation.
+    Frame step(const std::vector<const ScenarioEvent*>& more = {});
+    int64_t next_frame() const { return next_frame_; }
+    bool night() const { return night_; }
+    // Pre-kill for every gauge; the sound calls it made.
+    std::vector<SoundCall> finish();
 
 private:
     void apply(const ScenarioEvent& event);
@@ -68,4 +81,7 @@ private:
     double now_ = 0.0;
     std::vector<const ScenarioEvent*> ramps_;  // running, at most one per token
     bool night_ = false;
+    int64_t next_frame_ = 0;
+    std::vector<ScenarioEvent>::const_iterator next_event_;
+    std::vector<GaugeHeader*> gauges_;
 };

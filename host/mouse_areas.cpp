@@ -53,6 +53,14 @@ const MouseArea* click_target(const std::vector<ResolvedMouseArea>& areas, Pixel
     return nullptr;
 }
 
+int32_t cursor_at(const std::vector<ResolvedMouseArea>& areas, PixelPoint point) {
+    for (const auto& area : areas)
+        if (area.record->kind == mouse_area_kind::child && area.record->cursor != cursor_none &&
+            contains(area.box, point))
+            return area.record->cursor;
+    return cursor_none;
+}
+
 std::optional<std::string> tooltip_at(const std::vector<ResolvedMouseArea>& areas,
                                       PixelPoint point) {
     const ResolvedMouseArea* best = nullptr;

@@ -23,6 +23,9 @@ std::vector<ResolvedMouseArea> resolve_mouse_areas(const MouseArea* list, PixelB
 const MouseArea* click_target(const std::vector<ResolvedMouseArea>& areas, PixelPoint point,
                               uint32_t mouse_flags);
 
+// The cursor code of the first child area under the point that asks for one, else cursor_none.
+int32_t cursor_at(const std::vector<ResolvedMouseArea>& areas, PixelPoint point);
+
 // The tooltip of the innermost parent area under the point that has one.
 std::optional<std::string> tooltip_at(const std::vector<ResolvedMouseArea>& areas,
                                       PixelPoint point);

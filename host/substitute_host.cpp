@@ -93,6 +93,10 @@ std::optional<std::string> SubstituteHost::tooltip_at(GaugeHeader& gauge, PixelP
     return ::tooltip_at(resolve_mouse_areas(gauge.mouse_areas, default_gauge_box), point);
 }
 
+int32_t SubstituteHost::cursor_at(GaugeHeader& gauge, PixelPoint point) const {
+    return ::cursor_at(resolve_mouse_areas(gauge.mouse_areas, default_gauge_box), point);
+}
+
 int32_t SubstituteHost::on_is_panel_window_visible(uint32_t panel_id) {
     record(HostOperation::is_panel_window_visible, nullptr, 0, static_cast<int32_t>(panel_id),
            static_cast<double>(panel_window_visible_));

@@ -37,10 +37,12 @@ public:
     bool click(GaugeHeader& gauge, PixelPoint point, uint32_t mouse_flags = 0x20000000);
     bool click(GaugeHeader& gauge, std::string_view tooltip);  // the middle of that button
     std::optional<std::string> tooltip_at(GaugeHeader& gauge, PixelPoint point) const;
+    int32_t cursor_at(GaugeHeader& gauge, PixelPoint point) const;
 
     NamedVariables& named_variables() { return named_variables_; }
     SimulatorTokens& tokens() { return tokens_; }
     void set_panel_window_visible(int32_t result) { panel_window_visible_ = result; }
+    int32_t panel_window_visible() const { return panel_window_visible_; }
 
     // Every service call in order, while recording is on (it is by default).
     const std::vector<HostCall>& calls() const { return calls_; }

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "live/face_images.h"
+
+#include <cstring>
+
+#include "bench/face_renderer.h"
+#include "bench/png_file.h"
+#include "bench/preview_recorder.h"
+
+namespace {
+
+// The flags live in the records themselves, so what was shown keeps its own copy.
+std::vector<uint32_t> flags_of(const std::vector<ElementState>& elements) {
+    std::vector<uint32_t> flags;
+    for (const ElementState& state : elements) flags.push_back(state.element->image_flags);
+    return flags;
+}
+
+bool same_look(const std::vector<ElementState>& a, const std::vector<ElementState>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        // Bit for bit, so that a value turning into NaN counts as a change.
+        if (a[i].element != b[i].element || std::memcmp(&a[i].x, &b[i].x, sizeof(double)) != 0 ||
+            std::memcmp(&a[i].y, &b[i].y, sizeof(double)) != 0 || a[i].text != b[i].text)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+FaceImages::FaceImages(const BitmapSet& bitmaps, const TextRenderer& text) : bitmaps_(bitmaps), text_(text) {
+    for (const char* gauge : preview_gauges) faces_.push_back({gauge, 0, nullptr});
+    shown_.resize(faces_.size());
+}
+
+int FaceImages::update(const Frame& frame) {
+    int drawn = 0;
+    for (const GaugeFrame& gauge : frame.gauges) {
+        for (size_t i = 0; i < faces_.size(); ++i) {
+            if (!gauge.gauge->name || faces_[i].gauge != gauge.gauge->name) continue;
+            Shown& shown = shown_[i];
+            std::vector<uint32_t> flags = flags_of(gauge.elements);
+            if (faces_[i].png && shown.night == frame.night && shown.flags == flags &&
+                same_look(shown.elements, gauge.elements))
+                continue;
+            faces_[i].png = std::make_shared<const std::string>(
+                encode_png(render_face(gauge.elements, bitmaps_, text_, {frame.night})));
+            ++faces_[i].version;
+            shown = {frame.night, std::move(flags), gauge.elements};
+            ++drawn;
+        }
+    }
+    return drawn;
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bitmap_set.h"
+#include "bench/scenario_driver.h"
+#include "bench/text_renderer.h"
+
+// The engine monitors' faces as PNG files for the page, drawn by the bench's renderer. A face is
+// drawn and encoded again only when what it shows changed: its elements' flags, values and texts,
+// or night.
+struct FaceImage {
+    std::string gauge;
+    uint64_t version = 0;  // counts the pictures made
+    std::shared_ptr<const std::string> png;
+};
+
+class FaceImages {
+public:
+    FaceImages(const BitmapSet& bitmaps, const TextRenderer& text);
+    // Returns how many faces were drawn anew.
+    int update(const Frame& frame);
+    const std::vector<FaceImage>& faces() const { return faces_; }
+
+private:
+    struct Shown {
+        bool night = false;
+        std::vector<uint32_t> flags;
+        std::vector<ElementState> elements;
+    };
+    const BitmapSet& bitmaps_;
+    const TextRenderer& text_;
+    std::vector<FaceImage> faces_;
+    std::vector<Shown> shown_;  // beside faces_
+};

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// kestrawing-live: the live preview. Runs the module through the substitute host as the
+// simulator would and serves a page that shows both engine monitors and drives the panel.
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "bench/bitmap_loading.h"
+#include "bench/gauge_sound_preload.h"
+#include "live/http_interface.h"
+#include "live/live_options.h"
+
+namespace {
+
+std::atomic<bool> stop_requested{false};
+
+extern "C" void request_stop(int) { stop_requested = true; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    LiveOptions options;
+    options.module = KESTRAWING_DEFAULT_MODULE;
+    options.gauge_sound = KESTRAWING_DEFAULT_GAUGE_SOUND;
+    options.bitmaps = KESTRAWING_RESOURCE_SCRIPT;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\n%s", live_usage, live_help);
+            return 0;
+        }
+    }
+    try {
+        options = parse_live_options(argc, argv, options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestrawing-live: %s\n%s\n", error.what(), live_usage);
+        return 2;
+    }
+    try {
+        const Scenario start = options.scenario ? read_scenario_file(*options.scenario) : Scenario{};
+        const PageFiles page = read_page_files(KESTRAWING_LIVE_PAGE_DIR);
+        if (options.gauge_sound != "none") preload_gauge_sound(options.gauge_sound);
+        TextRenderer text;
+        text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
+        const BitmapSet bitmaps = bitmaps_from(options.bitmaps);
+
+        SubstituteHost host(options.module);
+        check_bitmaps_cover(host, bitmaps, options.bitmaps);
+        LiveRun run(host, start, bitmaps, text);
+
+        httplib::Server server;
+        configure_live_server(server);
+        errno = 0;
+        const int port = options.port == 0 ? server.bind_to_any_port(options.listen)
+                                           : (server.bind_to_port(options.listen, options.port) ? options.port : -1);
+        if (port < 0) {
+            const bool in_use = errno == EADDRINUSE;
+            std::fprintf(stderr, "kestrawing-live: cannot listen on %s port %d: %s\n", options.listen.c_str(),
+                         options.port,
+                         in_use ? "the port is in use by another program (choose one with --port)"
+                                : "the address is not one of this machine's (see --listen)");
+            return 1;
+        }
+
+        run.start();
+        LiveSession session(run, options.paused);
+        add_live_routes(server, session, page,
+                        options.sounds ? std::optional<std::filesystem::path>(*options.sounds) : std::nullopt);
+        std::signal(SIGINT, request_stop);
+        std::signal(SIGTERM, request_stop);
+        std::thread listener = listen_in_background(server);
+        const std::string shown_host = options.listen.find(':') == std::string::npos ? options.listen
+                                                                                     : "[" + options.listen + "]";
+        std::printf("kestrawing-live: serving http://%s:%d/ (Ctrl-C stops)\n", shown_host.c_str(), port);
+        std::fflush(stdout);
+
+        session.run(stop_requested);
+        server.stop();
+        listener.join();
+        run.finish();
+        std::printf("kestrawing-live: stopped\n");
+    } catch (const ScenarioError& error) {
+        std::fprintf(stderr, "kestrawing-live: %s\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestrawing-live: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/bitmap_set.h"
+#include "bench/scenario_driver.h"
+#include "bench/text_renderer.h"
+#include "live/face_images.h"
+
+// A live session on the host's thread: the bench's driver stepped one frame at a time, with
+// the scenario it started from and the events that came in since, each applied at the frame
+// after it arrived. It keeps what the page shows (the state after the last frame, the faces,
+// the sound library's calls) and can write itself out as a scenario that the bench replays.
+class LiveRun {
+public:
+    LiveRun(SubstituteHost& host, Scenario start, const BitmapSet& bitmaps, const TextRenderer& text);
+    ~LiveRun();  // pre-kill, if not finished yet
+    LiveRun(const LiveRun&) = delete;
+    LiveRun& operator=(const LiveRun&) = delete;
+
+    // Pre-initialize and the first frame.
+    void start();
+    // Checks the events against the module and the session (buttons, gauges, points on the
+    // face, capture names) and keeps them for the next frame; throws ScenarioError naming
+    // `source`, keeping none of them.
+    void queue(std::vector<ScenarioEvent> events, const std::string& source);
+    const Frame& step();
+    void finish();
+
+    int64_t frame_index() const { return last_frame_.index; }
+    // The last frame's state: frame, time, night, panel window, simulator values, every gauge's
+    // elements, the watched and the sound variables, the faces' versions.
+    const nlohmann::json& state() const { return state_; }
+    const FaceImages& faces() const { return faces_; }
+    const std::vector<SoundCall>& sound_calls() const { return sound_calls_; }
+    // The session so far as a scenario file: the start's events reached so far and every event
+    // that came in, at the times of the frames they applied at.
+    nlohmann::json scenario() const;
+    // What the pointer over a point of a gauge shows: its tooltip and whether the hand cursor.
+    nlohmann::json hover(const std::string& gauge, PixelPoint point) const;  // throws ScenarioError
+
+private:
+    void check(const ScenarioEvent& event, const std::string& source) const;
+    nlohmann::json build_state() const;
+
+    SubstituteHost& host_;
+    Scenario start_;
+    ScenarioDriver driver_;
+    const BitmapSet& bitmaps_;
+    FaceImages faces_;
+    std::set<std::string> captures_;
+    std::vector<ScenarioEvent> queued_;
+    std::deque<ScenarioEvent> applied_;  // stable addresses: the driver holds running ramps
+    Frame last_frame_;
+    nlohmann::json state_;
+    std::vector<SoundCall> sound_calls_;
+    bool started_ = false;
+    bool finished_ = false;
+};
+
+constexpr int sound_channel_count = 200;
+constexpr const char* live_session_name = "live_session";

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "live/live_session.h"
+
+#include <algorithm>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// How long the loop sleeps at most, so that a signal's flag is seen soon.
+constexpr auto longest_wait = std::chrono::milliseconds(100);
+// A loop that fell further behind than this (a stopped debugger, a suspended laptop) starts
+// afresh instead of racing through the missed frames.
+constexpr auto largest_lag = std::chrono::seconds(1);
+
+}  // namespace
+
+LiveSession::LiveSession(LiveRun& run, bool paused) : run_(run), paused_(paused) { publish(); }
+
+std::chrono::nanoseconds LiveSession::frame_period() const {
+    return std::chrono::nanoseconds(static_cast<int64_t>(1e9 / (frames_per_second * speed_)));
+}
+
+void LiveSession::run(const std::atomic<bool>& stop) {
+    auto next = Clock::now();
+    while (!stop && !stop_requested_) {
+        run_work();
+        const auto now = Clock::now();
+        if (paused_) {
+            next = now;  // running again starts from then, without catching up
+        } else if (now >= next) {
+            step_frame();
+            next += frame_period();
+            if (Clock::now() - next > largest_lag) next = Clock::now();
+        }
+        std::unique_lock<std::mutex> lock(work_mutex_);
+        const auto until = paused_ ? Clock::now() + longest_wait : std::min(next, Clock::now() + longest_wait);
+        wake_.wait_until(lock, until, [&] { return !work_.empty() || stop_requested_; });
+    }
+    {
+        std::lock_guard<std::mutex> lock(work_mutex_);
+        closed_ = true;
+    }
+    run_work();
+    {
+        std::lock_guard<std::mutex> lock(snapshot_mutex_);
+        snapshots_closed_ = true;
+    }
+    published_.notify_all();
+}
+
+void LiveSession::stop() {
+    stop_requested_ = true;
+    wake_.notify_one();
+}
+
+void LiveSession::run_work() {
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(work_mutex_);
+        work.swap(work_);
+    }
+    for (auto& piece : work) piece();
+}
+
+const Frame& LiveSession::step_frame() {
+    const Frame& frame = run_.step();
+    publish();
+    return frame;
+}
+
+void LiveSession::set_paused(bool paused) {
+    paused_ = paused;
+    publish();
+}
+
+void LiveSession::set_speed(double speed) {
+    speed_ = std::clamp(speed, slowest_speed, fastest_speed);
+    publish();
+}
+
+void LiveSession::publish() {
+    auto snapshot = std::make_shared<LiveSnapshot>();
+    snapshot->state = run_.state();
+    snapshot->state["paused"] = paused_;
+    snapshot->state["speed"] = speed_;
+    snapshot->faces = run_.faces().faces();
+    const auto& calls = run_.sound_calls();
+    {
+        std::lock_guard<std::mutex> lock(snapshot_mutex_);
+        snapshot->version = snapshot_ ? snapshot_->version + 1 : 1;
+        sound_calls_.insert(sound_calls_.end(), calls.begin() + static_cast<std::ptrdiff_t>(sound_calls_.size()),
+                            calls.end());
+        snapshot->sound_call_count = sound_calls_.size();
+        snapshot_ = std::move(snapshot);
+    }
+    published_.notify_all();
+}
+
+std::shared_ptr<const LiveSnapshot> LiveSession::latest() const {
+    std::lock_guard<std::mutex> lock(snapshot_mutex_);
+    return snapshot_;
+}
+
+std::shared_ptr<const LiveSnapshot> LiveSession::wait_newer(uint64_t version,
+                                                            std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(snapshot_mutex_);
+    const bool newer = published_.wait_for(lock, timeout, [&] {
+        return snapshots_closed_ || (snapshot_ && snapshot_->version > version);
+    });
+    if (!newer || snapshots_closed_) return nullptr;
+    return snapshot_;
+}
+
+std::vector<SoundCall> LiveSession::sound_calls_since(size_t first) const {
+    std::lock_guard<std::mutex> lock(snapshot_mutex_);
+    if (first >= sound_calls_.size()) return {};
+    return {sound_calls_.begin() + static_cast<std::ptrdiff_t>(first), sound_calls_.end()};
+}
+
+bool LiveSession::closed() const {
+    std::lock_guard<std::mutex> lock(snapshot_mutex_);
+    return snapshots_closed_;
+}

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include "bench/scenario.h"
+
+// A scenario written in the bench's file format, which read_scenario_file reads back to the
+// same events.
+nlohmann::json scenario_json(const Scenario& scenario);
+nlohmann::json event_json(const ScenarioEvent& event);

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// One frame of kestrawing-live as its host thread runs it: the bench's frame step (every gauge's
+// pre-update and element evaluation), the faces drawn and encoded where they changed, the state
+// built and published; and the message each connected page is sent.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/bitmap_loading.h"
+#include "bench/gauge_sound_preload.h"
+#include "live/live_session.h"
+#include "bench/scenario.h"
+
+namespace {
+
+struct LiveBench {
+    LiveBench() {
+        preload_gauge_sound(KESTRAWING_GAUGE_SOUND_PATH);
+        text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
+        bitmaps = bitmaps_from(KESTRAWING_RESOURCE_SCRIPT);
+        host = std::make_unique<SubstituteHost>(KESTRAWING_MODULE_PATH);
+        run = std::make_unique<LiveRun>(*host, Scenario{}, bitmaps, text);
+        run->start();
+        session = std::make_unique<LiveSession>(*run, true);
+        run->queue(parse_untimed_events(R"([{"set": "power", "value": 1}, {"set": "lights", "value": 1},
+            {"click": "eng1_step"}, {"click": "eng2_step"}])", "benchmark"), "benchmark");
+        session->step_frame();
+    }
+    // Every bar, mark, readout and the pressure bar of both monitors somewhere else than last frame.
+    void move_everything(int frame) {
+        const double swing = frame % 2 ? 1.0 : 0.0;
+        run->queue(parse_untimed_events(
+                       nlohmann::json::array({
+                           {{"set", "egt_rankine.1"}, {"value", 1700 + 150 * swing}},
+                           {{"set", "egt_rankine.2"}, {"value", 1750 - 150 * swing}},
+                           {{"set", "cht.1"}, {"value", 320 + 60 * swing}},
+                           {{"set", "cht.2"}, {"value", 380 - 60 * swing}},
+                           {{"set", "manifold_pressure.1"}, {"value", 3000 + 2000 * swing}},
+                           {{"set", "manifold_pressure.2"}, {"value", 5000 - 2000 * swing}},
+                       }).dump(),
+                       "benchmark"),
+                   "benchmark");
+    }
+
+    TextRenderer text;
+    BitmapSet bitmaps;
+    std::unique_ptr<SubstituteHost> host;
+    std::unique_ptr<LiveRun> run;
+    std::unique_ptr<LiveSession> session;
+};
+
+LiveBench& live() {
+    static LiveBench* const bench = new LiveBench;
+    return *bench;
+}
+
+void BM_LiveFrameIdle(benchmark::State& state) {
+    LiveBench& bench = live();
+    for (int i = 0; i < 8; ++i) bench.session->step_frame();  // the held peaks settle
+    int drawn = 0;
+    for (auto _ : state) {
+        const uint64_t before = bench.run->faces().faces()[0].version;
+        bench.session->step_frame();
+        drawn += bench.run->faces().faces()[0].version != before;
+    }
+    state.counters["faces_drawn_per_frame"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LiveFrameIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_LiveFrameAllMoving(benchmark::State& state) {
+    LiveBench& bench = live();
+    int frame = 0;
+    for (auto _ : state) {
+        bench.move_everything(++frame);
+        bench.session->step_frame();
+    }
+    state.counters["faces_drawn_per_frame"] = 2;
+}
+BENCHMARK(BM_LiveFrameAllMoving)->Unit(benchmark::kMicrosecond);
+
+// What each page connected to the stream costs a frame: its message, the state as JSON text.
+void BM_LiveStreamMessage(benchmark::State& state) {
+    LiveBench& bench = live();
+    const auto snapshot = bench.session->latest();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string message = snapshot->state.dump();
+        bytes = message.size();
+        benchmark::DoNotOptimize(message.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_LiveStreamMessage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

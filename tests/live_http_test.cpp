@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: MIT
+// The live program's HTTP interface, served on an ephemeral port from the test's own session.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <unistd.h>
+
+#include "bench/bitmap_loading.h"
+#include "bench/face_renderer.h"
+#include "bench/gauge_sound_preload.h"
+#include "bench/png_file.h"
+#include "live/http_interface.h"
+#include "live/state_json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const TextRenderer& text_renderer() {
+    static TextRenderer* const text = [] {
+        auto* renderer = new TextRenderer;
+        renderer->add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
+        return renderer;
+    }();
+    return *text;
+}
+
+const BitmapSet& bitmaps() {
+    static const BitmapSet set = bitmaps_from(KESTRAWING_RESOURCE_SCRIPT);
+    return set;
+}
+
+// Test cases run as processes side by side: each takes names of its own.
+fs::path temporary(const std::string& name) {
+    return fs::path(testing::TempDir()) / ("kestrawing_live." + std::to_string(getpid()) + "." + name);
+}
+
+Picture decoded(const std::string& png) {
+    const fs::path file = temporary("face.png");
+    std::ofstream(file, std::ios::binary) << png;
+    Picture picture = read_png(file.string());
+    fs::remove(file);
+    return picture;
+}
+
+// A session served as kestrawing-live serves it, paused unless a test runs it.
+class LiveHttp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { preload_gauge_sound(KESTRAWING_GAUGE_SOUND_PATH); }
+
+    void SetUp() override { open(Scenario{}); }
+    void TearDown() override { close(); }
+
+    void open(Scenario start, std::optional<fs::path> sounds = std::nullopt) {
+        host_ = std::make_unique<SubstituteHost>(KESTRAWING_MODULE_PATH);
+        run_ = std::make_unique<LiveRun>(*host_, std::move(start), bitmaps(), text_renderer());
+        run_->start();
+        session_ = std::make_unique<LiveSession>(*run_, true);
+        server_ = std::make_unique<httplib::Server>();
+        configure_live_server(*server_);
+        add_live_routes(*server_, *session_, page_, sounds);
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port_, 0);
+        listener_ = listen_in_background(*server_);
+        loop_ = std::thread([this] { session_->run(never_); });
+    }
+
+    // Stops as the program does; returns the sound calls pre-kill made.
+    std::vector<SoundCall> close() {
+        if (!session_) return {};
+        session_->stop();
+        loop_.join();
+        server_->stop();
+        listener_.join();
+        const size_t before = run_->sound_calls().size();
+        run_->finish();
+        std::vector<SoundCall> last(run_->sound_calls().begin() + static_cast<std::ptrdiff_t>(before),
+                                    run_->sound_calls().end());
+        server_.reset();
+        session_.reset();
+        run_.reset();
+        host_.reset();
+        return last;
+    }
+
+    httplib::Client client() const {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(10, 0);
+        return client;
+    }
+
+    // The answer's status and JSON body.
+    std::pair<int, json> post(const std::string& path, const std::string& body) const {
+        auto answer = client().Post(path.c_str(), body, "application/json");
+        if (!answer) return {0, nullptr};
+        return {answer->status, json::parse(answer->body, nullptr, false)};
+    }
+    std::pair<int, json> get(const std::string& path) const {
+        auto answer = client().Get(path.c_str());
+        if (!answer) return {0, nullptr};
+        return {answer->status, json::parse(answer->body, nullptr, false)};
+    }
+    json state(size_t since = 0) const { return get("/api/state?since=" + std::to_string(since)).second; }
+    void events(const std::string& body) const { ASSERT_EQ(post("/api/events", body).first, 200) << body; }
+    int step() const { return post("/api/step", "").second.value("frame", -1); }
+
+    static const json& element(const json& state, const std::string& gauge, int number) {
+        for (const json& entry : state["gauges"])
+            if (entry["name"] == gauge) return entry["elements"].at(static_cast<size_t>(number - 1));
+        throw std::out_of_range(gauge);
+    }
+    static std::string egt_readout(const json& state) { return element(state, "EDM700_L", 2)["text"]; }
+
+    PageFiles page_{"<html>page</html>", "css", "js"};
+    std::atomic<bool> never_{false};
+    std::unique_ptr<SubstituteHost> host_;
+    std::unique_ptr<LiveRun> run_;
+    std::unique_ptr<LiveSession> session_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread listener_, loop_;
+    int port_ = 0;
+};
+
+constexpr const char* powered_left_engine = R"([{"set": "power", "value": 1},
+    {"set": "egt_rankine.1", "value": 1859.67}, {"set": "cht.1", "value": 310}])";
+
+TEST_F(LiveHttp, EventsApplyAtTheNextFrameAndTheStateShowsThem) {
+    const json before = state();
+    EXPECT_EQ(before["frame"], 0);
+    EXPECT_EQ(before["paused"], true);
+    events(powered_left_engine);
+    // Taken, not yet applied.
+    EXPECT_EQ(state()["tokens"]["power"], 0.0);
+
+    EXPECT_EQ(step(), 1);
+    const json after = state();
+    EXPECT_EQ(after["frame"], 1);
+    EXPECT_DOUBLE_EQ(after["time"].get<double>(), 1.0 / 18);
+    EXPECT_EQ(after["tokens"]["power"], 1.0);
+    EXPECT_EQ(after["tokens"]["egt_rankine.1"], 1859.67);
+    EXPECT_EQ(element(after, "EDM700_L", 3)["text"], "310");
+
+    events(R"([{"click": "eng1_step"}])");
+    step();
+    const json stepped = state();
+    EXPECT_EQ(egt_readout(stepped), "1386");  // cylinder 1: 1400 x 0.99
+    const json& record = element(stepped, "EDM700_L", 1);
+    EXPECT_EQ(record["kind"], "static_image");
+    EXPECT_EQ(record["bitmap"], "0x1000");
+    EXPECT_EQ(record["box"], json::parse("[0, 0, 400, 397]"));
+    EXPECT_EQ(record["flags"], "0x00000083");
+    EXPECT_EQ(record["flag_names"], json::parse(R"(["transparent", "erase", "bilinear"])"));
+}
+
+TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
+    struct Case {
+        const char* path;
+        std::string body;
+        int status;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"/api/events", R"([{"set": "power", "value": 1}, {"set": "power")", 400, "request:1:47: not valid JSON: "},
+        {"/api/events", R"({"set": "power", "value": 1})", 400, "request: /: expected a list of events"},
+        {"/api/events", R"([{"set": "power", "value": 1}, {"jump": 3}])", 400,
+         "request: /1/jump: unknown field; expected one of set, ramp, click, write, panel_visible, night, capture"},
+        {"/api/events", R"([{"set": "power", "value": "on"}])", 400,
+         "request: /0/value: expected a number, got \"on\""},
+        {"/api/events", R"([{"set": "egt", "value": 1}])", 400, "request: /0/set: expected a simulator token"},
+        {"/api/events", R"([{"t": 3, "set": "power", "value": 1}])", 400, "request: /0/t: unknown field"},
+        {"/api/events", R"([{"set": "power", "value": 1}, {"click": "eng3_step"}])", 400,
+         "request: /1/click: no gauge of the module has a button with the tooltip \"eng3_step\""},
+        {"/api/events", R"([{"click": {"gauge": "EDM700_L", "x": 400, "y": 10}}])", 400,
+         "request: /0/click/x: expected a pixel from 0 to 399, got 400"},
+        {"/api/events", R"([{"click": {"gauge": "EDM700_L", "x": 10, "y": -1}}])", 400,
+         "request: /0/click/y: expected a pixel from 0 to 396, got -1"},
+        {"/api/events", R"([{"click": {"gauge": "EDM700_X", "x": 1, "y": 1}}])", 400,
+         "request: /0/click/gauge: the module has no gauge named \"EDM700_X\""},
+        {"/api/events", R"([{"until": 0, "ramp": "power", "from": 0, "to": 1}])", 400,
+         "request: /0/until: expected seconds after now, got 0"},
+        {"/api/events", "[" + std::string(70000, ' ') + "]", 413, "request: the body is larger than 65536 bytes"},
+        {"/api/control", R"({"speed": 0})", 400, "request: /speed: expected a number from 0.1 to 10, got 0"},
+        {"/api/control", R"({"paused": "no"})", 400, "request: /paused: expected true or false, got \"no\""},
+        {"/api/control", R"({"pause": true})", 400, "request: /pause: unknown field; expected one of paused, speed"},
+        {"/api/control", "[]", 400, "request: /: expected an object"},
+        {"/api/control", R"({"speed": 1, "speed": 2})", 400, "request: /speed: "},
+        {"/api/nothing", "[]", 404, "no such path: /api/nothing"},
+    };
+    const json before = state();
+    for (const Case& c : cases) {
+        const auto [status, body] = post(c.path, c.body);
+        EXPECT_EQ(status, c.status) << c.body.substr(0, 80);
+        ASSERT_TRUE(body.is_object()) << c.body.substr(0, 80);
+        EXPECT_EQ(body.value("error", "").rfind(c.error, 0), 0u) << body.dump();
+    }
+    struct Query {
+        const char* path;
+        int status;
+        const char* error;
+    };
+    const Query queries[] = {
+        {"/api/state?since=-1", 400, "request: since: expected a call index, 0 or more, got \"-1\""},
+        {"/api/hover?gauge=EDM700_L&x=a&y=3", 400, "request: x: expected a whole number of pixels, got \"a\""},
+        {"/api/hover?gauge=EDM700_Q&x=1&y=3", 400, "request: gauge: the module has no gauge named \"EDM700_Q\""},
+        {"/api/face/EDM700_Q.png", 404, "no face of a gauge named \"EDM700_Q\""},
+        {"/sounds/SND1.wav", 404, "no such path: /sounds/SND1.wav"},
+        {"/../etc/passwd", 404, "no such path: "},
+    };
+    for (const Query& q : queries) {
+        const auto [status, body] = get(q.path);
+        EXPECT_EQ(status, q.status) << q.path;
+        EXPECT_EQ(body.value("error", "").rfind(q.error, 0), 0u) << body.dump();
+    }
+    // Nothing of any refused batch was kept, and the session runs on.
+    EXPECT_EQ(step(), 1);
+    const json after = state();
+    EXPECT_EQ(after["tokens"], before["tokens"]);
+    EXPECT_EQ(after["speed"], 1.0);
+    EXPECT_EQ(get("/api/scenario").second["events"], json::array());
+}
+
+TEST_F(LiveHttp, SoundCommandsAreAcknowledgedAndTheirCallsLogged) {
+    events(R"([{"write": "XMLSND7", "value": 2}])");
+    step();
+    json now = state();
+    EXPECT_EQ(now["XMLSND"][6], 0.0);
+    ASSERT_EQ(now["sound_calls"].size(), 1u);
+    EXPECT_EQ(now["sound_calls"][0],
+              json::parse(R"({"index": 0, "time": 0.05555555555555555, "call": "GaugePlaySound",
+                              "path": "sound\\Kestra\\SND7.wav", "alias": "SND7", "loop": 1})"));
+
+    events(R"([{"write": "XMLSND7", "value": 3}, {"write": "XMLSND8", "value": 7}])");
+    step();
+    now = state(1);
+    EXPECT_EQ(now["XMLSND"][6], 0.0);
+    EXPECT_EQ(now["XMLSND"][7], 7.0);  // no command: left standing
+    EXPECT_EQ(now["sound_call_count"], 2);
+    ASSERT_EQ(now["sound_calls"].size(), 1u);
+    EXPECT_EQ(now["sound_calls"][0]["call"], "GaugeStopSound");
+    EXPECT_EQ(now["sound_calls"][0]["index"], 1);
+    EXPECT_EQ(now["XMLStopSND"], 0.0);
+
+    const std::vector<SoundCall> last = close();
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back().operation, SoundOperation::terminate);  // pre-kill ends all sounds
+}
+
+TEST_F(LiveHttp, HoverNamesTheButtonUnderThePointer) {
+    EXPECT_EQ(get("/api/hover?gauge=EDM700_L&x=313&y=372").second,
+              json::parse(R"({"tooltip": "eng1_leanfind", "hand": true})"));
+    EXPECT_EQ(get("/api/hover?gauge=EDM700_R&x=61&y=347").second,
+              json::parse(R"({"tooltip": "eng2_step", "hand": true})"));
+    EXPECT_EQ(get("/api/hover?gauge=EDM700_R&x=200&y=200").second,
+              json::parse(R"({"tooltip": null, "hand": false})"));
+}
+
+TEST_F(LiveHttp, FacesAreTheBenchPicturesAndAreRedrawnOnlyWhenTheyChange) {
+    const int first = state()["faces"]["EDM700_L"];
+    events(powered_left_engine);
+    step();
+    EXPECT_GT(state()["faces"]["EDM700_L"], first);
+    // The readout's held peak settles within a few frames; then nothing changes.
+    for (int i = 0; i < 6; ++i) step();
+    const json quiet = state();
+    step();
+    step();
+    EXPECT_EQ(state()["faces"], quiet["faces"]);
+    const int version = quiet["faces"]["EDM700_L"];
+
+    auto face = client().Get("/api/face/EDM700_L.png");
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->get_header_value("Content-Type"), "image/png");
+    const Picture picture = decoded(face->body);
+    const Picture expected = session_->on_host_thread([&] {
+        return render_face(host_->evaluate_elements(host_->gauge("EDM700_L")), bitmaps(), text_renderer(), {});
+    });
+    EXPECT_EQ(picture.width, 400);
+    EXPECT_TRUE(picture.pixels == expected.pixels);
+
+    events(R"([{"night": true}])");
+    step();
+    EXPECT_EQ(state()["faces"]["EDM700_L"], version + 1);
+    EXPECT_EQ(state()["faces"]["EDM700_R"], quiet["faces"]["EDM700_R"].get<int>() + 1);
+}
+
+TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
+    auto [status, body] = post("/api/control", R"({"paused": false, "speed": 4})");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, json::parse(R"({"paused": false, "speed": 4.0})"));
+    // 72 frames a second now.
+    const int start = state()["frame"];
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_GT(state()["frame"].get<int>(), start + 9);
+    post("/api/control", R"({"paused": true})");
+    const int held = state()["frame"];
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(state()["frame"], held);
+}
+
+TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
+    // A page reads until it has seen frame `last`, then hangs up; or gives up after a while.
+    auto receive = [&](int64_t last) {
+        std::vector<json> frames;
+        std::string buffer;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        client().Get("/api/stream", [&](const char* data, size_t length) {
+            buffer.append(data, length);
+            for (size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
+                const std::string message = buffer.substr(0, end);
+                buffer.erase(0, end + 2);
+                if (message.rfind("data: ", 0) == 0) frames.push_back(json::parse(message.substr(6)));
+            }
+            return (frames.empty() || frames.back()["frame"] < last) && std::chrono::steady_clock::now() < give_up;
+        });
+        return frames;
+    };
+    std::vector<json> first, second;
+    std::thread page_one([&] { first = receive(2); });
+    std::thread page_two([&] { second = receive(2); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    events(R"([{"write": "XMLSND2", "value": 1}])");
+    step();
+    step();
+    page_one.join();
+    page_two.join();
+    for (const auto* frames : {&first, &second}) {
+        ASSERT_GE(frames->size(), 2u);
+        EXPECT_EQ(frames->front()["frame"], 0);
+        EXPECT_EQ(frames->back()["frame"], 2);
+        // A page that reads late skips to the newest frame, but every call reaches it once.
+        size_t calls = 0;
+        for (size_t i = 0; i < frames->size(); ++i) {
+            if (i > 0) {
+                EXPECT_GT((*frames)[i]["frame"], (*frames)[i - 1]["frame"]);
+            }
+            calls += (*frames)[i]["sound_calls"].size();
+        }
+        EXPECT_EQ(calls, 1u);
+    }
+    // Both pages hung up; the session serves on.
+    EXPECT_EQ(step(), 3);
+}
+
+TEST_F(LiveHttp, TheSoundFolderServesOnlyItsNumberedWaveFiles) {
+    close();
+    const fs::path folder = temporary("sounds");
+    fs::create_directories(folder);
+    std::ofstream(folder / "SND12.wav", std::ios::binary) << "RIFF12";
+    std::ofstream(folder / "other.wav", std::ios::binary) << "RIFFxx";
+    open(Scenario{}, folder);
+    auto wave = client().Get("/sounds/SND12.wav");
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->status, 200);
+    EXPECT_EQ(wave->body, "RIFF12");
+    for (const char* path : {"/sounds/SND13.wav", "/sounds/SND201.wav", "/sounds/SND012.wav", "/sounds/other.wav",
+                             "/sounds/..%2FSND12.wav", "/sounds/SND12.wav/"})
+        EXPECT_EQ(client().Get(path)->status, 404) << path;
+    EXPECT_EQ(get("/api/state").second["sounds_served"], true);
+    fs::remove_all(folder);
+}
+
+// What the bench's replay of a saved session shows at its captures, in the interface's terms.
+struct CaptureStates : RunObserver {
+    void on_frame(const Frame& frame) override {
+        if (frame.captures.empty()) return;
+        json gauges = json::array();
+        for (const GaugeFrame& gauge : frame.gauges) gauges.push_back(gauge_json(gauge, bitmaps()));
+        for (const std::string& name : frame.captures) states[name] = {frame.index, gauges, frame.night};
+        for (const GaugeFrame& gauge : frame.gauges)
+            if (std::string(gauge.gauge->name) == "EDM700_L")
+                pictures[frame.captures.front()] = render_face(gauge.elements, bitmaps(), text_renderer(), {frame.night});
+    }
+    void on_finish(double, const std::vector<SoundCall>&) override {}
+    struct Seen {
+        int64_t frame;
+        json gauges;
+        bool night;
+    };
+    std::map<std::string, Seen> states;
+    std::map<std::string, Picture> pictures;
+};
+
+TEST_F(LiveHttp, ASavedSessionReplaysOnTheBenchToTheSameStatesAtItsCaptures) {
+    close();
+    open(parse_scenario(R"({"name": "start", "watch": ["XMLSND4"], "events": [
+        {"t": 0, "set": "power", "value": 1},
+        {"t": 0, "until": 0.5, "ramp": "egt_rankine.1", "from": 900, "to": 1900},
+        {"t": 0.2, "click": "eng2_leanfind"},
+        {"t": 5, "set": "cht.1", "value": 400}]})", "start.json"));
+    struct Moment {
+        const char* events;
+        int frames;
+    };
+    const Moment session[] = {
+        {R"([{"click": "eng1_step"}, {"set": "cht.2", "value": 250}])", 3},
+        {R"([{"capture": "first"}, {"write": "XMLSND4", "value": 2}])", 2},
+        {R"([{"until": 0.3, "ramp": "egt_rankine.2", "from": 1000, "to": 1700}, {"click": {"gauge": "EDM700_L", "x": 85, "y": 370}}])", 1},
+        {R"([{"capture": "ramping"}, {"night": true}, {"panel_visible": false}])", 7},
+        {R"([{"capture": "after"}, {"click": "eng1_leanfind"}, {"write": "XMLSND4", "value": 3}])", 1},
+    };
+    std::map<std::string, json> live;
+    std::map<std::string, std::string> live_faces;
+    for (const Moment& moment : session) {
+        events(moment.events);
+        for (int i = 0; i < moment.frames; ++i) {
+            step();
+            if (i != 0) continue;
+            const json now = state();
+            const json& sent = json::parse(moment.events);
+            for (const json& event : sent) {
+                if (!event.contains("capture")) continue;
+                live[event["capture"]] = now;
+                live_faces[event["capture"]] = client().Get("/api/face/EDM700_L.png")->body;
+            }
+        }
+    }
+    const auto [status, saved] = get("/api/scenario");
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(saved["name"], "live_session");
+    EXPECT_EQ(saved["watch"], json::parse(R"(["XMLSND4"])"));
+    // The start's event at 5 s was not reached.
+    for (const json& event : saved["events"]) EXPECT_FALSE(event.contains("set") && event["set"] == "cht.1");
+    close();
+
+    const fs::path file = temporary("session.json");
+    std::ofstream(file) << saved.dump(2);
+    const Scenario replay = read_scenario_file(file.string());
+    fs::remove(file);
+    SubstituteHost host(KESTRAWING_MODULE_PATH);
+    ScenarioDriver driver(host, replay);
+    driver.check();
+    CaptureStates seen;
+    driver.run(seen);
+
+    ASSERT_EQ(seen.states.size(), 3u);
+    for (const auto& [name, state] : live) {
+        ASSERT_TRUE(seen.states.count(name)) << name;
+        const auto& replayed = seen.states.at(name);
+        EXPECT_EQ(replayed.frame, state["frame"]) << name;
+        EXPECT_EQ(replayed.night, state["night"]) << name;
+        EXPECT_EQ(replayed.gauges, state["gauges"]) << name;
+        EXPECT_TRUE(decoded(live_faces.at(name)).pixels == seen.pictures.at(name).pixels) << name;
+    }
+    // The moments differ from each other, so equal states mean something.
+    EXPECT_NE(live["first"]["gauges"], live["after"]["gauges"]);
+    EXPECT_NE(live["first"]["gauges"], live["ramping"]["gauges"]);
+}
+
+}  // namespace
