@@ -4,6 +4,7 @@
 // the client requests do nothing. Usage: kestrawing_frame_driver FRAMES
 #include <valgrind/callgrind.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -40,15 +41,20 @@ const Scenario scenarios[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames_per_scenario = argc > 1 ? std::atoi(argv[1]) : 1000;
-    if (frames_per_scenario <= 0) {
+    long frames_per_scenario = 1000;
+    if (argc > 1) {
+        char* end = nullptr;
+        frames_per_scenario = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || frames_per_scenario > INT_MAX) frames_per_scenario = 0;
+    }
+    if (argc > 2 || frames_per_scenario <= 0) {
         std::fprintf(stderr, "usage: %s FRAMES\n", argv[0]);
         return 2;
     }
     GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH, KESTRAWING_FLOOR_MODULE_PATH);
     for (const Scenario& scenario : scenarios) {
         CALLGRIND_ZERO_STATS;
-        for (int i = 0; i < frames_per_scenario; ++i) {
+        for (long i = 0; i < frames_per_scenario; ++i) {
             scenario.prepare(frames);
             CALLGRIND_TOGGLE_COLLECT;
             scenario.frame(frames);
@@ -56,6 +62,6 @@ int main(int argc, char** argv) {
         }
         CALLGRIND_DUMP_STATS_AT(scenario.name);
     }
-    std::printf("%d frames per scenario\n", frames_per_scenario);
+    std::printf("%ld frames per scenario\n", frames_per_scenario);
     return 0;
 }
