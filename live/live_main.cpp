@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrawing-live: %s\n%s\n", error.what(), live_usage);
         return 2;
     }
+    bool serving = false;
     try {
         const Scenario start = options.scenario ? read_scenario_file(*options.scenario) : Scenario{};
         const PageFiles page = read_page_files(KESTRAWING_LIVE_PAGE_DIR);
@@ -61,8 +62,10 @@ int main(int argc, char** argv) {
                          options.port,
                          in_use ? "the port is in use by another program (choose one with --port)"
                                 : "the address is not one of this machine's (see --listen)");
-            return 1;
+            // A busy port is the machine's state; an address that is not ours is bad input.
+            return in_use ? 1 : 2;
         }
+        serving = true;
 
         run.start();
         LiveSession session(run, options.paused);
@@ -86,7 +89,8 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestrawing-live: %s\n", error.what());
-        return 1;
+        // As the bench: nothing ran because a file would not load, or the running session failed.
+        return serving ? 1 : 2;
     }
     return 0;
 }

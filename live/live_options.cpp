@@ -4,14 +4,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 LiveOptions parse_live_options(int argc, char** argv, LiveOptions options) {
     const std::map<std::string, std::string*> text_options = {
         {"--module", &options.module}, {"--gauge-sound", &options.gauge_sound},
         {"--bitmaps", &options.bitmaps}, {"--listen", &options.listen}};
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        // A second value would silently win over the first; the user meant one of them.
+        if (!given.insert(name).second) throw std::invalid_argument("option " + name + " given twice; give it once");
         if (name == "--paused") {
             options.paused = true;
             continue;
@@ -20,6 +24,7 @@ LiveOptions parse_live_options(int argc, char** argv, LiveOptions options) {
         if (!known) throw std::invalid_argument("unknown argument " + name);
         if (i + 1 >= argc) throw std::invalid_argument("option " + name + " needs a value");
         const std::string value = argv[++i];
+        if (value.empty()) throw std::invalid_argument("option " + name + " needs a value, got an empty one");
         if (text_options.count(name)) {
             *text_options.at(name) = value;
         } else if (name == "--sounds") {

@@ -4,6 +4,7 @@
 real (headless) Chromium driven through WebDriver."""
 import os
 import select
+import shutil
 import signal
 import socket
 import subprocess
@@ -71,7 +72,12 @@ class Program(unittest.TestCase):
     def test_bad_options_are_refused(self):
         for arguments, message in [(["--port", "70000"], "--port 70000: expected a port number"),
                                    (["--sounds", "/nonexistent"], "--sounds /nonexistent: expected a folder"),
-                                   (["--speed", "2"], "unknown argument --speed")]:
+                                   (["--speed", "2"], "unknown argument --speed"),
+                                   (["--port", "1", "--port", "2"], "option --port given twice"),
+                                   (["--listen", ""], "option --listen needs a value, got an empty one"),
+                                   (["--listen", "999.1.1.1", "--port", "0"],
+                                    "cannot listen on 999.1.1.1 port 0: the address is not one of this machine's"),
+                                   (["--gauge-sound", "/etc/hostname"], "/etc/hostname")]:
             result = subprocess.run([PROGRAM, *arguments], capture_output=True, text=True, timeout=20,
                                     stdin=subprocess.DEVNULL)
             self.assertEqual(result.returncode, 2, arguments)
@@ -83,7 +89,8 @@ class Page(unittest.TestCase):
     def setUpClass(cls):
         cls.process, cls.address = start_program("--port", "0")
         options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
+        # Debian's by default; CHROMIUM and CHROMEDRIVER name a browser installed elsewhere.
+        options.binary_location = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
         for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
                      "--window-size=1400,1300"]:
@@ -92,7 +99,8 @@ class Page(unittest.TestCase):
         options.add_argument(f"--user-data-dir={cls.profile.name}")
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
-        cls.browser = webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=options)
+        cls.browser = webdriver.Chrome(service=Service(executable_path=os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
+                                              or "/usr/bin/chromedriver"), options=options)
 
     @classmethod
     def tearDownClass(cls):
