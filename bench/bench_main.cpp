@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
         auto bitmaps = std::make_shared<const BitmapSet>(bitmaps_from(source));
         return ProgramParts{
             [=](SubstituteHost& host) { check_bitmaps_cover(host, *bitmaps, source); },
-            [=](const Scenario&, const OutputFolder& folder) {
-                return std::make_unique<PreviewRecorder>(folder, *bitmaps, *text);
+            [=](const Scenario& scenario, const OutputFolder& folder) {
+                return std::make_unique<PreviewRecorder>(folder, *bitmaps, *text, frame_at(scenario.duration));
             },
         };
     });

@@ -32,12 +32,18 @@ Picture side_by_side(const std::vector<Picture>& pictures) {
     return canvas;
 }
 
+int64_t animation_step(int64_t last_frame) {
+    const int64_t pictures = last_frame / animation_frame_step + 1;
+    const int64_t thinning = (pictures + max_animation_frames - 1) / max_animation_frames;
+    return animation_frame_step * std::max<int64_t>(1, thinning);
+}
+
 PreviewRecorder::PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps,
-                                 const TextRenderer& text)
-    : folder_(folder), bitmaps_(bitmaps), text_(text) {}
+                                 const TextRenderer& text, int64_t last_frame)
+    : folder_(folder), bitmaps_(bitmaps), text_(text), animation_step_(animation_step(last_frame)) {}
 
 void PreviewRecorder::on_frame(const Frame& frame) {
-    const bool animated = frame.index % animation_frame_step == 0;
+    const bool animated = frame.index % animation_step_ == 0;
     if (!animated && frame.captures.empty()) return;
     std::vector<Picture> faces;
     for (const GaugeFrame& gauge : frame.gauges) {
@@ -50,7 +56,7 @@ void PreviewRecorder::on_frame(const Frame& frame) {
     const Picture both = side_by_side(faces);
     if (!animation_)
         animation_ = std::make_unique<GifAnimation>(folder_.file(animation_file).string(), both.width, both.height);
-    animation_->add_frame(both, static_cast<double>(animation_frame_step) / frames_per_second);
+    animation_->add_frame(both, static_cast<double>(animation_step_) / frames_per_second);
 }
 
 void PreviewRecorder::on_finish(double, const std::vector<SoundCall>&) {

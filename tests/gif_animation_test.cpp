@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "bench/gif_animation.h"
+#include "bench/preview_recorder.h"
 
 namespace {
 
@@ -72,6 +73,27 @@ TEST(GifAnimation, ShowsEveryFrameWholeAtItsTimeAndLoops) {
     EXPECT_EQ(shown.delays, (std::vector<int>{17, 16, 17, 17}));
     EXPECT_EQ(shown.loop_extensions, 1);
     std::filesystem::remove(path);
+}
+
+// A run's animation keeps every third frame until that would exceed its cap; longer runs are
+// thinned evenly, in multiples of three, so a day of scenario time stays a few thousand pictures.
+TEST(RunAnimation, KeepsEveryThirdFrameUpToItsCapAndThinsLongerRuns) {
+    const struct {
+        int64_t last_frame;
+        int64_t step;
+    } cases[] = {
+        {0, 3},
+        {1728, 3},                                  // the shipped 96 s flight
+        {(max_animation_frames - 1) * 3, 3},        // exactly the cap
+        {max_animation_frames * 3, 6},              // one picture more
+        {1555200, 435},                             // 24 hours
+    };
+    for (const auto& c : cases) {
+        const int64_t step = animation_step(c.last_frame);
+        EXPECT_EQ(step, c.step) << c.last_frame;
+        EXPECT_EQ(step % animation_frame_step, 0) << c.last_frame;
+        EXPECT_LE(c.last_frame / step + 1, max_animation_frames) << c.last_frame;
+    }
 }
 
 }  // namespace
