@@ -28,26 +28,26 @@ void run_sound_channels() {
     // Nearly every update finds all channels idle (+0.0, no bit set); gathering the values' bits
     // here spares it the command tests. Any other value, -0.0 too, goes through them.
     uint64_t value_bits = 0;
-    for (CommandVariable& command : channel_commands) {
-        command.var_id = panel::find_named_var(command.var_name);
-        command.command_value = panel::get_named_var(command.var_id);
+    for (SoundChannel& channel : sound_channels) {
+        channel.var_id = panel::find_named_var(channel.var_name);
+        channel.command_value = panel::get_named_var(channel.var_id);
         uint64_t bits;
-        std::memcpy(&bits, &command.command_value, sizeof bits);
+        std::memcpy(&bits, &channel.command_value, sizeof bits);
         value_bits |= bits;
     }
     stop_all_command.var_id = panel::find_named_var(stop_all_command.var_name);
     stop_all_command.command_value = panel::get_named_var(stop_all_command.var_id);
 
     if (value_bits != 0)
-        for (std::size_t i = 0; i < channel_commands.size(); ++i)
-            if (carry_out(channel_commands[i].command_value, channel_sounds[i]))
-                channel_commands[i].command_value = sound_command::idle;
+        for (std::size_t i = 0; i < sound_channels.size(); ++i)
+            if (carry_out(sound_channels[i].command_value, channel_sounds[i]))
+                sound_channels[i].command_value = sound_command::idle;
 
     // After the channel commands, so a sound started in this update is ended by it too.
     if (stop_all_command.command_value == stop_all_command_value::stop_all && terminate_sounds())
         stop_all_command.command_value = sound_command::idle;
 
-    for (const CommandVariable& command : channel_commands)
-        panel::set_named_var(command.var_id, command.command_value);
+    for (const SoundChannel& channel : sound_channels)
+        panel::set_named_var(channel.var_id, channel.command_value);
     panel::set_named_var(stop_all_command.var_id, stop_all_command.command_value);
 }

@@ -32,10 +32,11 @@ constexpr void copy(char (&to)[size], const Text<size>& from) {
 }
 
 // Every row follows one rule from its number, so the tables are computed rather than typed out.
-constexpr CommandVariable channel_command(int number) {
-    CommandVariable command{};
-    copy(command.var_name, Text<sizeof(command.var_name)>{}.append("XMLSND").append(number));
-    return command;
+constexpr SoundChannel sound_channel(int number) {
+    SoundChannel channel{};
+    channel.number = number;
+    copy(channel.var_name, Text<sizeof(channel.var_name)>{}.append("XMLSND").append(number));
+    return channel;
 }
 
 constexpr ChannelSound channel_sound(int number) {
@@ -60,19 +61,19 @@ constexpr bool same_text(const char* a, const char* b) {
     return *a == *b;
 }
 
-constexpr auto built_commands = build_table<CommandVariable, channel_command>();
+constexpr auto built_channels = build_table<SoundChannel, sound_channel>();
 constexpr auto built_sounds = build_table<ChannelSound, channel_sound>();
-static_assert(same_text(built_commands[0].var_name, "XMLSND1") &&
+static_assert(same_text(built_channels[0].var_name, "XMLSND1") &&
               same_text(built_sounds[0].alias, "SND1") &&
               same_text(built_sounds[0].wave_path, "sound\\Kestra\\SND1.wav"));
-static_assert(same_text(built_commands[199].var_name, "XMLSND200") &&
+static_assert(same_text(built_channels[199].var_name, "XMLSND200") && built_channels[199].number == 200 &&
               same_text(built_sounds[199].alias, "SND200") &&
               same_text(built_sounds[199].wave_path, "sound\\Kestra\\SND200.wav"));
 
 }  // namespace
 
 // Constant expressions, so these are static data in the image: nothing runs at load.
-std::array<CommandVariable, sound_channel_count> channel_commands = built_commands;
+std::array<SoundChannel, sound_channel_count> sound_channels = built_channels;
 std::array<ChannelSound, sound_channel_count> channel_sounds = built_sounds;
 
-CommandVariable stop_all_command = {"XMLStopSND", 0, 0.0};
+StopAllCommand stop_all_command = {"XMLStopSND", 0, 0.0};

@@ -10,7 +10,14 @@ constexpr int sound_channel_count = 200;
 // What every update reads and writes of a command variable, apart from what only a command
 // needs, so an idle update touches little more memory than its host calls do. The names start on
 // 16-byte boundaries: the host's string routines read aligned text fastest.
-struct CommandVariable {
+struct SoundChannel {
+    alignas(16) char var_name[sizeof("XMLSND200")];
+    int32_t var_id;
+    int32_t number;  // in the padding before the value: the record stays 32 bytes
+    double command_value;
+};
+
+struct StopAllCommand {
     alignas(16) char var_name[sizeof("XMLStopSND")];
     int32_t var_id;
     double command_value;
@@ -23,6 +30,6 @@ struct ChannelSound {
 };
 
 // Channel n is entry n - 1 of both.
-extern std::array<CommandVariable, sound_channel_count> channel_commands;
+extern std::array<SoundChannel, sound_channel_count> sound_channels;
 extern std::array<ChannelSound, sound_channel_count> channel_sounds;
-extern CommandVariable stop_all_command;
+extern StopAllCommand stop_all_command;

@@ -7,6 +7,6 @@
 
 void register_sound_variables() {
     panel::register_named_var(panel_view_active_name);
-    for (const CommandVariable& command : channel_commands) panel::register_named_var(command.var_name);
+    for (const SoundChannel& channel : sound_channels) panel::register_named_var(channel.var_name);
     panel::register_named_var(stop_all_command.var_name);
 }
