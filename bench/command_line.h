@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-// The bench programs' command line: "--name value" options, then scenario files; -h or --help
-// alone asks for the usage.
+// The bench programs' command line: "--name value" options, "--name" flags, then scenario files;
+// -h or --help alone asks for the usage.
 struct CommandLine {
     std::map<std::string, std::string> options;
+    std::set<std::string> flags;
     std::vector<std::string> scenarios;
     bool help = false;
 
@@ -17,6 +19,8 @@ struct CommandLine {
     }
 };
 
-// Throws std::invalid_argument for an option not in the list, one without its value, an empty
-// value, or an option given twice.
-CommandLine parse_command_line(int argc, char** argv, const std::vector<std::string>& known_options);
+// Throws std::invalid_argument for an option or flag not in the lists, an option without its
+// value or with an empty one, anything given twice, and for scenario files missing (or, without
+// `takes_scenarios`, given at all).
+CommandLine parse_command_line(int argc, char** argv, const std::vector<std::string>& known_options,
+                               const std::vector<std::string>& known_flags = {}, bool takes_scenarios = true);

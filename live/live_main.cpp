@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 #include "bench/bitmap_loading.h"
@@ -26,17 +25,15 @@ int main(int argc, char** argv) {
     options.module = KESTRAWING_DEFAULT_MODULE;
     options.gauge_sound = KESTRAWING_DEFAULT_GAUGE_SOUND;
     options.bitmaps = KESTRAWING_RESOURCE_SCRIPT;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s\n%s", live_usage, live_help);
-            return 0;
-        }
-    }
     try {
         options = parse_live_options(argc, argv, options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestrawing-live: %s\n%s\n", error.what(), live_usage);
         return 2;
+    }
+    if (options.help) {
+        std::printf("%s\n%s", live_usage, live_help);
+        return 0;
     }
     bool serving = false;
     try {

@@ -13,9 +13,11 @@ struct LiveOptions {
     bool paused = false;
     std::string listen = "127.0.0.1";
     int port = 8700;  // 0: any free port
+    bool help = false;
 };
 
-// Throws std::invalid_argument naming the option and what it expects.
+// Throws std::invalid_argument naming the option and what it expects, as the bench's command
+// line does.
 LiveOptions parse_live_options(int argc, char** argv, LiveOptions defaults);
 
 constexpr const char* live_usage =

@@ -72,7 +72,8 @@ class Program(unittest.TestCase):
     def test_bad_options_are_refused(self):
         for arguments, message in [(["--port", "70000"], "--port 70000: expected a port number"),
                                    (["--sounds", "/nonexistent"], "--sounds /nonexistent: expected a folder"),
-                                   (["--speed", "2"], "unknown argument --speed"),
+                                   (["--speed", "2"], "unknown option --speed"),
+                                   (["stray.json"], "unknown argument stray.json"),
                                    (["--port", "1", "--port", "2"], "option --port given twice"),
                                    (["--listen", ""], "option --listen needs a value, got an empty one"),
                                    (["--listen", "999.1.1.1", "--port", "0"],
