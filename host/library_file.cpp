@@ -66,3 +66,13 @@ void close_library_file(void* library) {
     dlclose(library);
 #endif
 }
+
+void* find_loaded_gauge_sound() {
+#if defined(_WIN32)
+    return GetModuleHandleA("GaugeSound");
+#else
+    void* found = dlopen("GaugeSound.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (found) dlclose(found);  // RTLD_NOLOAD counts a reference too
+    return found;
+#endif
+}

@@ -7,3 +7,7 @@
 void* open_library_file(const std::string& path);  // throws std::runtime_error: the file and the reason
 void* library_symbol(void* library, const char* name);
 void close_library_file(void* library);
+
+// The GaugeSound this process holds, asked of the platform as the sound bridge asks it (by the
+// name GaugeSound, adding no reference), or null.
+void* find_loaded_gauge_sound();

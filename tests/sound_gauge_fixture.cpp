@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "host/library_file.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -94,19 +96,14 @@ std::vector<std::string> SoundGaugeFixture::host_call_lines() {
     return lines;
 }
 
-// Asked of the platform itself, not through the module's own library layer, so that a fault
-// there cannot hide itself behind the same fault here.
+// Asked of the platform itself, through the host, not through the module's own library layer,
+// so that a fault there cannot hide itself behind the same fault here.
+void* find_gauge_sound() { return find_loaded_gauge_sound(); }
 #if defined(_WIN32)
-void* find_gauge_sound() { return GetModuleHandleA("GaugeSound"); }
 void* load_gauge_sound() { return LoadLibraryA("GaugeSound"); }
 void free_gauge_sound(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 void* load_gauge_sound_from(const char* path) { return LoadLibraryA(path); }
 #else
-void* find_gauge_sound() {
-    void* found = dlopen("GaugeSound.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (found) dlclose(found);  // RTLD_NOLOAD counts a reference too
-    return found;
-}
 void* load_gauge_sound() { return dlopen("GaugeSound.so", RTLD_NOW | RTLD_LOCAL); }
 void free_gauge_sound(void* handle) { dlclose(handle); }
 void* load_gauge_sound_from(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
