@@ -6,25 +6,17 @@
 namespace {
 
 // Argument: 0 for EDM700_L, 1 for EDM700_R.
-void BM_EngineMonitorFrame(benchmark::State& state) {
+void each_engine(benchmark::State& state, void (GaugeFrames::*frame)(int)) {
     GaugeFrames& frames = benchmark_frames();
     const int engine = static_cast<int>(state.range(0));
-    for (auto _ : state) frames.monitor_frame(engine);
+    for (auto _ : state) (frames.*frame)(engine);
 }
+
+void BM_EngineMonitorFrame(benchmark::State& state) { each_engine(state, &GaugeFrames::monitor_frame); }
+void BM_MonitorFloor(benchmark::State& state) { each_engine(state, &GaugeFrames::monitor_floor); }
+void BM_MonitorOldFloor(benchmark::State& state) { each_engine(state, &GaugeFrames::old_monitor_floor); }
 BENCHMARK(BM_EngineMonitorFrame)->Arg(0)->Arg(1);
-
-void BM_MonitorFloor(benchmark::State& state) {
-    GaugeFrames& frames = benchmark_frames();
-    const int engine = static_cast<int>(state.range(0));
-    for (auto _ : state) frames.monitor_floor(engine);
-}
 BENCHMARK(BM_MonitorFloor)->Arg(0)->Arg(1);
-
-void BM_MonitorOldFloor(benchmark::State& state) {
-    GaugeFrames& frames = benchmark_frames();
-    const int engine = static_cast<int>(state.range(0));
-    for (auto _ : state) frames.old_monitor_floor(engine);
-}
 BENCHMARK(BM_MonitorOldFloor)->Arg(0)->Arg(1);
 
 }  // namespace
