@@ -2,7 +2,6 @@
 #include "bench/bitmap_loading.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -12,6 +11,7 @@
 
 #include "bench/face_renderer.h"
 #include "bench/scenario.h"
+#include "bench/trace_format.h"
 #include "host/dib_image.h"
 #include "host/pe_resources.h"
 #include "host/substitute_host.h"
@@ -92,11 +92,7 @@ void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const s
             if (!bitmaps.find(id)) missing.insert(id);
     if (missing.empty()) return;
     std::string list;
-    for (const int32_t id : missing) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(id));
-        list += (list.empty() ? "" : ", ") + std::string(hex);
-    }
+    for (const int32_t id : missing) list += (list.empty() ? "" : ", ") + hex(static_cast<uint32_t>(id), 4);
     throw ScenarioError(source + ": expected every bitmap the module's elements show (--bitmaps takes a .gau or "
                                  ".dll with them, or a resource script naming their files), but it lacks " + list);
 }

@@ -42,20 +42,30 @@ Contents contents_of(const fs::path& folder) {
     return contents;
 }
 
-// Removes an output folder of ours, and nothing if anything in it is not.
+bool anything_at(const fs::path& place) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(place, error));
+}
+
+// Removes an output folder of ours, if there is one, and nothing if anything in it is not.
 void remove_ours(const fs::path& folder) {
+    if (!anything_at(folder)) return;
     const Contents contents = contents_of(folder);
     if (!contents.fault.empty()) throw ScenarioError(contents.fault + "; it is left as it is");
     for (const fs::path& file : contents.files) fs::remove(file);
     fs::remove(folder);  // fails, rather than taking it, if something appeared meanwhile
 }
 
+void add_stamp_line(const fs::path& folder, const std::string& line, std::ios::openmode mode) {
+    std::ofstream stamp(folder / output_stamp_file, std::ios::binary | mode);
+    stamp << line << '\n';
+    if (!stamp.flush()) throw std::runtime_error("cannot write " + (folder / output_stamp_file).string());
+}
+
 }  // namespace
 
 std::string output_place_fault(const fs::path& place) {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(place, error))) return {};
-    return contents_of(place).fault;
+    return anything_at(place) ? contents_of(place).fault : std::string();
 }
 
 fs::path output_path(const fs::path& parent, const std::string& name) { return parent / name; }
@@ -64,12 +74,9 @@ fs::path staging_path(const fs::path& parent, const std::string& name) { return 
 OutputFolder::OutputFolder(const fs::path& parent, const std::string& name)
     : final_(output_path(parent, name)), staging_(staging_path(parent, name)) {
     fs::create_directories(parent);
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(staging_, error))) remove_ours(staging_);
+    remove_ours(staging_);
     fs::create_directory(staging_);
-    std::ofstream stamp(staging_ / output_stamp_file, std::ios::binary);
-    stamp << stamp_heading << '\n';
-    if (!stamp.flush()) throw std::runtime_error("cannot write " + (staging_ / output_stamp_file).string());
+    add_stamp_line(staging_, stamp_heading, std::ios::trunc);
 }
 
 OutputFolder::~OutputFolder() {
@@ -82,17 +89,12 @@ OutputFolder::~OutputFolder() {
 }
 
 fs::path OutputFolder::file(const std::string& name) const {
-    if (files_.insert(name).second) {
-        std::ofstream stamp(staging_ / output_stamp_file, std::ios::binary | std::ios::app);
-        stamp << name << '\n';
-        if (!stamp.flush()) throw std::runtime_error("cannot write " + (staging_ / output_stamp_file).string());
-    }
+    if (files_.insert(name).second) add_stamp_line(staging_, name, std::ios::app);
     return staging_ / name;
 }
 
 void OutputFolder::commit() {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(final_, error))) remove_ours(final_);
+    remove_ours(final_);
     fs::rename(staging_, final_);
     committed_ = true;
 }

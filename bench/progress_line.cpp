@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/scenario_driver.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #define stderr_is_terminal() _isatty(2)
@@ -12,8 +14,8 @@
 #define stderr_is_terminal() isatty(2)
 #endif
 
-ProgressLine::ProgressLine(std::string name, double duration, int64_t frames)
-    : name_(std::move(name)), duration_(stderr_is_terminal() ? duration : 0.0), frames_(frames) {}
+ProgressLine::ProgressLine(std::string name, double duration)
+    : name_(std::move(name)), duration_(stderr_is_terminal() ? duration : 0.0), frames_(frame_at(duration) + 1) {}
 
 void ProgressLine::at(double time) {
     if (duration_ < progress_line_min_duration || static_cast<int64_t>(time) == shown_second_) return;

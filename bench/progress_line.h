@@ -7,7 +7,7 @@
 // when stderr is a terminal, so logs stay clean.
 class ProgressLine {
 public:
-    ProgressLine(std::string name, double duration, int64_t frames);
+    ProgressLine(std::string name, double duration);
     void at(double time);
     void done();
 

@@ -14,11 +14,22 @@ int64_t frame_at(double seconds) {
 
 double time_of_frame(int64_t frame) { return static_cast<double>(frame) / frames_per_second; }
 
+namespace {
+
+size_t longest_capture_name(const std::vector<GaugeHeader*>& gauges) {
+    size_t longest_gauge_name = 0;
+    for (GaugeHeader* gauge : gauges)
+        if (gauge->name) longest_gauge_name = std::max(longest_gauge_name, std::strlen(gauge->name));
+    return max_file_name_length - longest_gauge_name - std::strlen("..png");
+}
+
+}  // namespace
+
 ScenarioDriver::ScenarioDriver(SubstituteHost& host, const Scenario& scenario)
-    : host_(host), scenario_(scenario) {}
+    : host_(host), scenario_(scenario), gauges_(host.gauges()), longest_capture_(longest_capture_name(gauges_)) {}
 
 GaugeHeader* ScenarioDriver::gauge_with_button(const std::string& tooltip) const {
-    for (GaugeHeader* gauge : host_.gauges())
+    for (GaugeHeader* gauge : gauges_)
         for (const auto& area : resolve_mouse_areas(gauge->mouse_areas, default_gauge_box))
             if (area.tooltip && tooltip == area.tooltip) return gauge;
     return nullptr;
@@ -29,22 +40,16 @@ void ScenarioDriver::check() const {
 }
 
 void ScenarioDriver::check_event(const ScenarioEvent& event, const std::string& source) const {
-    size_t longest_gauge_name = 0;
-    for (GaugeHeader* gauge : host_.gauges())
-        if (gauge->name) longest_gauge_name = std::max(longest_gauge_name, std::strlen(gauge->name));
-    // Pictures are named "<capture>.<gauge>.png".
-    const size_t longest_capture = max_file_name_length - longest_gauge_name - std::strlen("..png");
-    if (event.kind == EventKind::capture && event.name.size() > longest_capture)
+    if (event.kind == EventKind::capture && event.name.size() > longest_capture_)
         throw ScenarioError(source + ": " + event.where + "/capture: expected at most " +
-                            std::to_string(longest_capture) + " characters, so that its pictures' names fit "
+                            std::to_string(longest_capture_) + " characters, so that its pictures' names fit "
                             "a file system, got " + std::to_string(event.name.size()));
     if (event.kind == EventKind::click_button && !gauge_with_button(event.name))
         throw ScenarioError(source + ": " + event.where +
                             "/click: no gauge of the module has a button with the tooltip \"" +
                             event.name + "\"");
     if (event.kind == EventKind::click_point) {
-        const auto gauges = host_.gauges();
-        if (std::none_of(gauges.begin(), gauges.end(),
+        if (std::none_of(gauges_.begin(), gauges_.end(),
                          [&](GaugeHeader* g) { return g->name && event.name == g->name; }))
             throw ScenarioError(source + ": " + event.where +
                                 "/click/gauge: the module has no gauge named \"" + event.name + "\"");
@@ -117,7 +122,6 @@ void ScenarioDriver::start() {
     host_.set_recording(false);
     sound_calls_taken_ = sound_trace::calls().size();
     sound_trace::set_clock([this] { return now_; });
-    gauges_ = host_.gauges();
     next_frame_ = 0;
     next_event_ = scenario_.events.begin();
     for (GaugeHeader* gauge : gauges_) host_.send_service(*gauge, gauge_service::pre_initialize);

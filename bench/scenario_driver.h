@@ -65,7 +65,6 @@ public:
     // must outlive any ramp among them), then every gauge's pre-update and evaluation.
     Frame step(const std::vector<const ScenarioEvent*>& more = {});
     int64_t next_frame() const { return next_frame_; }
-    bool night() const { return night_; }
     // Pre-kill for every gauge; the sound calls it made.
     std::vector<SoundCall> finish();
 
@@ -83,5 +82,6 @@ private:
     bool night_ = false;
     int64_t next_frame_ = 0;
     std::vector<ScenarioEvent>::const_iterator next_event_;
-    std::vector<GaugeHeader*> gauges_;
+    const std::vector<GaugeHeader*> gauges_;  // fixed once the module is loaded
+    size_t longest_capture_;                  // for pictures named "<capture>.<gauge>.png"
 };

@@ -92,7 +92,7 @@ std::filesystem::path run_scenario(const Scenario& scenario, const std::string& 
     OutputFolder folder(out, scenario.name);
     TraceRecorder traces(folder, scenario);
     std::unique_ptr<RunObserver> extra_output = extra ? extra(scenario, folder) : nullptr;
-    ProgressLine progress(scenario.name, scenario.duration, frame_at(scenario.duration) + 1);
+    ProgressLine progress(scenario.name, scenario.duration);
     Run run(traces, extra_output.get(), progress);
     driver.run(run);
     traces.close();
