@@ -53,7 +53,7 @@ std::vector<std::string> words_of(std::string_view line) {
 // gives it, so that names from file stems meet a real file system.
 fs::path input_file(const CommandLine& line) {
     const std::string given = line.scenarios.empty() ? "" : fs::path(line.scenarios.front()).filename().string();
-    if (given.empty() || given == "." || given == ".." || given.size() > 200 || given.find('\0') != std::string::npos)
+    if (given.empty() || given == "." || given == ".." || given.size() > 200)
         return sandbox() / "in" / "scenario.json";
     return sandbox() / "in" / given;
 }

@@ -6,9 +6,9 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 
+#include "perf/count_argument.h"
 #include "perf/gauge_frames.h"
 
 namespace {
@@ -41,13 +41,8 @@ const Scenario scenarios[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long frames_per_scenario = 1000;
-    if (argc > 1) {
-        char* end = nullptr;
-        frames_per_scenario = std::strtol(argv[1], &end, 10);
-        if (end == argv[1] || *end != '\0' || frames_per_scenario > INT_MAX) frames_per_scenario = 0;
-    }
-    if (argc > 2 || frames_per_scenario <= 0) {
+    const long frames_per_scenario = count_argument(argc, argv, 1000, INT_MAX);
+    if (frames_per_scenario == 0) {
         std::fprintf(stderr, "usage: %s FRAMES\n", argv[0]);
         return 2;
     }

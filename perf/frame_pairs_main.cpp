@@ -3,21 +3,19 @@
 // native module, or the real 32-bit Kestrawing.gau (run under wine here).
 // Usage: kestrawing_frame_pairs [BLOCKS]   (default 200)
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 
+#include "perf/count_argument.h"
 #include "perf/frame_pairs.h"
 
+// Every block's ratio is kept for the median; tools/measure-frames checks the same bound.
+constexpr long most_blocks = 1'000'000;
+
 int main(int argc, char** argv) {
-    long blocks = 200;
-    if (argc > 1) {
-        char* end = nullptr;
-        blocks = std::strtol(argv[1], &end, 10);
-        if (end == argv[1] || *end != '\0') blocks = 0;
-    }
-    if (argc > 2 || blocks <= 0 || blocks > 1'000'000) {
-        std::fprintf(stderr, "usage: %s [BLOCKS]  (a number of blocks from 1 to 1000000, default 200)\n",
-                     argv[0]);
+    const long blocks = count_argument(argc, argv, 200, most_blocks);
+    if (blocks == 0) {
+        std::fprintf(stderr, "usage: %s [BLOCKS]  (a number of blocks from 1 to %ld, default 200)\n", argv[0],
+                     most_blocks);
         return 2;
     }
     try {
