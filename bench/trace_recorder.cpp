@@ -23,8 +23,6 @@ void TraceRecorder::on_finish(double, const std::vector<SoundCall>& sound_calls)
 void TraceRecorder::close() {
     element_file_.close();
     sound_file_.close();
-    for (const auto* file : {&element_file_, &sound_file_})
-        if (!*file)
-            throw std::runtime_error("cannot write the trace " +
-                                     (file == &element_file_ ? element_path_ : sound_path_).string());
+    if (!element_file_) throw std::runtime_error("cannot write the trace " + element_path_.string());
+    if (!sound_file_) throw std::runtime_error("cannot write the trace " + sound_path_.string());
 }
