@@ -8,6 +8,7 @@
 #include "bench/bitmap_loading.h"
 #include "bench/face_renderer.h"
 #include "bench/scenario_driver.h"
+#include "host/engine_monitor_tokens.h"
 
 // Pixel probes on the real engine monitor faces: the native module driven through scenarios,
 // drawn with the module's own bitmaps.
@@ -173,7 +174,7 @@ TEST_F(MonitorFaces, NightDimsTheBarsButNotTheReadouts) {
 TEST_F(MonitorFaces, LongReadoutsInkOnlyInsideTheirBoxesAndTheFace) {
     SubstituteHost host(KESTRAWING_MODULE_PATH);
     GaugeHeader& gauge = host.gauge("EDM700_L");
-    host.tokens().set(0x16c, 1);
+    host.tokens().set(engine_monitor_tokens::power, 1);
     host.send_service(gauge, gauge_service::pre_initialize);
     host.send_service(gauge, gauge_service::pre_update);
     const std::vector<ElementState> elements = host.evaluate_elements(gauge);

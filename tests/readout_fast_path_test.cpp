@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The readouts' short way for values below 2^32 against the general formatter, text for text.
-// The full sweep (every half-value boundary, 10^8 random values) runs in the native optimised
-// build; sanitized and wine builds take every KESTRAWING_READOUT_STRIDE-th case of it.
+// The full sweeps (whole floats to 10^6, every half-value boundary, 10^8 random values) run in
+// the native optimised build; sanitized, debug and wine builds take every
+// KESTRAWING_READOUT_STRIDE-th case of them. The floats around 2^32, where the short way hands
+// over, are checked in every build.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,14 +90,14 @@ Mismatch in_parallel(uint64_t count, CheckRange check_range) {
 
 TEST(ReadoutFastPath, EveryWholeFloatNearItsBounds) {
     Mismatch mismatch;
-    // From 0 up, and the last floats below 2^32 with the first ones from 2^32 on, which take the
-    // general way.
+    // From 0 up, and the 100'000 floats on either side of 2^32, below it the short way and from it
+    // on the general one: this window takes no stride, or a strided build would never reach 2^32.
     for (const Field& field : fields) {
         for (float value = 0.0f; value <= 1'000'000.0f; value += stride)
             check_both_signs(value, field, mismatch);
         float value = 4294967296.0f;
         for (int i = 0; i < 100'000; ++i) value = std::nextafter(value, 0.0f);
-        for (uint64_t i = 0; i < 200'000 / stride; ++i, value = std::nextafter(value, INFINITY))
+        for (int i = 0; i <= 200'000; ++i, value = std::nextafter(value, INFINITY))
             check_both_signs(value, field, mismatch);
     }
     EXPECT_FALSE(mismatch.found) << describe(mismatch);

@@ -8,6 +8,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/checked_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/compare_traces.cmake)
 
 file(REMOVE_RECURSE "${OUT}")
 set(dist "${OUT}/dist")
@@ -74,16 +75,8 @@ endif()
 set(ENV{WINEDEBUG} -all)
 checked_run(wine "${TRACE}" --module "${gauge}" --out "${OUT}/traces/shipped" ${SCENARIOS})
 checked_run(wine "${TRACE}" --module "${MODULE}" --out "${OUT}/traces/unstripped" ${SCENARIOS})
-foreach(scenario IN LISTS SCENARIOS)
-  get_filename_component(name "${scenario}" NAME_WE)
-  foreach(trace elements.trace sound.trace)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
-      "${OUT}/traces/shipped/${name}/${trace}" "${OUT}/traces/unstripped/${name}/${trace}" RESULT_VARIABLE differs)
-    if(differs)
-      message(FATAL_ERROR "${name}/${trace} of the shipped file differs from the unstripped file's")
-    endif()
-  endforeach()
-endforeach()
+compare_traces("${OUT}/traces/unstripped" "${OUT}/traces/shipped" "of the shipped file differs from the unstripped file's"
+  ${SCENARIOS})
 
 checked_run("${TESTS}/xml_gauge_check.py" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml")
 

@@ -49,7 +49,7 @@ def main():
             result = subprocess.run(command, cwd=sandbox, capture_output=True, text=True, errors="replace",
                                     stdin=subprocess.DEVNULL, timeout=60)
             after = tree(sandbox)
-            failures += outcome_failures(title, result, code, message)
+            failures += outcome_failures(title, result, code, [message])
             changed = {path for path in set(before) | set(after) if before.get(path) != after.get(path)}
             if changed != created:
                 failures.append("%s: changed %s, expected %s" % (title, sorted(changed), sorted(created)))

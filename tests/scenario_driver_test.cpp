@@ -188,15 +188,19 @@ std::string refusal(const std::vector<std::string>& files, const fs::path& out) 
     return "no error";
 }
 
+// Prepares one scenario file and runs it into `out`; returns its output folder.
+fs::path run_one(const fs::path& scenario, const fs::path& out) {
+    return run_scenario(prepare_scenarios({scenario.string()}, KESTRAWING_MODULE_PATH, out).at(0),
+                        KESTRAWING_MODULE_PATH, out);
+}
+
 TEST(ScenarioRun, BadScenariosAreRefusedBeforeAnyRunAndLeaveThePreviousOutput) {
     const fs::path out = fs::path(testing::TempDir()) / "kestrawing_scenario_run";
     fs::remove_all(out);
     fs::create_directories(out);
     const fs::path scenario = out / "flight.json";
     std::ofstream(scenario) << R"({"events": [{"t": 0.1, "capture": "start"}]})";
-    EXPECT_EQ(run_scenario(prepare_scenarios({scenario.string()}, KESTRAWING_MODULE_PATH, out).at(0),
-                           KESTRAWING_MODULE_PATH, out),
-              out / "flight");
+    EXPECT_EQ(run_one(scenario, out), out / "flight");
     EXPECT_EQ(first_line(out / "flight" / "elements.trace"), "# element states, scenario flight");
 
     std::ofstream(out / "flight" / "elements.trace") << "previous\n";
@@ -210,8 +214,7 @@ TEST(ScenarioRun, BadScenariosAreRefusedBeforeAnyRunAndLeaveThePreviousOutput) {
 
     // What a run killed while staging leaves is ours, and goes at the next run of that name.
     fs::copy(out / "flight", out / ".flight.partial");
-    run_scenario(prepare_scenarios({scenario.string()}, KESTRAWING_MODULE_PATH, out).at(0), KESTRAWING_MODULE_PATH,
-                 out);
+    run_one(scenario, out);
     EXPECT_EQ(first_line(out / "flight" / "elements.trace"), "# element states, scenario flight");
     EXPECT_FALSE(fs::exists(out / ".flight.partial"));
     fs::remove_all(out);
@@ -223,16 +226,12 @@ TEST(ScenarioRun, OnlyAnEarlierOutputHoldingNothingElseIsReplaced) {
     fs::create_directories(out);
     const fs::path scenario = out / "flight.json";
     std::ofstream(scenario) << R"({"events": []})";
-    auto run = [&] {
-        run_scenario(prepare_scenarios({scenario.string()}, KESTRAWING_MODULE_PATH, out).at(0), KESTRAWING_MODULE_PATH,
-                     out);
-    };
-    run();
+    run_one(scenario, out);
     std::ofstream(out / "flight" / "notes.txt") << "mine\n";
     EXPECT_NE(refusal({scenario.string()}, out).find((out / "flight" / "notes.txt").string() + " was not written by the bench"),
               std::string::npos);
     fs::remove(out / "flight" / "notes.txt");
-    run();  // a clean earlier output is replaced
+    run_one(scenario, out);  // a clean earlier output is replaced
 
     fs::remove_all(out / "flight");
     fs::create_directories(out / "flight");

@@ -16,6 +16,15 @@ std::string error_for(const std::string& text, const std::string& file = "bad.js
     return "no error";
 }
 
+std::string untimed_error_for(const std::string& text) {
+    try {
+        parse_untimed_events(text, "body");
+    } catch (const ScenarioError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
 TEST(ScenarioParser, BadInputsAreNamedByFilePathAndExpectation) {
     struct Case {
         const char* text;
@@ -228,12 +237,7 @@ TEST(UntimedEvents, BadEventsAreNamedAsInAScenario) {
         {"[1,", "body:1:4: not valid JSON"},
     };
     for (const Case& c : cases) {
-        std::string message = "no error";
-        try {
-            parse_untimed_events(c.text, "body");
-        } catch (const ScenarioError& error) {
-            message = error.what();
-        }
+        const std::string message = untimed_error_for(c.text);
         EXPECT_NE(message.find(c.message), std::string::npos) << c.text << "\nmessage: " << message;
     }
 }

@@ -62,7 +62,7 @@ def main():
             except subprocess.TimeoutExpired:
                 failures.append("%s: still running after 30 s, expected a refusal at once" % title)
                 continue
-            failures += outcome_failures(title, result, 2, message)
+            failures += outcome_failures(title, result, 2, [message])
             if tree(sandbox) != before:
                 failures.append("%s: changed the sandbox" % title)
     return report(failures, len(CASES))

@@ -145,13 +145,14 @@ def tree(root):
     return found
 
 
-def outcome_failures(where, result, code, message):
-    """The exit code and the message a refusal or a success must show."""
+def outcome_failures(where, result, code, messages):
+    """The exit code and the texts of the message a refusal or a success must show."""
     failures = []
     if result.returncode != code:
         failures.append("%s: exit %d, expected %d; stderr: %s" % (where, result.returncode, code, result.stderr))
-    if message not in result.stderr:
-        failures.append("%s: the message lacks %r: %s" % (where, message, result.stderr.strip()))
+    for message in messages:
+        if message not in result.stderr:
+            failures.append("%s: the message lacks %r: %s" % (where, message, result.stderr.strip()))
     return failures
 
 
@@ -251,9 +252,7 @@ def run(command, cwd, arguments):
 
 def check(where, result, c, messages, before, after):
     code, output = c["code"], c["output"]
-    failures = outcome_failures(where, result, code, "")
-    for message in messages:
-        failures += outcome_failures(where, result, result.returncode, message)
+    failures = outcome_failures(where, result, code, messages)
     if c["title"] == "help" and "usage:" not in result.stdout:
         failures.append("%s: no usage on stdout" % where)
     own = set()

@@ -4,6 +4,9 @@
 # traces to be identical byte for byte.
 # -D NATIVE_TRACE=... WIN32_TRACE=... WIN32_MODULE=... GAUGE_SOUND_DIR=... OUT=... SCENARIOS="a.json;b.json"
 #   GAUGE_SOUND_DIR holds the stand-ins as cdecl/GaugeSound.dll and stdcall/GaugeSound.dll.
+include(${CMAKE_CURRENT_LIST_DIR}/checked_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/compare_traces.cmake)
+
 foreach(needed WIN32_TRACE WIN32_MODULE)
   if(NOT EXISTS "${${needed}}")
     message("trace identity skipped: ${${needed}} is not built; build its preset first "
@@ -15,38 +18,13 @@ endforeach()
 file(REMOVE_RECURSE "${OUT}")
 set(ENV{WINEDEBUG} -all)
 set(conventions cdecl stdcall)
-execute_process(COMMAND "${NATIVE_TRACE}" --out "${OUT}/native" ${SCENARIOS}
-  RESULT_VARIABLE native_result ERROR_VARIABLE native_errors OUTPUT_QUIET)
-if(NOT native_result EQUAL 0)
-  message(FATAL_ERROR "the native run failed: ${native_result}: ${native_errors}")
-endif()
+checked_run("${NATIVE_TRACE}" --out "${OUT}/native" ${SCENARIOS})
 foreach(convention IN LISTS conventions)
-  execute_process(COMMAND wine "${WIN32_TRACE}" --module "${WIN32_MODULE}"
-    --gauge-sound "${GAUGE_SOUND_DIR}/${convention}/GaugeSound.dll" --out "${OUT}/${convention}" ${SCENARIOS}
-    RESULT_VARIABLE win32_result ERROR_VARIABLE win32_errors OUTPUT_QUIET)
-  if(NOT win32_result EQUAL 0)
-    message(FATAL_ERROR "the win32 run beside the ${convention} GaugeSound failed: ${win32_result}: ${win32_errors}")
-  endif()
+  checked_run(wine "${WIN32_TRACE}" --module "${WIN32_MODULE}"
+    --gauge-sound "${GAUGE_SOUND_DIR}/${convention}/GaugeSound.dll" --out "${OUT}/${convention}" ${SCENARIOS})
 endforeach()
-
-set(differing "")
-foreach(scenario IN LISTS SCENARIOS)
-  get_filename_component(name "${scenario}" NAME_WE)
-  foreach(convention IN LISTS conventions)
-    foreach(trace elements.trace sound.trace)
-      set(native_file "${OUT}/native/${name}/${trace}")
-      set(win32_file "${OUT}/${convention}/${name}/${trace}")
-      execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${native_file}" "${win32_file}"
-        RESULT_VARIABLE same)
-      if(NOT same EQUAL 0)
-        execute_process(COMMAND diff -u "${native_file}" "${win32_file}" OUTPUT_VARIABLE changes)
-        string(SUBSTRING "${changes}" 0 4000 changes)
-        string(APPEND differing "${name}/${trace} beside the ${convention} GaugeSound differs:\n${changes}\n")
-      endif()
-    endforeach()
-  endforeach()
+foreach(convention IN LISTS conventions)
+  compare_traces("${OUT}/native" "${OUT}/${convention}"
+    "beside the ${convention} GaugeSound differs from the native run's" ${SCENARIOS})
 endforeach()
-if(differing)
-  message(FATAL_ERROR "${differing}")
-endif()
 message("traces identical for ${WIN32_MODULE} beside cdecl and stdcall GaugeSound: ${SCENARIOS}")
