@@ -54,7 +54,7 @@ private:
     ScenarioDriver driver_;
     const BitmapSet& bitmaps_;
     FaceImages faces_;
-    std::set<std::string> captures_;
+    std::set<std::string> captures_;  // folded: the bench takes "Shot" and "shot" for one name
     std::vector<ScenarioEvent> queued_;
     std::deque<ScenarioEvent> applied_;  // stable addresses: the driver holds running ramps
     Frame last_frame_;

@@ -183,6 +183,8 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
          "request: /0/click/gauge: the module has no gauge named \"EDM700_X\""},
         {"/api/events", R"([{"until": 0, "ramp": "power", "from": 0, "to": 1}])", 400,
          "request: /0/until: expected seconds after now, got 0"},
+        {"/api/events", R"([{"capture": "a"}, {"capture": "a"}])", 400,
+         "request: /1/capture: the capture name \"a\" is used already in this session"},
         {"/api/events", "[" + std::string(70000, ' ') + "]", 413, "request: the body is larger than 65536 bytes"},
         {"/api/control", R"({"speed": 0})", 400, "request: /speed: expected a number from 0.1 to 10, got 0"},
         {"/api/control", R"({"paused": "no"})", 400, "request: /paused: expected true or false, got \"no\""},
@@ -222,6 +224,36 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
     EXPECT_EQ(after["tokens"], before["tokens"]);
     EXPECT_EQ(after["speed"], 1.0);
     EXPECT_EQ(get("/api/scenario").second["events"], json::array());
+}
+
+TEST_F(LiveHttp, ACaptureNameIsTakenOnceInASessionWhateverItsCase) {
+    close();
+    open(parse_scenario(R"({"name": "start", "events": [{"t": 0, "capture": "Start"}]})", "start.json"));
+    events(R"([{"capture": "Shot"}])");
+    struct Case {
+        const char* body;
+        const char* error;
+    };
+    const Case refused[] = {
+        {R"([{"capture": "shot"}])", "request: /0/capture: the capture name \"shot\" is used already in this session"},
+        {R"([{"capture": "START"}])", "request: /0/capture: the capture name \"START\" is used already in this session"},
+        {R"([{"capture": "b"}, {"capture": "B"}])",
+         "request: /1/capture: the capture name \"B\" is used already in this session"},
+    };
+    for (const Case& c : refused) {
+        const auto [status, body] = post("/api/events", c.body);
+        EXPECT_EQ(status, 400) << c.body;
+        EXPECT_EQ(body.value("error", ""), c.error);
+    }
+    // The refused batch took none of its names.
+    events(R"([{"capture": "b"}])");
+    step();
+    const json saved = get("/api/scenario").second;
+    std::vector<std::string> captures;
+    for (const json& event : saved["events"])
+        if (event.contains("capture")) captures.push_back(event["capture"]);
+    EXPECT_EQ(captures, (std::vector<std::string>{"Start", "Shot", "b"}));
+    EXPECT_NO_THROW(parse_scenario(saved.dump(), "live_session.json"));  // the bench replays it
 }
 
 TEST_F(LiveHttp, SoundCommandsAreAcknowledgedAndTheirCallsLogged) {
