@@ -91,7 +91,6 @@ void LiveSession::publish() {
         snapshot->version = snapshot_ ? snapshot_->version + 1 : 1;
         sound_calls_.insert(sound_calls_.end(), calls.begin() + static_cast<std::ptrdiff_t>(sound_calls_.size()),
                             calls.end());
-        snapshot->sound_call_count = sound_calls_.size();
         snapshot_ = std::move(snapshot);
     }
     published_.notify_all();

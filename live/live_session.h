@@ -20,7 +20,6 @@ struct LiveSnapshot {
     uint64_t version = 0;
     nlohmann::json state;  // LiveRun::state() with "paused" and "speed"
     std::vector<FaceImage> faces;
-    size_t sound_call_count = 0;
 };
 
 class SessionClosed : public std::runtime_error {
