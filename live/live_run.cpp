@@ -72,7 +72,7 @@ const Frame& LiveRun::step() {
     last_frame_ = driver_.step(now);
     faces_.update(last_frame_);
     sound_calls_.insert(sound_calls_.end(), last_frame_.sound_calls.begin(), last_frame_.sound_calls.end());
-    state_ = build_state();
+    state_ = std::make_shared<const json>(build_state());
     return last_frame_;
 }
 

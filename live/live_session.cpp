@@ -82,8 +82,8 @@ void LiveSession::set_speed(double speed) {
 void LiveSession::publish() {
     auto snapshot = std::make_shared<LiveSnapshot>();
     snapshot->state = run_.state();
-    snapshot->state["paused"] = paused_;
-    snapshot->state["speed"] = speed_;
+    snapshot->paused = paused_;
+    snapshot->speed = speed_;
     snapshot->faces = run_.faces().faces();
     const auto& calls = run_.sound_calls();
     {

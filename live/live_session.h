@@ -18,7 +18,9 @@
 // What every page sees after a frame. Immutable once published, so readers share it.
 struct LiveSnapshot {
     uint64_t version = 0;
-    nlohmann::json state;  // LiveRun::state() with "paused" and "speed"
+    std::shared_ptr<const nlohmann::json> state;  // LiveRun::state(); pages get paused and speed added
+    bool paused = false;
+    double speed = 1.0;
     std::vector<FaceImage> faces;
 };
 
