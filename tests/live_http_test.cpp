@@ -157,6 +157,19 @@ TEST_F(LiveHttp, EventsApplyAtTheNextFrameAndTheStateShowsThem) {
     EXPECT_EQ(record["flag_names"], json::parse(R"(["transparent", "erase", "bilinear"])"));
 }
 
+TEST(FlagNames, NamedBitsComeFirstThenTheOthersInHexFromTheLowest) {
+    struct Case {
+        uint32_t flags;
+        const char* names;
+    };
+    const Case cases[] = {
+        {0x00000000, "[]"},
+        {0x40000084, R"(["bright", "bilinear", "hidden"])"},
+        {0x80000109, R"(["transparent", "0x00000008", "0x00000100", "0x80000000"])"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(flag_names(c.flags), json::parse(c.names)) << std::hex << c.flags;
+}
+
 TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
     struct Case {
         const char* path;
