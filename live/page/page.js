@@ -44,7 +44,8 @@ async function request(method, path, body) {
 
 const sendEvents = (events) => request("POST", "/api/events", events).catch(() => {});
 
-// A control being dragged sends its newest value once the previous one was taken.
+// A control being dragged, or the pointer moving over a face, sends its newest value once the
+// previous one was taken.
 function latestOnly(send) {
   let busy = false, waiting = null;
   return async function push(value) {
@@ -170,10 +171,8 @@ function setUpFace(face) {
     }
     sendEvents([{ click: { gauge, x: point.x, y: point.y } }]);
   });
-  let asking = false, pending = null, last = "";
-  async function hover(point) {
-    if (asking) { pending = point; return; }
-    asking = true;
+  let last = "";
+  const hover = latestOnly(async (point) => {
     try {
       const answer = await fetch(`/api/hover?gauge=${gauge}&x=${point.x}&y=${point.y}`).then((r) => r.json());
       face.classList.toggle("hand", answer.hand === true);
@@ -183,11 +182,8 @@ function setUpFace(face) {
       tooltip.style.top = `${point.y * image.clientHeight / faceSize.height + 14}px`;
     } catch (error) {
       tooltip.hidden = true;
-    } finally {
-      asking = false;
     }
-    if (pending) { const next = pending; pending = null; hover(next); }
-  }
+  });
   face.addEventListener("mousemove", (event) => {
     const point = facePoint(face, event);
     const key = `${point.x},${point.y}`;
