@@ -146,10 +146,11 @@ function showFace(gauge, version) {
 
 function elementAt(gauge, point) {
   const elements = gaugeState(gauge)?.elements || [];
-  for (let i = elements.length - 1; i >= 0; i--) {
+  // The topmost shown element; the background, drawn first, where there is none.
+  for (let i = elements.length - 1; i > 0; i--) {
     const [x, y, w, h] = elements[i].box;
     if (point.x >= x && point.x < x + w && point.y >= y && point.y < y + h &&
-        !elements[i].flag_names.includes("hidden") && i > 0) return elements[i];
+        !elements[i].flag_names.includes("hidden")) return elements[i];
   }
   return elements[0];
 }
