@@ -318,10 +318,13 @@ function show(next) {
   showTokens(state.tokens);
   for (const [gauge, version] of Object.entries(state.faces)) showFace(gauge, version);
   showChannels(state.XMLSND, state.XMLStopSND);
-  sounds.served = state.sounds_served;
-  $("#audio-note").textContent = state.sounds_served
-    ? "Sounds play in this page as the library is asked to play them."
-    : "No sound folder given (--sounds DIR): the log alone shows the calls.";
+  if (firstMessage) {
+    // Fixed while the program runs; a reconnect may be to one started otherwise.
+    sounds.served = state.sounds_served;
+    $("#audio-note").textContent = state.sounds_served
+      ? "Sounds play in this page as the library is asked to play them."
+      : "No sound folder given (--sounds DIR): the log alone shows the calls.";
+  }
   logCalls(state.sound_calls);
   showInspector();
   firstMessage = false;
