@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -337,10 +338,15 @@ TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
     auto [status, body] = post("/api/control", R"({"paused": false, "speed": 4})");
     EXPECT_EQ(status, 200);
     EXPECT_EQ(body, json::parse(R"({"paused": false, "speed": 4.0})"));
-    // 72 frames a second now.
+    // 72 frames a second now: over half a second, clearly more than speed 1's 18. The time is
+    // taken around both reads, so it is at least the time between them.
+    const auto began = std::chrono::steady_clock::now();
     const int start = state()["frame"];
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_GT(state()["frame"].get<int>(), start + 9);
+    const int end = state()["frame"];
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
+    EXPECT_GT((end - start) / elapsed.count(), 2.0 * frames_per_second)
+        << end - start << " frames in " << elapsed.count() << " s";
     post("/api/control", R"({"paused": true})");
     const int held = state()["frame"];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -348,8 +354,9 @@ TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
 }
 
 TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
-    // A page reads until it has seen frame `last`, then hangs up; or gives up after a while.
-    auto receive = [&](int64_t last) {
+    // A page reads until it has seen frame `last`, then hangs up; or gives up after a while. It
+    // tells `connected` when its first frame came.
+    auto receive = [&](int64_t last, std::promise<void>& connected) {
         std::vector<json> frames;
         std::string buffer;
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -358,16 +365,23 @@ TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
             for (size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
                 const std::string message = buffer.substr(0, end);
                 buffer.erase(0, end + 2);
-                if (message.rfind("data: ", 0) == 0) frames.push_back(json::parse(message.substr(6)));
+                if (message.rfind("data: ", 0) != 0) continue;
+                frames.push_back(json::parse(message.substr(6)));
+                if (frames.size() == 1) connected.set_value();
             }
             return (frames.empty() || frames.back()["frame"] < last) && std::chrono::steady_clock::now() < give_up;
         });
         return frames;
     };
     std::vector<json> first, second;
-    std::thread page_one([&] { first = receive(2); });
-    std::thread page_two([&] { second = receive(2); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::promise<void> one_connected, two_connected;
+    std::future<void> connected[] = {one_connected.get_future(), two_connected.get_future()};
+    std::thread page_one([&] { first = receive(2, one_connected); });
+    std::thread page_two([&] { second = receive(2, two_connected); });
+    // Both pages have frame 0 before anything moves on.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const std::future<void>& page : connected)
+        EXPECT_EQ(page.wait_until(deadline), std::future_status::ready);
     events(R"([{"write": "XMLSND2", "value": 1}])");
     step();
     step();
