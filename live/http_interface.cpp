@@ -79,7 +79,9 @@ int whole_number(const httplib::Request& request, const char* name) {
 
 json state_with_calls(const LiveSnapshot& snapshot, const std::vector<SoundCall>& calls, size_t first,
                       bool sounds_served) {
-    json state = snapshot.state;
+    json state = *snapshot.state;
+    state["paused"] = snapshot.paused;
+    state["speed"] = snapshot.speed;
     state["sounds_served"] = sounds_served;
     json list = json::array();
     for (size_t i = 0; i < calls.size(); ++i) list.push_back(sound_call_json(calls[i], first + i));
@@ -211,7 +213,7 @@ void add_live_routes(httplib::Server& server, LiveSession& session, const PageFi
     server.Post("/api/control", guarded([&session](const httplib::Request& request, httplib::Response& response) {
         control(session, request.body);
         const auto snapshot = session.latest();
-        send_json(response, {{"paused", snapshot->state.at("paused")}, {"speed", snapshot->state.at("speed")}});
+        send_json(response, {{"paused", snapshot->paused}, {"speed", snapshot->speed}});
     }));
 
     server.Post("/api/step", guarded([&session](const httplib::Request&, httplib::Response& response) {

@@ -14,7 +14,7 @@ LiveRun::LiveRun(SubstituteHost& host, Scenario start, const BitmapSet& bitmaps,
     : host_(host), start_(std::move(start)), driver_(host_, start_), bitmaps_(bitmaps), faces_(bitmaps, text) {
     driver_.check();
     for (const ScenarioEvent& event : start_.events)
-        if (event.kind == EventKind::capture) captures_.insert(event.name);
+        if (event.kind == EventKind::capture) captures_.insert(folded(event.name));
 }
 
 LiveRun::~LiveRun() { finish(); }
@@ -43,17 +43,19 @@ void LiveRun::check(const ScenarioEvent& event, const std::string& source) const
             throw ScenarioError(source + ": " + event.where + "/click/y: expected a pixel from 0 to " +
                                 std::to_string(face.height - 1) + ", got " + std::to_string(event.point.y));
     }
-    if (event.kind == EventKind::capture && captures_.count(event.name))
-        throw ScenarioError(source + ": " + event.where + "/capture: the capture name \"" + event.name +
-                            "\" is used already in this session");
 }
 
 void LiveRun::queue(std::vector<ScenarioEvent> events, const std::string& source) {
-    for (const ScenarioEvent& event : events) check(event, source);
-    for (ScenarioEvent& event : events) {
-        if (event.kind == EventKind::capture) captures_.insert(event.name);
-        queued_.push_back(std::move(event));
+    // A name twice in this batch is refused as one used before is; none is kept unless all pass.
+    std::set<std::string> captures = captures_;
+    for (const ScenarioEvent& event : events) {
+        check(event, source);
+        if (event.kind == EventKind::capture && !captures.insert(folded(event.name)).second)
+            throw ScenarioError(source + ": " + event.where + "/capture: the capture name \"" + event.name +
+                                "\" is used already in this session");
     }
+    captures_.swap(captures);
+    for (ScenarioEvent& event : events) queued_.push_back(std::move(event));
 }
 
 const Frame& LiveRun::step() {
@@ -70,7 +72,7 @@ const Frame& LiveRun::step() {
     last_frame_ = driver_.step(now);
     faces_.update(last_frame_);
     sound_calls_.insert(sound_calls_.end(), last_frame_.sound_calls.begin(), last_frame_.sound_calls.end());
-    state_ = build_state();
+    state_ = std::make_shared<const json>(build_state());
     return last_frame_;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,8 +36,9 @@ public:
 
     int64_t frame_index() const { return last_frame_.index; }
     // The last frame's state: frame, time, night, panel window, simulator values, every gauge's
-    // elements, the watched and the sound variables, the faces' versions.
-    const nlohmann::json& state() const { return state_; }
+    // elements, the watched and the sound variables, the faces' versions. A new one each frame,
+    // so that published snapshots share it instead of copying it.
+    const std::shared_ptr<const nlohmann::json>& state() const { return state_; }
     const FaceImages& faces() const { return faces_; }
     const std::vector<SoundCall>& sound_calls() const { return sound_calls_; }
     // The session so far as a scenario file: the start's events reached so far and every event
@@ -54,11 +56,11 @@ private:
     ScenarioDriver driver_;
     const BitmapSet& bitmaps_;
     FaceImages faces_;
-    std::set<std::string> captures_;
+    std::set<std::string> captures_;  // folded: the bench takes "Shot" and "shot" for one name
     std::vector<ScenarioEvent> queued_;
     std::deque<ScenarioEvent> applied_;  // stable addresses: the driver holds running ramps
     Frame last_frame_;
-    nlohmann::json state_;
+    std::shared_ptr<const nlohmann::json> state_;
     std::vector<SoundCall> sound_calls_;
     bool started_ = false;
     bool finished_ = false;

@@ -82,8 +82,8 @@ void LiveSession::set_speed(double speed) {
 void LiveSession::publish() {
     auto snapshot = std::make_shared<LiveSnapshot>();
     snapshot->state = run_.state();
-    snapshot->state["paused"] = paused_;
-    snapshot->state["speed"] = speed_;
+    snapshot->paused = paused_;
+    snapshot->speed = speed_;
     snapshot->faces = run_.faces().faces();
     const auto& calls = run_.sound_calls();
     {
@@ -91,7 +91,6 @@ void LiveSession::publish() {
         snapshot->version = snapshot_ ? snapshot_->version + 1 : 1;
         sound_calls_.insert(sound_calls_.end(), calls.begin() + static_cast<std::ptrdiff_t>(sound_calls_.size()),
                             calls.end());
-        snapshot->sound_call_count = sound_calls_.size();
         snapshot_ = std::move(snapshot);
     }
     published_.notify_all();

@@ -18,9 +18,10 @@
 // What every page sees after a frame. Immutable once published, so readers share it.
 struct LiveSnapshot {
     uint64_t version = 0;
-    nlohmann::json state;  // LiveRun::state() with "paused" and "speed"
+    std::shared_ptr<const nlohmann::json> state;  // LiveRun::state(); pages get paused and speed added
+    bool paused = false;
+    double speed = 1.0;
     std::vector<FaceImage> faces;
-    size_t sound_call_count = 0;
 };
 
 class SessionClosed : public std::runtime_error {

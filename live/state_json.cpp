@@ -22,6 +22,12 @@ constexpr NamedFlag named_flags[] = {
     {image_hidden, "hidden"},
 };
 
+constexpr uint32_t named_bits = [] {
+    uint32_t bits = 0;
+    for (const NamedFlag& flag : named_flags) bits |= flag.bit;
+    return bits;
+}();
+
 PixelBox box_of(const ElementHeader& element, const BitmapSet& bitmaps) {
     PixelBox box = {element.position.x, element.position.y, 0, 0};
     if (element.kind == element_kind::string) {
@@ -46,11 +52,8 @@ json flag_names(uint32_t flags) {
     json names = json::array();
     for (const NamedFlag& flag : named_flags)
         if (flags & flag.bit) names.push_back(flag.name);
-    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
-        const bool named = std::any_of(std::begin(named_flags), std::end(named_flags),
-                                       [&](const NamedFlag& flag) { return flag.bit == bit; });
-        if ((flags & bit) && !named) names.push_back(hex(bit, 8));
-    }
+    for (uint32_t bit = 1; bit != 0; bit <<= 1)
+        if (flags & bit & ~named_bits) names.push_back(hex(bit, 8));
     return names;
 }
 

@@ -84,7 +84,7 @@ void BM_LiveStreamMessage(benchmark::State& state) {
     const auto snapshot = bench.session->latest();
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::string message = snapshot->state.dump();
+        const std::string message = snapshot->state->dump();
         bytes = message.size();
         benchmark::DoNotOptimize(message.data());
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -157,6 +158,19 @@ TEST_F(LiveHttp, EventsApplyAtTheNextFrameAndTheStateShowsThem) {
     EXPECT_EQ(record["flag_names"], json::parse(R"(["transparent", "erase", "bilinear"])"));
 }
 
+TEST(FlagNames, NamedBitsComeFirstThenTheOthersInHexFromTheLowest) {
+    struct Case {
+        uint32_t flags;
+        const char* names;
+    };
+    const Case cases[] = {
+        {0x00000000, "[]"},
+        {0x40000084, R"(["bright", "bilinear", "hidden"])"},
+        {0x80000109, R"(["transparent", "0x00000008", "0x00000100", "0x80000000"])"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(flag_names(c.flags), json::parse(c.names)) << std::hex << c.flags;
+}
+
 TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
     struct Case {
         const char* path;
@@ -183,6 +197,8 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
          "request: /0/click/gauge: the module has no gauge named \"EDM700_X\""},
         {"/api/events", R"([{"until": 0, "ramp": "power", "from": 0, "to": 1}])", 400,
          "request: /0/until: expected seconds after now, got 0"},
+        {"/api/events", R"([{"capture": "a"}, {"capture": "a"}])", 400,
+         "request: /1/capture: the capture name \"a\" is used already in this session"},
         {"/api/events", "[" + std::string(70000, ' ') + "]", 413, "request: the body is larger than 65536 bytes"},
         {"/api/control", R"({"speed": 0})", 400, "request: /speed: expected a number from 0.1 to 10, got 0"},
         {"/api/control", R"({"paused": "no"})", 400, "request: /paused: expected true or false, got \"no\""},
@@ -222,6 +238,36 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
     EXPECT_EQ(after["tokens"], before["tokens"]);
     EXPECT_EQ(after["speed"], 1.0);
     EXPECT_EQ(get("/api/scenario").second["events"], json::array());
+}
+
+TEST_F(LiveHttp, ACaptureNameIsTakenOnceInASessionWhateverItsCase) {
+    close();
+    open(parse_scenario(R"({"name": "start", "events": [{"t": 0, "capture": "Start"}]})", "start.json"));
+    events(R"([{"capture": "Shot"}])");
+    struct Case {
+        const char* body;
+        const char* error;
+    };
+    const Case refused[] = {
+        {R"([{"capture": "shot"}])", "request: /0/capture: the capture name \"shot\" is used already in this session"},
+        {R"([{"capture": "START"}])", "request: /0/capture: the capture name \"START\" is used already in this session"},
+        {R"([{"capture": "b"}, {"capture": "B"}])",
+         "request: /1/capture: the capture name \"B\" is used already in this session"},
+    };
+    for (const Case& c : refused) {
+        const auto [status, body] = post("/api/events", c.body);
+        EXPECT_EQ(status, 400) << c.body;
+        EXPECT_EQ(body.value("error", ""), c.error);
+    }
+    // The refused batch took none of its names.
+    events(R"([{"capture": "b"}])");
+    step();
+    const json saved = get("/api/scenario").second;
+    std::vector<std::string> captures;
+    for (const json& event : saved["events"])
+        if (event.contains("capture")) captures.push_back(event["capture"]);
+    EXPECT_EQ(captures, (std::vector<std::string>{"Start", "Shot", "b"}));
+    EXPECT_NO_THROW(parse_scenario(saved.dump(), "live_session.json"));  // the bench replays it
 }
 
 TEST_F(LiveHttp, SoundCommandsAreAcknowledgedAndTheirCallsLogged) {
@@ -292,10 +338,15 @@ TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
     auto [status, body] = post("/api/control", R"({"paused": false, "speed": 4})");
     EXPECT_EQ(status, 200);
     EXPECT_EQ(body, json::parse(R"({"paused": false, "speed": 4.0})"));
-    // 72 frames a second now.
+    // 72 frames a second now: over half a second, clearly more than speed 1's 18. The time is
+    // taken around both reads, so it is at least the time between them.
+    const auto began = std::chrono::steady_clock::now();
     const int start = state()["frame"];
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_GT(state()["frame"].get<int>(), start + 9);
+    const int end = state()["frame"];
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
+    EXPECT_GT((end - start) / elapsed.count(), 2.0 * frames_per_second)
+        << end - start << " frames in " << elapsed.count() << " s";
     post("/api/control", R"({"paused": true})");
     const int held = state()["frame"];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -303,8 +354,9 @@ TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
 }
 
 TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
-    // A page reads until it has seen frame `last`, then hangs up; or gives up after a while.
-    auto receive = [&](int64_t last) {
+    // A page reads until it has seen frame `last`, then hangs up; or gives up after a while. It
+    // tells `connected` when its first frame came.
+    auto receive = [&](int64_t last, std::promise<void>& connected) {
         std::vector<json> frames;
         std::string buffer;
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -313,16 +365,23 @@ TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
             for (size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
                 const std::string message = buffer.substr(0, end);
                 buffer.erase(0, end + 2);
-                if (message.rfind("data: ", 0) == 0) frames.push_back(json::parse(message.substr(6)));
+                if (message.rfind("data: ", 0) != 0) continue;
+                frames.push_back(json::parse(message.substr(6)));
+                if (frames.size() == 1) connected.set_value();
             }
             return (frames.empty() || frames.back()["frame"] < last) && std::chrono::steady_clock::now() < give_up;
         });
         return frames;
     };
     std::vector<json> first, second;
-    std::thread page_one([&] { first = receive(2); });
-    std::thread page_two([&] { second = receive(2); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::promise<void> one_connected, two_connected;
+    std::future<void> connected[] = {one_connected.get_future(), two_connected.get_future()};
+    std::thread page_one([&] { first = receive(2, one_connected); });
+    std::thread page_two([&] { second = receive(2, two_connected); });
+    // Both pages have frame 0 before anything moves on.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (const std::future<void>& page : connected)
+        EXPECT_EQ(page.wait_until(deadline), std::future_status::ready);
     events(R"([{"write": "XMLSND2", "value": 1}])");
     step();
     step();

@@ -79,10 +79,11 @@ class Program(unittest.TestCase):
                                    (["--listen", "999.1.1.1", "--port", "0"],
                                     "cannot listen on 999.1.1.1 port 0: the address is not one of this machine's"),
                                    (["--gauge-sound", "/etc/hostname"], "/etc/hostname")]:
-            result = subprocess.run([PROGRAM, *arguments], capture_output=True, text=True, timeout=20,
-                                    stdin=subprocess.DEVNULL)
-            self.assertEqual(result.returncode, 2, arguments)
-            self.assertIn(message, result.stderr)
+            with self.subTest(arguments=arguments):
+                result = subprocess.run([PROGRAM, *arguments], capture_output=True, text=True, timeout=20,
+                                        stdin=subprocess.DEVNULL)
+                self.assertEqual(result.returncode, 2, arguments)
+                self.assertIn(message, result.stderr)
 
 
 class Page(unittest.TestCase):
@@ -114,6 +115,7 @@ class Page(unittest.TestCase):
         self.browser.get(self.address)
         self.wait_for(lambda: self.text("#status").startswith("frame"), "the stream's first frame")
         self.set_checkbox("#power", True)
+        self.wait_for(lambda: self.page_state("state.tokens.power") == 1, "power on in the program")
 
     def wait_for(self, condition, what, seconds=5.0):
         WebDriverWait(self.browser, seconds, poll_frequency=0.05).until(lambda _: condition(), f"no {what}")
@@ -157,6 +159,16 @@ class Page(unittest.TestCase):
         self.wait_for(lambda: len(Select(self.element("#inspect-element")).options) > number, "element list")
         Select(self.element("#inspect-element")).select_by_value(str(number))
 
+    def page_state(self, expression, *arguments):
+        """A value of the last frame the page showed, `state` in its script."""
+        return self.browser.execute_script(f"return {expression};", *arguments)
+
+    def selection_marks(self, gauge="EDM700_L"):
+        """The flags of the gauge's seven selection marks."""
+        return self.page_state("state.gauges.find((gauge) => gauge.name === arguments[0]).elements"
+                          ".slice(arguments[1] - 1, arguments[1] + 6).map((element) => element.flags)",
+                          gauge, SELECTION_MARK_1[0])
+
     def record_line(self, name):
         for line in self.text("#record").splitlines():
             if line.startswith(name):
@@ -167,12 +179,14 @@ class Page(unittest.TestCase):
         number, pixel = SELECTION_MARK_1
         self.inspect("EDM700_L", number)
         shown = lambda: "hidden" not in self.record_line("flags") and "bright" in self.record_line("flags")
-        # Step until cylinder 1 is selected, wherever earlier presses left the selection.
+        # Step until cylinder 1 is selected, wherever earlier presses left the selection. Most
+        # presses leave cylinder 1's mark as it was, so each waits for the selection to move.
         for _ in range(8):
             if shown():
                 break
+            marks = self.selection_marks()
             self.at_face_pixel(STEP_BUTTON).click().perform()
-            time.sleep(0.4)
+            self.wait_for(lambda: self.selection_marks() != marks, "the selection moved on by STEP")
         self.wait_for(shown, "cylinder 1's mark")
         self.wait_for(lambda: self.face_pixel(pixel)[0] > 200, "the mark drawn on the face")
         red, green, blue = self.face_pixel(pixel)
@@ -190,7 +204,12 @@ class Page(unittest.TestCase):
         slider = self.element('input[data-token="egt_rankine.1"]')
         slider.send_keys(Keys.HOME)
         self.wait_for(lambda: self.text('[data-fahrenheit-of="egt_rankine.1"]') == "0 °F", "0 °F beside the control")
-        time.sleep(0.5)
+        # The program has the value (the control's lowest: a value below it stays), and the
+        # readout shows it two frames on from then, also where it shows the held peak.
+        self.wait_for(lambda: self.page_state("state.tokens[arguments[0]]", "egt_rankine.1") <= 460,
+                      "the value taken")
+        taken = self.page_state("state.frame")
+        self.wait_for(lambda: self.page_state("state.frame") >= taken + 2, "two frames more")
         before = self.record_line("text")
         for _ in range(40):
             slider.send_keys(Keys.PAGE_UP)

@@ -44,7 +44,8 @@ async function request(method, path, body) {
 
 const sendEvents = (events) => request("POST", "/api/events", events).catch(() => {});
 
-// A control being dragged sends its newest value once the previous one was taken.
+// A control being dragged, or the pointer moving over a face, sends its newest value once the
+// previous one was taken.
 function latestOnly(send) {
   let busy = false, waiting = null;
   return async function push(value) {
@@ -145,10 +146,11 @@ function showFace(gauge, version) {
 
 function elementAt(gauge, point) {
   const elements = gaugeState(gauge)?.elements || [];
-  for (let i = elements.length - 1; i >= 0; i--) {
+  // The topmost shown element; the background, drawn first, where there is none.
+  for (let i = elements.length - 1; i > 0; i--) {
     const [x, y, w, h] = elements[i].box;
     if (point.x >= x && point.x < x + w && point.y >= y && point.y < y + h &&
-        !elements[i].flag_names.includes("hidden") && i > 0) return elements[i];
+        !elements[i].flag_names.includes("hidden")) return elements[i];
   }
   return elements[0];
 }
@@ -170,10 +172,8 @@ function setUpFace(face) {
     }
     sendEvents([{ click: { gauge, x: point.x, y: point.y } }]);
   });
-  let asking = false, pending = null, last = "";
-  async function hover(point) {
-    if (asking) { pending = point; return; }
-    asking = true;
+  let last = "";
+  const hover = latestOnly(async (point) => {
     try {
       const answer = await fetch(`/api/hover?gauge=${gauge}&x=${point.x}&y=${point.y}`).then((r) => r.json());
       face.classList.toggle("hand", answer.hand === true);
@@ -183,11 +183,8 @@ function setUpFace(face) {
       tooltip.style.top = `${point.y * image.clientHeight / faceSize.height + 14}px`;
     } catch (error) {
       tooltip.hidden = true;
-    } finally {
-      asking = false;
     }
-    if (pending) { const next = pending; pending = null; hover(next); }
-  }
+  });
   face.addEventListener("mousemove", (event) => {
     const point = facePoint(face, event);
     const key = `${point.x},${point.y}`;
@@ -321,10 +318,13 @@ function show(next) {
   showTokens(state.tokens);
   for (const [gauge, version] of Object.entries(state.faces)) showFace(gauge, version);
   showChannels(state.XMLSND, state.XMLStopSND);
-  sounds.served = state.sounds_served;
-  $("#audio-note").textContent = state.sounds_served
-    ? "Sounds play in this page as the library is asked to play them."
-    : "No sound folder given (--sounds DIR): the log alone shows the calls.";
+  if (firstMessage) {
+    // Fixed while the program runs; a reconnect may be to one started otherwise.
+    sounds.served = state.sounds_served;
+    $("#audio-note").textContent = state.sounds_served
+      ? "Sounds play in this page as the library is asked to play them."
+      : "No sound folder given (--sounds DIR): the log alone shows the calls.";
+  }
   logCalls(state.sound_calls);
   showInspector();
   firstMessage = false;
