@@ -27,20 +27,22 @@ struct LiveBench {
         session->step_frame();
     }
     // Every bar, mark, readout and the pressure bar of both monitors somewhere else than last frame.
-    void move_everything(int frame) {
-        const double swing = frame % 2 ? 1.0 : 0.0;
-        run->queue(parse_untimed_events(
-                       nlohmann::json::array({
-                           {{"set", "egt_rankine.1"}, {"value", 1700 + 150 * swing}},
-                           {{"set", "egt_rankine.2"}, {"value", 1750 - 150 * swing}},
-                           {{"set", "cht.1"}, {"value", 320 + 60 * swing}},
-                           {{"set", "cht.2"}, {"value", 380 - 60 * swing}},
-                           {{"set", "manifold_pressure.1"}, {"value", 3000 + 2000 * swing}},
-                           {{"set", "manifold_pressure.2"}, {"value", 5000 - 2000 * swing}},
-                       }).dump(),
-                       "benchmark"),
-                   "benchmark");
+    void move_everything(int frame) { run->queue(swings[frame % 2], "benchmark"); }
+
+    // The two positions the values swing between, read once: a page's request is read on the
+    // server's threads, not in the frame.
+    static std::vector<ScenarioEvent> swing_events(double swing) {
+        return parse_untimed_events(nlohmann::json::array({
+                                        {{"set", "egt_rankine.1"}, {"value", 1700 + 150 * swing}},
+                                        {{"set", "egt_rankine.2"}, {"value", 1750 - 150 * swing}},
+                                        {{"set", "cht.1"}, {"value", 320 + 60 * swing}},
+                                        {{"set", "cht.2"}, {"value", 380 - 60 * swing}},
+                                        {{"set", "manifold_pressure.1"}, {"value", 3000 + 2000 * swing}},
+                                        {{"set", "manifold_pressure.2"}, {"value", 5000 - 2000 * swing}},
+                                    }).dump(),
+                                    "benchmark");
     }
+    const std::vector<ScenarioEvent> swings[2] = {swing_events(0.0), swing_events(1.0)};
 
     TextRenderer text;
     BitmapSet bitmaps;
