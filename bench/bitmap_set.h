@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "bench/picture.h"
 
@@ -13,6 +14,11 @@ public:
     const Picture* find(int32_t id) const {
         const auto found = pictures_.find(id);
         return found == pictures_.end() ? nullptr : &found->second;
+    }
+    std::vector<int32_t> ids() const {
+        std::vector<int32_t> ids;
+        for (const auto& entry : pictures_) ids.push_back(entry.first);
+        return ids;
     }
 
 private:

@@ -35,10 +35,6 @@ void draw_image(Picture& canvas, const Picture& image, PixelPoint at, Look look)
         for (int x = 0; x < image.width; ++x) put(canvas, at.x + x, at.y + y, image.at(x, y), look);
 }
 
-int strip_offset(double fraction, int strip_size, int window_size) {
-    return static_cast<int>(std::lround(fraction * std::max(0, strip_size - window_size)));
-}
-
 void draw_moving_image(Picture& canvas, const MovingImageElement& element, const ElementState& state,
                        const BitmapSet& bitmaps, Look look) {
     const Picture* strip = bitmaps.find(element.common.bitmap_id);
@@ -72,6 +68,10 @@ void draw_string(Picture& canvas, const StringElement& element, const ElementSta
 }
 
 }  // namespace
+
+int strip_offset(double fraction, int strip_size, int window_size) {
+    return static_cast<int>(std::lround(fraction * std::max(0, strip_size - window_size)));
+}
 
 double range_fraction(double value, double minimum, double maximum) {
     if (!(maximum > minimum) || std::isnan(value)) return 0.0;

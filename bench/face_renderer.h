@@ -31,4 +31,7 @@ std::set<int32_t> bitmaps_drawn(GaugeHeader& gauge);
 // Where a value lies in an axis range, clamped to 0..1; 0 for an empty range.
 double range_fraction(double value, double minimum, double maximum);
 
+// The first strip row or column a moving image's window shows at `fraction` of its range.
+int strip_offset(double fraction, int strip_size, int window_size);
+
 Colour record_colour(uint32_t value);  // red in the lowest byte

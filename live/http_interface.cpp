@@ -225,7 +225,7 @@ void add_live_routes(httplib::Server& server, LiveSession& session, const PageFi
         const json scenario = session.on_host_thread([&] { return session.live_run().scenario(); });
         send_json(response, scenario);
         response.set_header("Content-Disposition",
-                            std::string("attachment; filename=\"") + live_session_name + ".json\"");
+                            "attachment; filename=\"" + scenario["name"].get<std::string>() + ".json\"");
     }));
 
     server.Get("/api/hover", guarded([&session](const httplib::Request& request, httplib::Response& response) {

@@ -10,8 +10,27 @@
 
 using nlohmann::json;
 
+namespace {
+
+// XMLSND1 ... XMLSND200 and XMLStopSND, which the state carries on their own.
+bool is_sound_command(const std::string& name) {
+    if (name == "XMLStopSND") return true;
+    const std::string prefix = "XMLSND";
+    if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 3 ||
+        name[prefix.size()] == '0')
+        return false;
+    int channel = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        channel = channel * 10 + (name[i] - '0');
+    }
+    return channel <= sound_channel_count;
+}
+
+}  // namespace
+
 LiveRun::LiveRun(SubstituteHost& host, Scenario start, const BitmapSet& bitmaps, const TextRenderer& text)
-    : host_(host), start_(std::move(start)), driver_(host_, start_), bitmaps_(bitmaps), faces_(bitmaps, text) {
+    : host_(host), start_(std::move(start)), driver_(host_, start_), boxes_(bitmaps), faces_(bitmaps, text) {
     driver_.check();
     for (const ScenarioEvent& event : start_.events)
         if (event.kind == EventKind::capture) captures_.insert(folded(event.name));
@@ -80,7 +99,7 @@ json LiveRun::build_state() const {
     json tokens = json::object();
     for (const TokenName& name : token_names) tokens[name.name] = host_.tokens().get(name.token);
     json gauges = json::array();
-    for (const GaugeFrame& gauge : last_frame_.gauges) gauges.push_back(gauge_json(gauge, bitmaps_));
+    for (const GaugeFrame& gauge : last_frame_.gauges) gauges.push_back(gauge_json(gauge, boxes_));
     json watched = json::object();
     for (const WatchedValue& value : last_frame_.watched)
         watched[value.name] = value.value ? json(*value.value) : json(nullptr);
@@ -90,6 +109,14 @@ json LiveRun::build_state() const {
     };
     json channels = json::array();
     for (int n = 1; n <= sound_channel_count; ++n) channels.push_back(variable("XMLSND" + std::to_string(n)));
+    // Every other named variable, PanelViewActive and the ones a page's writes made among them,
+    // so that a page can watch any of them by name.
+    json variables = json::object();
+    const NamedVariables& named = host_.named_variables();
+    for (size_t id = 0; id < named.size(); ++id) {
+        const std::string& name = named.name_of(static_cast<int32_t>(id));
+        if (!is_sound_command(name)) variables[name] = named.get(static_cast<int32_t>(id));
+    }
     json faces = json::object();
     for (const FaceImage& face : faces_.faces()) faces[face.gauge] = face.version;
     return {
@@ -102,13 +129,14 @@ json LiveRun::build_state() const {
         {"watched", std::move(watched)},
         {"XMLSND", std::move(channels)},
         {"XMLStopSND", variable("XMLStopSND")},
+        {"variables", std::move(variables)},
         {"faces", std::move(faces)},
     };
 }
 
 json LiveRun::scenario() const {
     Scenario session;
-    session.name = live_session_name;
+    session.name = live_session_name(std::time(nullptr));
     session.description = "Recorded with kestrawing-live" +
                           (start_.events.empty() ? std::string() : ", starting from " + start_.name);
     session.watch = start_.watch;
@@ -134,4 +162,12 @@ json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
                 {"hand", host_.cursor_at(*gauge, point) == cursor_hand}};
     }
     throw ScenarioError("request: gauge: the module has no gauge named \"" + gauge_name + "\"");
+}
+
+std::string live_session_name(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char name[32];
+    std::strftime(name, sizeof name, "live_%Y-%m-%d_%H-%M-%S", &local);
+    return name;
 }

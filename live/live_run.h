@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <set>
@@ -12,6 +13,7 @@
 #include "bench/scenario_driver.h"
 #include "bench/text_renderer.h"
 #include "live/face_images.h"
+#include "live/state_json.h"
 #include "sound_bridge/sound_channels.h"  // the channel count of the named-variable protocol
 
 // A live session on the host's thread: the bench's driver stepped one frame at a time, with
@@ -36,12 +38,13 @@ public:
 
     int64_t frame_index() const { return last_frame_.index; }
     // The last frame's state: frame, time, night, panel window, simulator values, every gauge's
-    // elements, the watched and the sound variables, the faces' versions. A new one each frame,
+    // elements, the watched, the sound and all other named variables, the faces' versions. A new one each frame,
     // so that published snapshots share it instead of copying it.
     const std::shared_ptr<const nlohmann::json>& state() const { return state_; }
     const FaceImages& faces() const { return faces_; }
     const std::vector<SoundCall>& sound_calls() const { return sound_calls_; }
-    // The session so far as a scenario file: the start's events reached so far and every event
+    // The session so far as a scenario file named by the date and time of saving, so that saves
+    // of several sessions replay side by side: the start's events reached so far and every event
     // that came in, at the times of the frames they applied at.
     nlohmann::json scenario() const;
     // What the pointer over a point of a gauge shows: its tooltip and whether the hand cursor.
@@ -54,7 +57,7 @@ private:
     SubstituteHost& host_;
     Scenario start_;
     ScenarioDriver driver_;
-    const BitmapSet& bitmaps_;
+    ElementBoxes boxes_;
     FaceImages faces_;
     std::set<std::string> captures_;  // folded: the bench takes "Shot" and "shot" for one name
     std::vector<ScenarioEvent> queued_;
@@ -66,4 +69,5 @@ private:
     bool finished_ = false;
 };
 
-constexpr const char* live_session_name = "live_session";
+// "live_2026-12-24_23-40-05", local time: a scenario name, as a file name the same everywhere.
+std::string live_session_name(std::time_t when);

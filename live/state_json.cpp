@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "live/state_json.h"
 
+#include <algorithm>
+
 #include "bench/element_trace.h"
 #include "bench/face_renderer.h"
 #include "bench/trace_format.h"
@@ -28,24 +30,6 @@ constexpr uint32_t named_bits = [] {
     return bits;
 }();
 
-PixelBox box_of(const ElementHeader& element, const BitmapSet& bitmaps) {
-    PixelBox box = {element.position.x, element.position.y, 0, 0};
-    if (element.kind == element_kind::string) {
-        const auto& string = reinterpret_cast<const StringElement&>(element);
-        box.width = string.box_size.x;
-        box.height = string.box_size.y;
-        return box;
-    }
-    // A moving image shows only its window.
-    const int32_t id = element.kind == element_kind::moving_image ? element.bitmap_id + mask_id_offset
-                                                                   : element.bitmap_id;
-    if (const Picture* picture = bitmaps.find(id)) {
-        box.width = picture->width;
-        box.height = picture->height;
-    }
-    return box;
-}
-
 }  // namespace
 
 json flag_names(uint32_t flags) {
@@ -57,12 +41,73 @@ json flag_names(uint32_t flags) {
     return names;
 }
 
-json gauge_json(const GaugeFrame& gauge, const BitmapSet& bitmaps) {
+ElementBoxes::ElementBoxes(const BitmapSet& bitmaps) {
+    for (int32_t id : bitmaps.ids()) {
+        const Picture& picture = *bitmaps.find(id);
+        int left = picture.width, top = picture.height, right = -1, bottom = -1;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                if (!(picture.at(x, y) == black)) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        const PixelBox drawn = right < 0 ? PixelBox{0, 0, 0, 0} : PixelBox{left, top, right - left + 1, bottom - top + 1};
+        extents_[id] = {drawn, picture.width, picture.height};
+    }
+}
+
+const ElementBoxes::Extent* ElementBoxes::find(int32_t id) const {
+    const auto found = extents_.find(id);
+    return found == extents_.end() ? nullptr : &found->second;
+}
+
+PixelBox ElementBoxes::box(const ElementHeader& element) const {
+    PixelBox box = {element.position.x, element.position.y, 0, 0};
+    if (element.kind == element_kind::string) {
+        const auto& string = reinterpret_cast<const StringElement&>(element);
+        box.width = string.box_size.x;
+        box.height = string.box_size.y;
+        return box;
+    }
+    // A moving image shows only its window.
+    const int32_t id = element.kind == element_kind::moving_image ? element.bitmap_id + mask_id_offset
+                                                                   : element.bitmap_id;
+    if (const Extent* extent = find(id)) {
+        box.width = extent->width;
+        box.height = extent->height;
+    }
+    return box;
+}
+
+PixelBox ElementBoxes::drawn(const ElementState& state) const {
+    const ElementHeader& element = *state.element;
+    const PixelBox none = {element.position.x, element.position.y, 0, 0};
+    if (element.image_flags & image_hidden) return none;
+    const PixelBox box = this->box(element);
+    if (element.kind == element_kind::string || !(element.image_flags & image_use_transparency)) return box;
+    const Extent* picture = find(element.bitmap_id);
+    if (!picture) return none;
+    PixelBox part = picture->drawn;
+    if (element.kind == element_kind::moving_image) {
+        // The window shows the strip from its offsets on, as the renderer draws it.
+        const auto& moving = reinterpret_cast<const MovingImageElement&>(element);
+        part.x -= strip_offset(range_fraction(state.x, moving.x_min, moving.x_max), picture->width, box.width);
+        part.y -= strip_offset(range_fraction(state.y, moving.y_min, moving.y_max), picture->height, box.height);
+        const int left = std::max(part.x, 0), top = std::max(part.y, 0);
+        const int right = std::min(part.x + part.width, box.width), bottom = std::min(part.y + part.height, box.height);
+        if (right <= left || bottom <= top) return none;
+        part = {left, top, right - left, bottom - top};
+    }
+    return {box.x + part.x, box.y + part.y, part.width, part.height};
+}
+
+json gauge_json(const GaugeFrame& gauge, const ElementBoxes& boxes) {
     json elements = json::array();
     int number = 0;
     for (const ElementState& state : gauge.elements) {
         const ElementHeader& element = *state.element;
-        const PixelBox box = box_of(element, bitmaps);
+        const PixelBox box = boxes.box(element);
+        const PixelBox drawn = boxes.drawn(state);
         json entry = {
             {"number", ++number},
             {"kind", element_kind_name(element.kind)},
@@ -70,6 +115,7 @@ json gauge_json(const GaugeFrame& gauge, const BitmapSet& bitmaps) {
                                                       : json(hex(static_cast<uint32_t>(element.bitmap_id), 4))},
             {"position", {element.position.x, element.position.y}},
             {"box", {box.x, box.y, box.width, box.height}},
+            {"drawn", {drawn.x, drawn.y, drawn.width, drawn.height}},
             {"flags", hex(element.image_flags, 8)},
             {"flag_names", flag_names(element.image_flags)},
         };

@@ -6,10 +6,33 @@
 #include "bench/scenario_driver.h"
 #include "host/sound_trace.h"
 
+#include <map>
+
+// The boxes of a gauge's elements on the face: the whole box each covers, and the part of it
+// where it draws anything now, so that a point on the face can be told from the element seen
+// there. The pictures' drawn parts (their pixels that are not black, which the host draws
+// transparent) are found once, not at every frame.
+class ElementBoxes {
+public:
+    explicit ElementBoxes(const BitmapSet& bitmaps);
+    PixelBox box(const ElementHeader& element) const;
+    // Empty (width 0) where the element draws nothing: hidden, or its picture's drawn part
+    // outside its window.
+    PixelBox drawn(const ElementState& state) const;
+
+private:
+    struct Extent {
+        PixelBox drawn;  // in the picture's own pixels
+        int width, height;
+    };
+    const Extent* find(int32_t id) const;
+    std::map<int32_t, Extent> extents_;
+};
+
 // An evaluated gauge as the page and the HTTP interface show it: per element what the element
-// trace says (kind, bitmap, position, flags, values, text), the flags' bits by name and the box
-// it covers on the face, in pixels of the gauge.
-nlohmann::json gauge_json(const GaugeFrame& gauge, const BitmapSet& bitmaps);
+// trace says (kind, bitmap, position, flags, values, text), the flags' bits by name, the box it
+// covers on the face and the part of it it draws, in pixels of the gauge.
+nlohmann::json gauge_json(const GaugeFrame& gauge, const ElementBoxes& boxes);
 
 // "transparent", "erase", "bright", "bilinear", "hidden"; other bits as 0x........
 nlohmann::json flag_names(uint32_t flags);

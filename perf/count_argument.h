@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <cstdlib>
+#include <cstring>
 
 // The one optional count on a frame program's command line: `fallback` when none is given, and
 // 0, which every caller refuses, when it is not a whole number from 1 to `most` or more follow.
@@ -10,4 +11,9 @@ inline long count_argument(int argc, char** argv, long fallback, long most) {
     char* end = nullptr;
     const long count = std::strtol(argv[1], &end, 10);
     return end != argv[1] && *end == '\0' && count >= 1 && count <= most ? count : 0;
+}
+
+// -h or --help as the only argument: the program prints its usage and exits 0.
+inline bool help_asked(int argc, char** argv) {
+    return argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
 }

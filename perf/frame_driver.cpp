@@ -41,9 +41,13 @@ const Scenario scenarios[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (help_asked(argc, argv)) {
+        std::printf("usage: %s [FRAMES]   (frames per scenario for callgrind, default 1000)\n", argv[0]);
+        return 0;
+    }
     const long frames_per_scenario = count_argument(argc, argv, 1000, INT_MAX);
     if (frames_per_scenario == 0) {
-        std::fprintf(stderr, "usage: %s FRAMES\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [FRAMES]\n", argv[0]);
         return 2;
     }
     GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH, KESTRAWING_FLOOR_MODULE_PATH);

@@ -12,6 +12,10 @@
 constexpr long most_blocks = 1'000'000;
 
 int main(int argc, char** argv) {
+    if (help_asked(argc, argv)) {
+        std::printf("usage: %s [BLOCKS]  (a number of blocks from 1 to %ld, default 200)\n", argv[0], most_blocks);
+        return 0;
+    }
     const long blocks = count_argument(argc, argv, 200, most_blocks);
     if (blocks == 0) {
         std::fprintf(stderr, "usage: %s [BLOCKS]  (a number of blocks from 1 to %ld, default 200)\n", argv[0],

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <regex>
 #include <thread>
 
 #include <unistd.h>
@@ -428,7 +429,8 @@ struct CaptureStates : RunObserver {
     void on_frame(const Frame& frame) override {
         if (frame.captures.empty()) return;
         json gauges = json::array();
-        for (const GaugeFrame& gauge : frame.gauges) gauges.push_back(gauge_json(gauge, bitmaps()));
+        const ElementBoxes boxes(bitmaps());
+        for (const GaugeFrame& gauge : frame.gauges) gauges.push_back(gauge_json(gauge, boxes));
         for (const std::string& name : frame.captures) states[name] = {frame.index, gauges, frame.night};
         for (const GaugeFrame& gauge : frame.gauges)
             if (std::string(gauge.gauge->name) == "EDM700_L")
@@ -480,7 +482,10 @@ TEST_F(LiveHttp, ASavedSessionReplaysOnTheBenchToTheSameStatesAtItsCaptures) {
     }
     const auto [status, saved] = get("/api/scenario");
     ASSERT_EQ(status, 200);
-    EXPECT_EQ(saved["name"], "live_session");
+    // Named by the time of saving, so that two saves replay in one command.
+    EXPECT_TRUE(std::regex_match(saved["name"].get<std::string>(),
+                                 std::regex("live_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}")))
+        << saved["name"];
     EXPECT_EQ(saved["watch"], json::parse(R"(["XMLSND4"])"));
     // The start's event at 5 s was not reached.
     for (const json& event : saved["events"]) EXPECT_FALSE(event.contains("set") && event["set"] == "cht.1");

@@ -22,17 +22,26 @@ let state = null;        // the last frame the program sent
 let firstMessage = true; // its sound calls are history, not to be played
 const $ = (selector) => document.querySelector(selector);
 
-function showMessage(text) {
-  $("#message").textContent = text;
+// A refusal or failure in red; `done` in the accent colour, for what worked but shows nowhere else.
+function showMessage(text, kind = "error") {
+  const message = $("#message");
+  message.textContent = text;
+  message.classList.toggle("done", kind === "done");
 }
 
+// Resolves with the answer, or rejects after saying why: the program's refusal, or that it
+// did not answer at all, in which case nothing was sent.
 async function request(method, path, body) {
-  const options = { method, headers: {} };
-  if (body !== undefined) {
-    options.body = JSON.stringify(body);
-    options.headers["Content-Type"] = "application/json";
+  // Every POST says its body is JSON, also the ones without.
+  const options = { method, headers: method === "POST" ? { "Content-Type": "application/json" } : {} };
+  if (body !== undefined) options.body = JSON.stringify(body);
+  let response;
+  try {
+    response = await fetch(path, options);
+  } catch (error) {
+    showMessage("kestrawing-live does not answer: nothing was sent. Is it running?");
+    throw error;
   }
-  const response = await fetch(path, options);
   const answer = await response.json().catch(() => ({}));
   if (!response.ok) {
     showMessage(answer.error || `${method} ${path}: ${response.status}`);
@@ -42,7 +51,14 @@ async function request(method, path, body) {
   return answer;
 }
 
-const sendEvents = (events) => request("POST", "/api/events", events).catch(() => {});
+const sendEvents = (events) => request("POST", "/api/events", events);
+const quietly = (promise) => promise.catch(() => {});
+
+// A checkbox's change that did not reach the program is undone, so that the box shows the
+// session, not the click.
+function sendChange(box, events) {
+  quietly(sendEvents(events).catch((error) => { box.checked = !box.checked; throw error; }));
+}
 
 // A control being dragged, or the pointer moving over a face, sends its newest value once the
 // previous one was taken.
@@ -87,7 +103,7 @@ function buildEngineControls() {
         (control.fahrenheit ? `<output class="fahrenheit" data-fahrenheit-of="${token}"></output>` : "");
       fieldset.appendChild(row);
       const slider = row.querySelector("input");
-      const send = latestOnly((value) => sendEvents([{ set: token, value }]));
+      const send = latestOnly((value) => quietly(sendEvents([{ set: token, value }])));
       slider.addEventListener("input", () => {
         showValue(token, Number(slider.value));
         send(Number(slider.value));
@@ -95,7 +111,7 @@ function buildEngineControls() {
     }
   }
   for (const box of document.querySelectorAll(".switches input")) {
-    box.addEventListener("change", () => sendEvents([{ set: box.dataset.token, value: box.checked ? 1 : 0 }]));
+    box.addEventListener("change", () => sendChange(box, [{ set: box.dataset.token, value: box.checked ? 1 : 0 }]));
   }
 }
 
@@ -128,10 +144,12 @@ function facePoint(face, event) {
   };
 }
 
-const faceLoads = {};  // per gauge: the version shown, the one loading, the newest wanted
+// Per gauge: the version shown, the one loading, the newest wanted. Versions count from the
+// program's start, so after a reconnect (perhaps to a restarted program) nothing shown counts.
+let faceLoads = {};
 
 function showFace(gauge, version) {
-  const load = faceLoads[gauge] || (faceLoads[gauge] = { shown: 0, loading: 0, wanted: 0 });
+  const load = faceLoads[gauge] || (faceLoads[gauge] = { shown: null, loading: 0, wanted: 0 });
   load.wanted = version;
   if (load.loading || load.shown === version) return;
   const image = document.querySelector(`.face[data-gauge="${gauge}"] img`);
@@ -146,11 +164,11 @@ function showFace(gauge, version) {
 
 function elementAt(gauge, point) {
   const elements = gaugeState(gauge)?.elements || [];
-  // The topmost shown element; the background, drawn first, where there is none.
+  // The topmost element that draws something where the point is, not merely one whose box
+  // holds it (a mark's window covers its whole column); the background, drawn first, elsewhere.
   for (let i = elements.length - 1; i > 0; i--) {
-    const [x, y, w, h] = elements[i].box;
-    if (point.x >= x && point.x < x + w && point.y >= y && point.y < y + h &&
-        !elements[i].flag_names.includes("hidden")) return elements[i];
+    const [x, y, w, h] = elements[i].drawn;
+    if (point.x >= x && point.x < x + w && point.y >= y && point.y < y + h) return elements[i];
   }
   return elements[0];
 }
@@ -170,7 +188,7 @@ function setUpFace(face) {
       showInspector();
       return;
     }
-    sendEvents([{ click: { gauge, x: point.x, y: point.y } }]);
+    quietly(sendEvents([{ click: { gauge, x: point.x, y: point.y } }]));
   });
   let last = "";
   const hover = latestOnly(async (point) => {
@@ -200,10 +218,11 @@ const gaugeState = (name) => state?.gauges.find((gauge) => gauge.name === name);
 function fillElementList() {
   const list = $("#inspect-element");
   const elements = gaugeState($("#inspect-gauge").value)?.elements || [];
-  if (list.options.length === elements.length && list.dataset.gauge === $("#inspect-gauge").value) return;
+  if (list.options.length === elements.length + 1 && list.dataset.gauge === $("#inspect-gauge").value) return;
   const keep = list.value;
   list.dataset.gauge = $("#inspect-gauge").value;
-  list.replaceChildren(...elements.map((element) => {
+  // Nothing is outlined until an element is chosen.
+  list.replaceChildren(new Option("choose an element", ""), ...elements.map((element) => {
     const where = element.bitmap ? ` ${element.bitmap}` : "";
     return new Option(`${element.number} ${element.kind}${where} at ${element.position.join(",")}`, element.number);
   }));
@@ -223,6 +242,7 @@ function showInspector() {
     `bitmap    ${element.bitmap ?? "none"}`,
     `position  ${element.position.join(", ")}`,
     `box       ${x}, ${y}, ${w} × ${h}`,
+    `drawn     ${element.drawn[2] ? `${element.drawn[0]}, ${element.drawn[1]}, ${element.drawn[2]} × ${element.drawn[3]}` : "nothing"}`,
     `flags     ${element.flags}  ${element.flag_names.join(" ") || "(none)"}`,
   ];
   if ("x" in element) lines.push(`x, y      ${element.x}, ${element.y}`);
@@ -239,7 +259,19 @@ function showInspector() {
 
 // ---- sound console ----
 
+// Looped sounds by alias, to be stopped by it; sounds played once by the call's index, until
+// they end. A stop-all ends both.
 const sounds = { served: false, playing: {} };
+
+// The channel field's number, or null after saying what it expects.
+function chosenChannel() {
+  const text = $("#channel").value.trim();
+  const channel = Number(text);
+  if (/^[0-9]+$/.test(text) && channel >= 1 && channel <= 200) return channel;
+  showMessage(`Channel: expected a whole number from 1 to 200, got "${text}"; nothing was sent.`);
+  $("#channel").focus();
+  return null;
+}
 
 function buildChannels() {
   const grid = $("#channels");
@@ -250,15 +282,33 @@ function buildChannels() {
     cell.dataset.channel = n;
     cell.title = `XMLSND${n}: pick this channel`;
     cell.innerHTML = `<span class="number">${n}</span><span class="value">–</span>`;
-    cell.addEventListener("click", () => { $("#channel").value = n; });
+    cell.addEventListener("click", () => { $("#channel").value = n; showMessage(""); });
     grid.appendChild(cell);
   }
-  const write = (value) => sendEvents([{ write: `XMLSND${Number($("#channel").value)}`, value }]);
+  const write = (value) => {
+    const channel = chosenChannel();
+    if (channel !== null) quietly(sendEvents([{ write: `XMLSND${channel}`, value }]));
+  };
+  const writeAny = () => {
+    const text = $("#any-value").value.trim();
+    if (text === "" || !Number.isFinite(Number(text))) {
+      showMessage(`Value: expected a number, got "${text}"; nothing was sent.`);
+      return;
+    }
+    write(Number(text));
+  };
   for (const button of document.querySelectorAll("button.command")) {
     button.addEventListener("click", () => write(Number(button.dataset.value)));
   }
-  $("#write-any").addEventListener("click", () => write(Number($("#any-value").value)));
-  $("#stop-all").addEventListener("click", () => sendEvents([{ write: "XMLStopSND", value: 1 }]));
+  $("#write-any").addEventListener("click", writeAny);
+  // Enter in the channel field checks it and picks its cell; in the value field it writes.
+  onEnter($("#channel"), () => {
+    const channel = chosenChannel();
+    if (channel === null) return;
+    showMessage(`Channel ${channel} picked: XMLSND${channel} = ${shownNumber(state?.XMLSND[channel - 1] ?? null)}`, "done");
+  });
+  onEnter($("#any-value"), writeAny);
+  $("#stop-all").addEventListener("click", () => quietly(sendEvents([{ write: "XMLStopSND", value: 1 }])));
 }
 
 const shownNumber = (value) => (value === null ? "–" : String(value));
@@ -268,21 +318,36 @@ function showChannels(values, stopAll) {
   values.forEach((value, i) => {
     const text = shownNumber(value);
     const cell = cells[i].lastChild;
-    if (cell.textContent !== text) cell.textContent = text;
+    if (cell.textContent !== text) { cell.textContent = text; cells[i].title = `XMLSND${i + 1} = ${text}: pick this channel`; }
     cells[i].classList.toggle("set", value !== null && value !== 0);
   });
   $("#stop-value").textContent = shownNumber(stopAll);
 }
 
+// The file the program serves for a wave path, by its name: sound\Kestra\SND5.wav is SND5.wav.
+const waveFile = (path) => path.split("\\").pop();
+
 function play(call) {
   if (!sounds.served) return;
-  const stop = (alias) => { sounds.playing[alias]?.pause(); delete sounds.playing[alias]; };
+  const stop = (key) => { sounds.playing[key]?.pause(); delete sounds.playing[key]; };
   if (call.call === "GaugePlaySound") {
-    stop(call.alias);
-    const audio = new Audio(`/sounds/${encodeURIComponent(call.alias)}.wav`);
+    // A looped sound goes by its alias, which a stop names; one played once has the empty alias.
+    const key = call.loop === 1 ? call.alias : `once ${call.index}`;
+    stop(key);
+    const file = waveFile(call.path);
+    const audio = new Audio(`/sounds/${encodeURIComponent(file)}`);
     audio.loop = call.loop === 1;
-    audio.play().catch(() => showMessage("The browser let no sound play yet: click the page once."));
-    sounds.playing[call.alias] = audio;
+    if (call.loop !== 1) audio.addEventListener("ended", () => delete sounds.playing[key]);
+    audio.play().catch(async (error) => {
+      if (error.name === "NotAllowedError") {
+        showMessage("The browser let no sound play yet: click the page once.");
+        return;
+      }
+      const found = await fetch(audio.src).then((response) => response.ok, () => false);
+      showMessage(found ? `${file}: the browser cannot play this file; a wave file (RIFF WAVE, PCM) plays.`
+                        : `${file} is missing from the sound folder (--sounds): add it to hear ${call.path}.`);
+    });
+    sounds.playing[key] = audio;
   } else if (call.call === "GaugeStopSound") {
     stop(call.alias);
   } else if (call.call === "TerminateSounds") {
@@ -313,6 +378,8 @@ function show(next) {
   $("#pause").textContent = state.paused ? "Run" : "Pause";
   if (document.activeElement !== $("#speed")) $("#speed").value = String(state.speed);
   $("#panel-visible").checked = state.panel_visible;
+  $("#panel-view-active").textContent = shownNumber(state.variables.PanelViewActive ?? null);
+  showWatched();
   $("#night").checked = state.night;
   document.body.classList.toggle("night", state.night);
   showTokens(state.tokens);
@@ -336,20 +403,95 @@ function connect() {
   stream.onerror = () => {
     $("#status").textContent = "disconnected: is kestrawing-live running?";
   };
-  stream.onopen = () => { firstMessage = true; $("#log tbody").replaceChildren(); };
+  stream.onopen = () => { firstMessage = true; faceLoads = {}; $("#log tbody").replaceChildren(); };
+}
+
+// ---- watched variables ----
+
+const watchList = [];
+
+function variableValue(name) {
+  const channel = /^XMLSND([1-9][0-9]{0,2})$/.exec(name);
+  if (channel && Number(channel[1]) <= 200) return state.XMLSND[Number(channel[1]) - 1];
+  if (name === "XMLStopSND") return state.XMLStopSND;
+  return state.variables[name] ?? null;
+}
+
+function showWatched() {
+  const rows = $("#watched").children;
+  watchList.forEach((name, i) => {
+    const value = variableValue(name);
+    const text = value === null ? "not registered" : String(value);
+    const cell = rows[i].querySelector(".value");
+    if (cell.textContent !== text) cell.textContent = text;
+  });
+}
+
+function watch() {
+  const name = $("#watch-name").value.trim();
+  if (!/^[A-Za-z_][A-Za-z0-9_:.]*$/.test(name)) {
+    showMessage(`Watch: expected a named variable's name, as XMLSND5 or PanelViewActive, got "${name}".`);
+    return;
+  }
+  $("#watch-name").value = "";
+  showMessage("");
+  if (watchList.includes(name)) return;
+  watchList.push(name);
+  const row = document.createElement("li");
+  row.innerHTML = `<span class="name"></span> <span class="value"></span> <button type="button">×</button>`;
+  row.querySelector(".name").textContent = name;
+  row.querySelector("button").title = `Stop watching ${name}`;
+  row.querySelector("button").addEventListener("click", () => {
+    watchList.splice(watchList.indexOf(name), 1);
+    row.remove();
+  });
+  $("#watched").appendChild(row);
+  if (state) showWatched();
+}
+
+// The session as the program has it, with this page's watched names added, under the name the
+// program gave it.
+async function saveScenario() {
+  const scenario = await request("GET", "/api/scenario");
+  const names = [...new Set([...(scenario.watch || []), ...watchList])];
+  if (names.length) scenario.watch = names;
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([JSON.stringify(scenario, null, 2) + "\n"], { type: "application/json" }));
+  link.download = `${scenario.name}.json`;
+  link.click();
+  URL.revokeObjectURL(link.href);
+  showMessage(`Saved as ${link.download}: kestrawing-bench ${link.download} replays it.`, "done");
+}
+
+function onEnter(field, action) {
+  field.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") { event.preventDefault(); action(); }
+  });
 }
 
 function setUpHeader() {
-  $("#pause").addEventListener("click", () => request("POST", "/api/control", { paused: !state?.paused }).catch(() => {}));
-  $("#step").addEventListener("click", () => request("POST", "/api/step").catch(() => {}));
+  $("#pause").addEventListener("click", () => quietly(request("POST", "/api/control", { paused: !state?.paused })));
+  $("#step").addEventListener("click", () => quietly(request("POST", "/api/step")));
   $("#speed").addEventListener("change", () =>
-    request("POST", "/api/control", { speed: Number($("#speed").value) }).catch(() => {}));
-  $("#panel-visible").addEventListener("change", () => sendEvents([{ panel_visible: $("#panel-visible").checked }]));
-  $("#night").addEventListener("change", () => sendEvents([{ night: $("#night").checked }]));
-  $("#capture").addEventListener("click", () => {
+    quietly(request("POST", "/api/control", { speed: Number($("#speed").value) })));
+  $("#panel-visible").addEventListener("change", () =>
+    sendChange($("#panel-visible"), [{ panel_visible: $("#panel-visible").checked }]));
+  $("#night").addEventListener("change", () => sendChange($("#night"), [{ night: $("#night").checked }]));
+  const capture = () => {
     const name = $("#capture-name").value.trim() || `capture_${state?.frame ?? 0}`;
-    request("POST", "/api/events", [{ capture: name }]).then(() => { $("#capture-name").value = ""; }, () => {});
-  });
+    quietly(sendEvents([{ capture: name }]).then((answer) => {
+      $("#capture-name").value = "";
+      showMessage(`Capture "${name}" marked at frame ${answer.frame}: a saved session draws both faces there.`, "done");
+    }));
+  };
+  $("#capture").addEventListener("click", capture);
+  onEnter($("#capture-name"), capture);
+  $("#save").addEventListener("click", () => quietly(saveScenario()));
+  $("#watch").addEventListener("click", watch);
+  onEnter($("#watch-name"), watch);
+  // Sections scrolled to stop below the sticky header, however many lines it wraps to.
+  new ResizeObserver(() => document.documentElement.style.setProperty(
+    "--header-height", `${document.querySelector("header").offsetHeight}px`)).observe(document.querySelector("header"));
   $("#inspect-gauge").addEventListener("change", showInspector);
   $("#inspect-element").addEventListener("change", showInspector);
 }

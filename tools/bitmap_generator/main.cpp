@@ -4,6 +4,7 @@
 // The output depends only on this program and the fonts, so the committed files can be
 // checked against a fresh run.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -12,8 +13,13 @@
 #include "tools/bitmap_generator/monitor_face.h"
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: %s <output directory> [font directory]\n";
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf(usage, argv[0]);
+        return 0;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <output directory> [font directory]\n", argv[0]);
+        std::fprintf(stderr, usage, argv[0]);
         return 2;
     }
     const std::string out = argv[1];

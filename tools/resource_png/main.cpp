@@ -109,8 +109,13 @@ void write_all(const Pictures& pictures) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: %s <module or .bmp> <output directory or .png>\n";
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf(usage, argv[0]);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <module or .bmp> <output directory or .png>\n", argv[0]);
+        std::fprintf(stderr, usage, argv[0]);
         return 2;
     }
     const std::string input = argv[1];
