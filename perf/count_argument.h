@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,4 +17,13 @@ inline long count_argument(int argc, char** argv, long fallback, long most) {
 // -h or --help as the only argument: the program prints its usage and exits 0.
 inline bool help_asked(int argc, char** argv) {
     return argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
+}
+
+// A benchmark program's usage for -h or --help, before Google Benchmark prints its options and
+// exits 0 (it knows --help only).
+inline void benchmark_help(int argc, char** argv) {
+    if (!help_asked(argc, argv)) return;
+    std::printf("usage: %s [Google Benchmark's --benchmark_... options]\n", argv[0]);
+    static char help[] = "--help";
+    argv[1] = help;
 }

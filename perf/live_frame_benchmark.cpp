@@ -10,6 +10,7 @@
 #include "bench/gauge_sound_preload.h"
 #include "live/live_session.h"
 #include "bench/scenario.h"
+#include "perf/count_argument.h"
 
 namespace {
 
@@ -96,4 +97,11 @@ BENCHMARK(BM_LiveStreamMessage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark_help(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

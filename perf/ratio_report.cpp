@@ -10,6 +10,7 @@
 #include <string>
 
 #include "perf/benchmark_frames.h"
+#include "perf/count_argument.h"
 #include "perf/frame_pairs.h"
 
 namespace {
@@ -76,6 +77,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchmark_help(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -145,8 +145,11 @@ function facePoint(face, event) {
 }
 
 // Per gauge: the version shown, the one loading, the newest wanted. Versions count from the
-// program's start, so after a reconnect (perhaps to a restarted program) nothing shown counts.
+// program's start, so after a reconnect (perhaps to a restarted program) nothing shown counts,
+// and the picture's address names the connection, so that the browser's copy of an equal
+// version from before is not taken for it.
 let faceLoads = {};
+let connection = 0;
 
 function showFace(gauge, version) {
   const load = faceLoads[gauge] || (faceLoads[gauge] = { shown: null, loading: 0, wanted: 0 });
@@ -159,7 +162,7 @@ function showFace(gauge, version) {
     load.loading = 0;
     if (load.wanted !== load.shown) showFace(gauge, load.wanted);
   };
-  image.src = `/api/face/${gauge}.png?v=${version}`;
+  image.src = `/api/face/${gauge}.png?c=${connection}&v=${version}`;
 }
 
 function elementAt(gauge, point) {
@@ -403,7 +406,12 @@ function connect() {
   stream.onerror = () => {
     $("#status").textContent = "disconnected: is kestrawing-live running?";
   };
-  stream.onopen = () => { firstMessage = true; faceLoads = {}; $("#log tbody").replaceChildren(); };
+  stream.onopen = () => {
+    firstMessage = true;
+    faceLoads = {};
+    connection++;
+    $("#log tbody").replaceChildren();
+  };
 }
 
 // ---- watched variables ----
