@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Packages the built module with tools/package and checks the archive as a panel developer gets
 # it: its files and checksums, the gauge file as the loader sees it and without debug sections,
-# the same traces under wine as the unstripped file, the XML example; then that a second run
+# the same traces under wine as the unstripped file, the XML examples, Windows line ends in every
+# text file and the guide's sections; then that a second run
 # replaces its own outputs with the same bytes and that a file not its own stops it untouched.
 # -D PACKAGE=tools/package MODULE=... VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
 #    SCENARIOS="a.json;b.json" TESTS=<tests folder> PE_CHECK=tools/pe-header-check
@@ -26,7 +27,8 @@ set(unpacked "${OUT}/unpacked")
 file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${unpacked}")
 file(GLOB_RECURSE listed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT listed)
-set(expected_files Kestrawing.gau KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE SHA256SUMS USER-GUIDE.txt)
+set(expected_files Kestrawing.gau KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml
+  KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE SHA256SUMS USER-GUIDE.txt)
 list(TRANSFORM expected_files PREPEND "${folder}/")
 if(NOT listed STREQUAL expected_files)
   message(FATAL_ERROR "${archive} holds [${listed}], expected [${expected_files}]")
@@ -78,7 +80,12 @@ checked_run(wine "${TRACE}" --module "${MODULE}" --out "${OUT}/traces/unstripped
 compare_traces("${OUT}/traces/unstripped" "${OUT}/traces/shipped" "of the shipped file differs from the unstripped file's"
   ${SCENARIOS})
 
-checked_run("${TESTS}/xml_gauge_check.py" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml")
+checked_run("${TESTS}/xml_gauge_check.py" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml"
+  "${release}/KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml")
+# Every text file with Windows line ends, and the guide with its sections.
+checked_run("${TESTS}/release_texts_check.py" --guide "${release}/USER-GUIDE.txt" "${release}/USER-GUIDE.txt"
+  "${release}/LICENSE" "${release}/SHA256SUMS" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml"
+  "${release}/KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml")
 
 # A second run replaces its own outputs, with the same bytes.
 file(SHA256 "${archive}" first_digest)
