@@ -159,6 +159,35 @@ TEST_F(LiveHttp, EventsApplyAtTheNextFrameAndTheStateShowsThem) {
     EXPECT_EQ(record["flag_names"], json::parse(R"(["transparent", "erase", "bilinear"])"));
 }
 
+// The part of its box where each element draws now, which picking on the page goes by: a mark's
+// window covers its whole column, but its dash shows in a few rows of it or in none.
+TEST_F(LiveHttp, EachElementsDrawnPartIsWhereItDrawsNow) {
+    events(R"([{"set": "power", "value": 1}, {"set": "egt_rankine.1", "value": 1859.67},
+               {"set": "cht.1", "value": 310}, {"set": "cht.2", "value": 450}, {"click": "eng1_step"},
+               {"click": "eng2_step"}])");
+    step();
+    step();
+    const json now = state();
+    auto drawn = [&](const char* gauge, int number) { return element(now, gauge, number)["drawn"]; };
+    auto inside = [&](const char* gauge, int number) {
+        const json box = element(now, gauge, number)["box"], part = drawn(gauge, number);
+        return part[2] > 0 && part[0] >= box[0] && part[1] >= box[1] &&
+               part[0].get<int>() + part[2].get<int>() <= box[0].get<int>() + box[2].get<int>() &&
+               part[1].get<int>() + part[3].get<int>() <= box[1].get<int>() + box[3].get<int>();
+    };
+    EXPECT_EQ(drawn("EDM700_L", 2), element(now, "EDM700_L", 2)["box"]);  // a readout: its whole box
+    EXPECT_TRUE(inside("EDM700_L", 4));                                   // cylinder 1's mark, selected
+    EXPECT_EQ(drawn("EDM700_L", 5)[2], 0);                                // cylinder 2's, hidden
+    EXPECT_TRUE(inside("EDM700_L", 11));                                  // cylinder 1's bar at 1386
+    EXPECT_EQ(drawn("EDM700_L", 11)[1].get<int>() + drawn("EDM700_L", 11)[3].get<int>(), 226);  // to its foot
+    EXPECT_EQ(drawn("EDM700_L", 12)[1], drawn("EDM700_L", 11)[1].get<int>() + 1);  // 1379 fills a row less
+    EXPECT_EQ(drawn("EDM700_L", 18)[2], 0);  // CHT 306.9 puts the dash below the window
+    EXPECT_TRUE(inside("EDM700_R", 18));     // CHT 445.5 shows it, a few rows high
+    EXPECT_LT(drawn("EDM700_R", 18)[3], 10);
+    EXPECT_EQ(now["variables"]["PanelViewActive"], 1.0);
+    EXPECT_FALSE(now["variables"].contains("XMLSND1"));
+}
+
 TEST(FlagNames, NamedBitsComeFirstThenTheOthersInHexFromTheLowest) {
     struct Case {
         uint32_t flags;
