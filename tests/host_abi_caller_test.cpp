@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -167,7 +168,7 @@ namespace {
 
 constexpr size_t linkage_init = 4, linkage_deinit = 8, linkage_gauges = 24;
 constexpr size_t header_name = 4, header_elements = 8, header_mouse_areas = 80, header_callback = 84;
-constexpr size_t element_kind = 0, element_next = 40, element_flags = 48;
+constexpr size_t element_kind = 0, element_next = 40;
 constexpr uint32_t kind_string = 2, kind_slider = 3, kind_moving_image = 5;
 constexpr size_t string_text = 184, string_char_count = 292, string_callback = 312;
 constexpr size_t slider_callbacks[] = {168, 172};
@@ -227,29 +228,36 @@ protected:
                      Returns::nothing_or_integer, lowered_by);
     }
 
+    struct Evaluated {
+        std::vector<double> values;  // one per callback, x before y
+        std::string text;            // a readout's
+    };
+
     // Calls every element callback of the gauge in drawing order, giving each readout a buffer
-    // of its declared count plus the terminator; answers the results by element.
-    std::vector<std::vector<double>> evaluate(void* gauge) {
+    // of its declared count plus the terminator.
+    std::vector<Evaluated> evaluate(void* gauge) {
         std::vector<void*> elements;
         collect(static_cast<void* const*>(pointer(gauge, header_elements))[0], elements);
-        std::vector<std::vector<double>> results;
+        std::vector<Evaluated> results;
         for (size_t i = 0; i < elements.size(); ++i) {
             void* element = elements[i];
             const std::string what = name_of(gauge) + " element " + std::to_string(i);
-            std::vector<double> values;
+            Evaluated result;
             const auto call_at = [&](size_t offset) {
                 if (void* callback = pointer(element, offset))
-                    values.push_back(
+                    result.values.push_back(
                         call_stdcall(what, callback, {address(element)}, Returns::floating).st0);
             };
             switch (word(element, element_kind)) {
                 case kind_string: {
                     uint16_t count;
                     std::memcpy(&count, static_cast<char*>(element) + string_char_count, sizeof count);
-                    texts_.emplace_back(count + 1u, '\0');
-                    const uint32_t text = address(texts_.back().data());
+                    std::vector<char>& buffer = text_buffers_.emplace_back(count + 1u, '\0');
+                    const uint32_t text = address(buffer.data());
                     std::memcpy(static_cast<char*>(element) + string_text, &text, sizeof text);
                     call_at(string_callback);
+                    result.text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+                    EXPECT_LT(result.text.size(), buffer.size()) << what << ": terminated";
                     break;
                 }
                 case kind_slider:
@@ -261,8 +269,7 @@ protected:
                 default:
                     break;
             }
-            results.push_back(values);
-            flags_.push_back(word(element, element_flags));
+            results.push_back(result);
         }
         return results;
     }
@@ -270,8 +277,7 @@ protected:
     HMODULE module_ = nullptr;
     void* linkage_ = nullptr;
     std::vector<void*> gauges_;
-    std::vector<std::string> texts_;
-    std::vector<uint32_t> flags_;
+    std::deque<std::vector<char>> text_buffers_;  // where the module may write them, for good
 };
 
 TEST_F(HostAbiCaller, InitAndDeinitEntriesAreStdcall) {
@@ -312,10 +318,11 @@ TEST_F(HostAbiCaller, ElementAndStringCallbacksPopTheirElement) {
     const auto left = evaluate(gauge("EDM700_L"));
     ASSERT_EQ(left.size(), 24u);
     // The pressure bar, 17th in drawing order, is a moving image: x then y.
-    ASSERT_EQ(left[16].size(), 2u);
-    EXPECT_EQ(left[16][1], 60.0);
-    EXPECT_EQ(texts_.size(), 2u * 3u);
-    for (const std::string& text : texts_) EXPECT_NE(text.find('\0'), std::string::npos);
+    ASSERT_EQ(left[16].values.size(), 2u);
+    EXPECT_EQ(left[16].values[1], 60.0);
+    // Both readouts wrote their texts into the buffers the record points at.
+    EXPECT_EQ(left[1].text.size(), 4u) << left[1].text;
+    EXPECT_EQ(left[2].text.size(), 3u) << left[2].text;
 }
 
 // Every code, the three acted on and others, through each gauge's callback.
