@@ -73,8 +73,8 @@ TEST_P(VisibilityTest, VisibilityAndBrightnessFollowPowerAndLights) {
     }
 }
 
-// Only exactly 1 is on and only exactly 0 is off: any other power value leaves the four-digit
-// readout alone shown.
+// Only exactly 1 is on and only exactly 0 (either sign) is off: any other power value, negative
+// ones too, leaves the four-digit readout alone shown.
 INSTANTIATE_TEST_SUITE_P(
     IndicatorCallbacks, VisibilityTest,
     ::testing::Values(
@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         VisibilityCase{"PowerOff", 0, 1, not_shown, not_shown, not_shown},
         VisibilityCase{"PowerHalf", 0.5, 1, shown_lit, not_shown, not_shown},
         VisibilityCase{"PowerTwo", 2, 1, shown_lit, not_shown, not_shown},
-        VisibilityCase{"PowerNotANumber", nan, 1, shown_lit, not_shown, not_shown}),
+        VisibilityCase{"PowerNotANumber", nan, 1, shown_lit, not_shown, not_shown},
+        VisibilityCase{"PowerMinusOne", -1, 1, shown_lit, not_shown, not_shown},
+        VisibilityCase{"PowerNegativeZero", -0.0, 1, not_shown, not_shown, not_shown},
+        VisibilityCase{"PowerHugeNegative", -1e300, 1, shown_lit, not_shown, not_shown}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndicatorCallbacks, ShownSwitchedElementsStayLitWhenHiddenAgain) {

@@ -11,10 +11,18 @@ TEST(ModuleReload, EachLoadStartsFromTheModulesInitialState) {
         SubstituteHost host(KESTRAWING_MODULE_PATH);
         GaugeHeader& left = host.gauge(engine_1.gauge);
         host.tokens().set(power_token, 1);
+        host.tokens().set(lights_token, 1);
         host.tokens().set(engine_1.egt, 1859.67);
-        const auto before = host.evaluate_elements(left);
-        for (size_t i = chain::selection_mark(1); i <= chain::selection_mark(7); ++i)
-            EXPECT_EQ(before[i].element->image_flags, 0x40000083u) << "load " << load << " mark " << i;
+        // Before any pre-update the module's own values stand: power and lighting off, so every
+        // element but the background is hidden and none is self-lit.
+        for (const MonitorEngine& engine : both_engines) {
+            const auto before = host.evaluate_elements(host.gauge(engine.gauge));
+            ASSERT_EQ(before.size(), chain::length);
+            for (size_t i = 0; i < chain::length; ++i)
+                EXPECT_EQ(before[i].element->image_flags,
+                          i == chain::background ? 0x83u : 0x40000083u)
+                    << "load " << load << " " << engine.gauge << " element " << i;
+        }
         host.send_service(left, 6);
         EXPECT_EQ(host.evaluate_elements(left)[chain::egt_readout].text, "   0") << "load " << load;
         ASSERT_TRUE(host.click(left, "eng1_step"));

@@ -486,6 +486,30 @@ TEST(ModuleResources, VersionSaysOnePointZeroPointOne) {
     EXPECT_EQ(info.translations[0].code_page, 1200);
 }
 
+// The fixed part that Windows' file properties and installers read, taken from the bytes
+// themselves: it follows the record's 6-byte head and its key "VS_VERSION_INFO", padded to 40.
+TEST(ModuleResources, VersionFixedPartDescribesA32BitWindowsLibrary) {
+    const Bytes& bytes = module_resource(resource_type_version, 1).bytes;
+    constexpr size_t fixed_part = 40;
+    constexpr size_t fixed_part_size = 52;
+    ASSERT_GE(bytes.size(), fixed_part + fixed_part_size);
+    EXPECT_EQ(bytes[2] | bytes[3] << 8, static_cast<int>(fixed_part_size)) << "value length";
+    const auto field = [&](size_t index) {
+        const size_t at = fixed_part + 4 * index;
+        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
+               static_cast<uint32_t>(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(field(0), 0xFEEF04BDu) << "signature";
+    EXPECT_EQ(field(1), 0x00010000u) << "structure version";
+    EXPECT_EQ(field(6), 0x3Fu) << "flags mask";
+    EXPECT_EQ(field(7), 0u) << "flags: no debug, pre-release, patched or special build";
+    EXPECT_EQ(field(8), 0x40004u) << "operating system: 32-bit Windows NT";
+    EXPECT_EQ(field(9), 2u) << "file type: a library (DLL)";
+    EXPECT_EQ(field(10), 0u) << "subtype";
+    EXPECT_EQ(field(11), 0u) << "date, high part";
+    EXPECT_EQ(field(12), 0u) << "date, low part";
+}
+
 TEST(ModuleResources, ManifestIsOneEmptyAssembly) {
     const Bytes& bytes = module_resource(resource_type_manifest, 2).bytes;
     std::string text(bytes.begin(), bytes.end());

@@ -23,28 +23,42 @@
 #define GAUGE_SOUND_CALL
 #endif
 
-static SoundReportFunction find_reporter(void) {
+static void (*find_in_program(const char* name))(void) {
 #if defined(_WIN32)
-    return (SoundReportFunction)(void (*)(void))GetProcAddress(GetModuleHandleA(NULL),
-                                                               SOUND_REPORT_FUNCTION);
+    return (void (*)(void))GetProcAddress(GetModuleHandleA(NULL), name);
 #else
-    return (SoundReportFunction)dlsym(RTLD_DEFAULT, SOUND_REPORT_FUNCTION);
+    return (void (*)(void))dlsym(RTLD_DEFAULT, name);
 #endif
 }
 
 static void report(int operation, const char* path, const char* alias, int loop_flag) {
-    SoundReportFunction reporter = find_reporter();
+    SoundReportFunction reporter = (SoundReportFunction)find_in_program(SOUND_REPORT_FUNCTION);
     if (reporter) reporter(operation, path, alias, loop_flag);
 }
 
+#if defined(_WIN32)
+/* Built with frame pointers, so EBP is the entry's ESP less the saved EBP: the arguments begin
+   8 bytes above the frame, after the saved EBP and the return address. */
+#define REPORT_STACK(operation) report_stack(operation, __builtin_frame_address(0))
+static void report_stack(int operation, const void* frame) {
+    SoundStackReportFunction reporter =
+        (SoundStackReportFunction)find_in_program(SOUND_STACK_REPORT_FUNCTION);
+    if (reporter) reporter(operation, (const char*)frame + 8);
+}
+#else
+#define REPORT_STACK(operation)
+#endif
+
 GAUGE_SOUND_EXPORT int GAUGE_SOUND_CALL GaugePlaySound(const char* path, const char* alias,
                                                        int loop_flag) {
+    REPORT_STACK(sound_report_play);
     report(sound_report_play, path, alias, loop_flag);
     return 1;
 }
 
 #if !defined(GAUGE_SOUND_WITHOUT_STOP)
 GAUGE_SOUND_EXPORT int GAUGE_SOUND_CALL GaugeStopSound(const char* alias) {
+    REPORT_STACK(sound_report_stop);
     report(sound_report_stop, 0, alias, 0);
     return 1;
 }
@@ -52,6 +66,7 @@ GAUGE_SOUND_EXPORT int GAUGE_SOUND_CALL GaugeStopSound(const char* alias) {
 
 #if !defined(GAUGE_SOUND_WITHOUT_TERMINATE)
 GAUGE_SOUND_EXPORT int GAUGE_SOUND_CALL TerminateSounds(void) {
+    REPORT_STACK(sound_report_terminate);
     report(sound_report_terminate, 0, 0, 0);
     return 1;
 }
