@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace kestrawing::live {
+
 // kestrawing-live's command line: the bench's options, and where and how the session starts.
 struct LiveOptions {
     std::string module;
@@ -29,3 +31,5 @@ constexpr const char* live_help =
     "only: the page has no login). --scenario starts from a scenario's events, --paused waits for\n"
     "Run or Step, --sounds plays SND1.wav ... SND200.wav of DIR in the page. Ctrl-C stops.\n"
     "Exit status: 0 stopped, 1 could not start (port in use, module), 2 bad options or scenario.\n";
+
+}  // namespace kestrawing::live

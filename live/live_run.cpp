@@ -2,13 +2,26 @@
 #include "live/live_run.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 #include "bench/token_names.h"
 #include "module/mouse_area.h"
-#include "live/scenario_json.h"
 #include "live/state_json.h"
 
+namespace kestrawing::live {
+
 using nlohmann::json;
+
+namespace {
+
+std::string seconds(double time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", time);
+    return text;
+}
+
+}  // namespace
 
 LiveRun::LiveRun(SubstituteHost& host, Scenario start, const BitmapSet& bitmaps, const TextRenderer& text)
     : host_(host), start_(std::move(start)), driver_(host_, start_), bitmaps_(bitmaps), faces_(bitmaps, text) {
@@ -25,11 +38,10 @@ void LiveRun::start() {
     step();
 }
 
-void LiveRun::finish() {
-    if (!started_ || finished_) return;
+std::vector<SoundCall> LiveRun::finish() {
+    if (!started_ || finished_) return {};
     finished_ = true;
-    const std::vector<SoundCall> last = driver_.finish();
-    sound_calls_.insert(sound_calls_.end(), last.begin(), last.end());
+    return driver_.finish();
 }
 
 void LiveRun::check(const ScenarioEvent& event, const std::string& source) const {
@@ -46,6 +58,21 @@ void LiveRun::check(const ScenarioEvent& event, const std::string& source) const
 }
 
 void LiveRun::queue(std::vector<ScenarioEvent> events, const std::string& source) {
+    // Each event is saved at the time of the frame it applies at; a saved session must replay,
+    // so nothing may reach past the longest scenario.
+    const double time = time_of_frame(driver_.next_frame());
+    if (time > max_scenario_seconds)
+        throw SessionFull(source + ": the session has passed " + seconds(max_scenario_seconds) +
+                          " s, the longest a saved scenario may run; save it and start a new session");
+    if (applied_.size() + queued_.size() + events.size() > largest_event_log)
+        throw SessionFull(source + ": the session is full: it keeps at most " + std::to_string(largest_event_log) +
+                          " events and holds " + std::to_string(applied_.size() + queued_.size()) +
+                          "; save it and start a new session");
+    for (const ScenarioEvent& event : events)
+        if (event.kind == EventKind::ramp_token && time + event.until > max_scenario_seconds)
+            throw SessionFull(source + ": " + event.where + "/until: the ramp would end at " +
+                              seconds(time + event.until) + " s of session time, past the " +
+                              seconds(max_scenario_seconds) + " s a saved scenario may run");
     // A name twice in this batch is refused as one used before is; none is kept unless all pass.
     std::set<std::string> captures = captures_;
     for (const ScenarioEvent& event : events) {
@@ -71,7 +98,6 @@ const Frame& LiveRun::step() {
     queued_.clear();
     last_frame_ = driver_.step(now);
     faces_.update(last_frame_);
-    sound_calls_.insert(sound_calls_.end(), last_frame_.sound_calls.begin(), last_frame_.sound_calls.end());
     state_ = std::make_shared<const json>(build_state());
     return last_frame_;
 }
@@ -106,13 +132,14 @@ json LiveRun::build_state() const {
     };
 }
 
-json LiveRun::scenario() const {
+Scenario LiveRun::recorded() const {
     Scenario session;
     session.name = live_session_name;
     session.description = "Recorded with kestrawing-live" +
                           (start_.events.empty() ? std::string() : ", starting from " + start_.name);
     session.watch = start_.watch;
-    session.duration = last_frame_.time;
+    // A session run past the longest scenario keeps its first part, which holds all its events.
+    session.duration = std::min(last_frame_.time, max_scenario_seconds);
     auto keep = [&](const ScenarioEvent& event) {
         session.events.push_back(event);
         session.duration = std::max({session.duration, event.time, event.until});
@@ -123,7 +150,7 @@ json LiveRun::scenario() const {
     // The start's events of a frame came before the ones sent during it; equal times keep that.
     std::stable_sort(session.events.begin(), session.events.end(),
                      [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
-    return scenario_json(session);
+    return session;
 }
 
 json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
@@ -135,3 +162,5 @@ json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
     }
     throw ScenarioError("request: gauge: the module has no gauge named \"" + gauge_name + "\"");
 }
+
+}  // namespace kestrawing::live

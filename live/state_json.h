@@ -6,6 +6,8 @@
 #include "bench/scenario_driver.h"
 #include "host/sound_trace.h"
 
+namespace kestrawing::live {
+
 // An evaluated gauge as the page and the HTTP interface show it: per element what the element
 // trace says (kind, bitmap, position, flags, values, text), the flags' bits by name and the box
 // it covers on the face, in pixels of the gauge.
@@ -15,3 +17,5 @@ nlohmann::json gauge_json(const GaugeFrame& gauge, const BitmapSet& bitmaps);
 nlohmann::json flag_names(uint32_t flags);
 
 nlohmann::json sound_call_json(const SoundCall& call, size_t index);
+
+}  // namespace kestrawing::live

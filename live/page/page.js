@@ -306,10 +306,14 @@ function logCalls(calls) {
 
 // ---- the stream ----
 
+// Scenario time a saved session can replay (24 hours).
+const longestScenario = 86400;
+
 function show(next) {
   state = next;
   $("#status").textContent = `frame ${state.frame} · ${state.time.toFixed(2)} s` +
-    (state.paused ? " · paused" : ` · ${state.speed}×`);
+    (state.paused ? " · paused" : ` · ${state.speed}×`) +
+    (state.time > longestScenario ? " · past 24 h: a saved scenario keeps the first 24 h, and no more events are taken" : "");
   $("#pause").textContent = state.paused ? "Run" : "Pause";
   if (document.activeElement !== $("#speed")) $("#speed").value = String(state.speed);
   $("#panel-visible").checked = state.panel_visible;
@@ -341,7 +345,7 @@ function connect() {
 
 function setUpHeader() {
   $("#pause").addEventListener("click", () => request("POST", "/api/control", { paused: !state?.paused }).catch(() => {}));
-  $("#step").addEventListener("click", () => request("POST", "/api/step").catch(() => {}));
+  $("#step").addEventListener("click", () => request("POST", "/api/step", {}).catch(() => {}));
   $("#speed").addEventListener("change", () =>
     request("POST", "/api/control", { speed: Number($("#speed").value) }).catch(() => {}));
   $("#panel-visible").addEventListener("change", () => sendEvents([{ panel_visible: $("#panel-visible").checked }]));
