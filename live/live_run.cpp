@@ -7,6 +7,7 @@
 
 #include "bench/token_names.h"
 #include "module/mouse_area.h"
+#include "live/request_checks.h"
 #include "live/state_json.h"
 
 namespace kestrawing::live {
@@ -160,7 +161,7 @@ json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
         return {{"tooltip", tooltip ? json(*tooltip) : json(nullptr)},
                 {"hand", host_.cursor_at(*gauge, point) == cursor_hand}};
     }
-    throw ScenarioError("request: gauge: the module has no gauge named \"" + gauge_name + "\"");
+    throw ScenarioError("request: gauge: the module has no gauge named " + quoted(gauge_name));
 }
 
 }  // namespace kestrawing::live

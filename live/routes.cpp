@@ -105,7 +105,37 @@ Answer error_answer(http::status status, const std::string& message) {
 }
 
 LiveRoutes::LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
-    : session_(session), page_(page), sound_folder_(std::move(sound_folder)) {}
+    : session_(session), page_(page), sound_folder_(std::move(sound_folder)), background_([this] { background_loop(); }) {}
+
+LiveRoutes::~LiveRoutes() {
+    {
+        std::lock_guard<std::mutex> lock(background_mutex_);
+        background_stop_ = true;
+    }
+    background_wake_.notify_one();
+    background_.join();
+}
+
+void LiveRoutes::in_background(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(background_mutex_);
+        background_work_.push_back(std::move(work));
+    }
+    background_wake_.notify_one();
+}
+
+void LiveRoutes::background_loop() {
+    std::unique_lock<std::mutex> lock(background_mutex_);
+    while (true) {
+        background_wake_.wait(lock, [this] { return background_stop_ || !background_work_.empty(); });
+        if (background_stop_) return;
+        const std::function<void()> work = std::move(background_work_.front());
+        background_work_.pop_front();
+        lock.unlock();
+        work();
+        lock.lock();
+    }
+}
 
 bool LiveRoutes::is_stream(const Request& request) const {
     return request.message.method() == http::verb::get && request.target.path == "/api/stream";
@@ -226,15 +256,29 @@ void LiveRoutes::step(const Reply& reply) {
 }
 
 void LiveRoutes::scenario(const Reply& reply) {
-    on_host(reply, [this] {
-        // Only the copy is made on the host thread; the text is written on the server's.
-        auto recorded = std::make_shared<const Scenario>(session_.live_run().recorded());
-        return [recorded] {
-            Answer answer = json_answer(scenario_json(*recorded));
-            answer.fields.emplace_back(http::field::content_disposition,
-                                       std::string("attachment; filename=\"") + live_session_name + ".json\"");
-            return answer;
-        };
+    // Each one waiting holds a copy of the session's events.
+    if (scenarios_pending_ >= most_scenarios_pending)
+        return reply([] {
+            return error_answer(http::status::service_unavailable,
+                                "the session is being saved for " + std::to_string(most_scenarios_pending) +
+                                    " requests already; try again");
+        });
+    ++scenarios_pending_;
+    answering_failures(reply, [&] {
+        session_.post([this, reply] {
+            // Only the copy is made on the host thread; the text is written in the background.
+            auto recorded = std::make_shared<const Scenario>(session_.live_run().recorded());
+            in_background([this, reply, recorded] {
+                auto text = std::make_shared<std::string>(json_text(scenario_json(*recorded)));
+                --scenarios_pending_;
+                reply([text] {
+                    Answer answer = text_answer(std::move(*text), "application/json");
+                    answer.fields.emplace_back(http::field::content_disposition,
+                                               std::string("attachment; filename=\"") + live_session_name + ".json\"");
+                    return answer;
+                });
+            });
+        });
     });
 }
 

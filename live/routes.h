@@ -8,6 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <boost/beast/http.hpp>
 
 #include "live/live_session.h"
@@ -25,6 +31,8 @@ PageFiles read_page_files(const std::filesystem::path& folder);  // throws std::
 constexpr uint64_t largest_sound_file = 64 * 1024 * 1024;
 // One answer sends at most this many past sound calls; a page asks again from the next index.
 constexpr size_t largest_calls_per_answer = 1000;
+// Saved sessions being written at once; more requests for one are refused until they are done.
+constexpr int most_scenarios_pending = 4;
 
 // What a route answers: a text, or an open regular file sent as it is read.
 struct Answer {
@@ -51,6 +59,9 @@ using Reply = std::function<void(std::function<Answer()> make)>;
 class LiveRoutes {
 public:
     LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder);
+    ~LiveRoutes();
+    LiveRoutes(const LiveRoutes&) = delete;
+    LiveRoutes& operator=(const LiveRoutes&) = delete;
 
     void answer(const Request& request, const Reply& reply);
     bool is_stream(const Request& request) const;
@@ -70,6 +81,10 @@ private:
     // Host-thread work that answers from there, its refusals in the usual form.
     void on_host(const Reply& reply, std::function<std::function<Answer()>()> work);
     std::string state_text(const LiveSnapshot& snapshot, const SoundCallsFrom& calls);
+    // Long work (a long session's scenario text) on a thread of its own, one piece at a time, so
+    // that it holds up neither the frames nor the other clients.
+    void in_background(std::function<void()> work);
+    void background_loop();
 
     LiveSession& session_;
     const PageFiles& page_;
@@ -77,6 +92,13 @@ private:
     // The newest snapshot's state as JSON text, made once for every page that asks.
     uint64_t state_version_ = 0;
     std::string state_text_;
+
+    std::atomic<int> scenarios_pending_{0};
+    std::mutex background_mutex_;
+    std::condition_variable background_wake_;
+    std::deque<std::function<void()>> background_work_;
+    bool background_stop_ = false;
+    std::thread background_;
 };
 
 }  // namespace kestrawing::live
