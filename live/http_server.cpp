@@ -100,7 +100,9 @@ public:
     }
     bool open() const { return stream_.socket().is_open(); }
 
-    size_t stream_calls = 0;  // the stream's place in the sound-call log
+    // The stream's place in the sound-call log: from the oldest call kept, so that a page opened
+    // later shows the log too, a part per frame.
+    size_t stream_calls = 0;
 
 private:
     void read_head() {
@@ -194,8 +196,6 @@ private:
         beast::error_code error;
         stream_.socket().non_blocking(true, error);
         server_.streams_.push_back(weak_from_this());
-        // Sound calls from now on; past ones are for /api/state?since=N.
-        stream_calls = server_.session_.sound_call_count();
         std::string head =
             "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
             "X-Content-Type-Options: nosniff\r\nConnection: close\r\n";
