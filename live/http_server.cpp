@@ -264,8 +264,14 @@ int LiveServer::bind(const std::string& address, int port) {
     const std::string name = bracketed ? address.substr(1, address.size() - 2) : address;
     const std::string not_ours = "the address is not one of this machine's (see --listen)";
     beast::error_code error;
-    const asio::ip::address ip = asio::ip::make_address(name, error);
-    if (error) throw ListenError(false, not_ours);
+    asio::ip::address ip = asio::ip::make_address(name, error);
+    if (error) {
+        // A name of this machine, such as localhost.
+        tcp::resolver resolver(io_);
+        const auto found = resolver.resolve(name, "", tcp::resolver::passive, error);
+        if (error || found.empty()) throw ListenError(false, not_ours);
+        ip = found.begin()->endpoint().address();
+    }
     const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
     acceptor_.open(endpoint.protocol(), error);
     // Reuse of an address in TIME_WAIT only, never a port another program holds.
@@ -281,6 +287,7 @@ int LiveServer::bind(const std::string& address, int port) {
     acceptor_.listen(asio::socket_base::max_listen_connections);
 
     std::set<std::string> hosts = {ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string()};
+    if (ip.to_string() != name) hosts.insert(name);  // the name it was given
     if (ip.is_unspecified()) hosts.merge(interface_hosts(ip.is_v6()));
     if (!ip.is_loopback()) token_ = random_token();
     const int bound = acceptor_.local_endpoint().port();
