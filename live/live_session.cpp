@@ -47,11 +47,6 @@ void LiveSession::run(const std::atomic<bool>& stop) {
         closed_ = true;
     }
     run_work();
-    {
-        std::lock_guard<std::mutex> lock(snapshot_mutex_);
-        snapshots_closed_ = true;
-    }
-    published_.notify_all();
 }
 
 void LiveSession::stop() {
@@ -105,7 +100,6 @@ void LiveSession::publish() {
         snapshot->version = snapshot_ ? snapshot_->version + 1 : 1;
         snapshot_ = std::move(snapshot);
     }
-    published_.notify_all();
     if (on_publish_) on_publish_();
 }
 
@@ -120,16 +114,6 @@ void LiveSession::keep_calls(const std::vector<SoundCall>& calls) {
 
 std::shared_ptr<const LiveSnapshot> LiveSession::latest() const {
     std::lock_guard<std::mutex> lock(snapshot_mutex_);
-    return snapshot_;
-}
-
-std::shared_ptr<const LiveSnapshot> LiveSession::wait_newer(uint64_t version,
-                                                            std::chrono::milliseconds timeout) const {
-    std::unique_lock<std::mutex> lock(snapshot_mutex_);
-    const bool newer = published_.wait_for(lock, timeout, [&] {
-        return snapshots_closed_ || (snapshot_ && snapshot_->version > version);
-    });
-    if (!newer || snapshots_closed_) return nullptr;
     return snapshot_;
 }
 
@@ -148,11 +132,6 @@ SoundCallsFrom LiveSession::sound_calls_since(size_t first, size_t most) const {
 size_t LiveSession::sound_call_count() const {
     std::lock_guard<std::mutex> lock(snapshot_mutex_);
     return sound_call_count_;
-}
-
-bool LiveSession::closed() const {
-    std::lock_guard<std::mutex> lock(snapshot_mutex_);
-    return snapshots_closed_;
 }
 
 }  // namespace kestrawing::live

@@ -78,12 +78,9 @@ public:
 
     // Any thread.
     std::shared_ptr<const LiveSnapshot> latest() const;
-    // The first snapshot newer than `version`, or null after `timeout` or once closed.
-    std::shared_ptr<const LiveSnapshot> wait_newer(uint64_t version, std::chrono::milliseconds timeout) const;
     // At most `most` of the sound library's calls from index `first` on, or from the oldest kept.
     SoundCallsFrom sound_calls_since(size_t first, size_t most) const;
     size_t sound_call_count() const;
-    bool closed() const;
 
 private:
     void run_work();
@@ -103,11 +100,9 @@ private:
     bool closed_ = false;
 
     mutable std::mutex snapshot_mutex_;
-    mutable std::condition_variable published_;
     std::shared_ptr<const LiveSnapshot> snapshot_;
     std::deque<SoundCall> sound_calls_;  // the newest ones
     size_t sound_call_count_ = 0;
-    bool snapshots_closed_ = false;
 };
 
 constexpr double slowest_speed = 0.1;
