@@ -263,20 +263,29 @@ void LiveRoutes::scenario(const Reply& reply) {
                                 "the session is being saved for " + std::to_string(most_scenarios_pending) +
                                     " requests already; try again");
         });
-    ++scenarios_pending_;
     answering_failures(reply, [&] {
-        session_.post([this, reply] {
-            // Only the copy is made on the host thread; the text is written in the background.
-            auto recorded = std::make_shared<const Scenario>(session_.live_run().recorded());
-            in_background([this, reply, recorded] {
-                auto text = std::make_shared<std::string>(json_text(scenario_json(*recorded)));
-                --scenarios_pending_;
-                reply([text] {
-                    Answer answer = text_answer(std::move(*text), "application/json");
-                    answer.fields.emplace_back(http::field::content_disposition,
-                                               std::string("attachment; filename=\"") + live_session_name + ".json\"");
-                    return answer;
-                });
+        ++scenarios_pending_;
+        try {
+            post_scenario(reply);
+        } catch (const SessionClosed&) {
+            --scenarios_pending_;
+            throw;
+        }
+    });
+}
+
+void LiveRoutes::post_scenario(const Reply& reply) {
+    session_.post([this, reply] {
+        // Only the copy is made on the host thread; the text is written in the background.
+        auto recorded = std::make_shared<const Scenario>(session_.live_run().recorded());
+        in_background([this, reply, recorded] {
+            auto text = std::make_shared<std::string>(json_text(scenario_json(*recorded)));
+            --scenarios_pending_;
+            reply([text] {
+                Answer answer = text_answer(std::move(*text), "application/json");
+                answer.fields.emplace_back(http::field::content_disposition,
+                                           std::string("attachment; filename=\"") + live_session_name + ".json\"");
+                return answer;
             });
         });
     });

@@ -74,6 +74,7 @@ private:
     void control(const Request& request, const Reply& reply);
     void step(const Reply& reply);
     void scenario(const Reply& reply);
+    void post_scenario(const Reply& reply);
     void hover(const Request& request, const Reply& reply);
     void face(const std::string& gauge, const Reply& reply);
     void sound(const std::string& number, const Reply& reply);
