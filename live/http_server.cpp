@@ -173,7 +173,8 @@ private:
         response->keep_alive(keep_alive_);
         response->prepare_payload();
         stream_.expires_after(answer_deadline);
-        http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code error, size_t) {
+        http::async_write(stream_, *response, [self = shared_from_this(), response, held = std::move(answer.held)](
+                                                  beast::error_code error, size_t) {
             if (error) return self->close();
             if (!self->keep_alive_) return self->finish();
             self->read_head();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 #include "bench/token_names.h"
@@ -141,16 +142,16 @@ Scenario LiveRun::recorded() const {
     session.watch = start_.watch;
     // A session run past the longest scenario keeps its first part, which holds all its events.
     session.duration = std::min(last_frame_.time, max_scenario_seconds);
-    auto keep = [&](const ScenarioEvent& event) {
-        session.events.push_back(event);
+    // Both lists are in time order. The start's events of a frame came before the ones sent
+    // during it; merging keeps that at equal times. This runs on the host thread: one pass.
+    const auto reached = std::find_if(start_.events.begin(), start_.events.end(), [&](const ScenarioEvent& event) {
+        return frame_at(event.time) > last_frame_.index;
+    });
+    session.events.reserve(static_cast<size_t>(reached - start_.events.begin()) + applied_.size());
+    std::merge(start_.events.begin(), reached, applied_.begin(), applied_.end(), std::back_inserter(session.events),
+               [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
+    for (const ScenarioEvent& event : session.events)
         session.duration = std::max({session.duration, event.time, event.until});
-    };
-    for (const ScenarioEvent& event : start_.events)
-        if (frame_at(event.time) <= last_frame_.index) keep(event);
-    for (const ScenarioEvent& event : applied_) keep(event);
-    // The start's events of a frame came before the ones sent during it; equal times keep that.
-    std::stable_sort(session.events.begin(), session.events.end(),
-                     [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
     return session;
 }
 

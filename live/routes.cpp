@@ -256,36 +256,29 @@ void LiveRoutes::step(const Reply& reply) {
 }
 
 void LiveRoutes::scenario(const Reply& reply) {
-    // Each one waiting holds a copy of the session's events.
-    if (scenarios_pending_ >= most_scenarios_pending)
+    // Each one under way holds a copy of the session's events.
+    if (*scenarios_pending_ >= most_scenarios_pending)
         return reply([] {
             return error_answer(http::status::service_unavailable,
                                 "the session is being saved for " + std::to_string(most_scenarios_pending) +
                                     " requests already; try again");
         });
+    // Its place is given back when the answer is sent, which may be after the routes are gone.
+    ++*scenarios_pending_;
+    const std::shared_ptr<void> place(nullptr, [pending = scenarios_pending_](void*) { --*pending; });
     answering_failures(reply, [&] {
-        ++scenarios_pending_;
-        try {
-            post_scenario(reply);
-        } catch (const SessionClosed&) {
-            --scenarios_pending_;
-            throw;
-        }
-    });
-}
-
-void LiveRoutes::post_scenario(const Reply& reply) {
-    session_.post([this, reply] {
-        // Only the copy is made on the host thread; the text is written in the background.
-        auto recorded = std::make_shared<const Scenario>(session_.live_run().recorded());
-        in_background([this, reply, recorded] {
-            auto text = std::make_shared<std::string>(json_text(scenario_json(*recorded)));
-            --scenarios_pending_;
-            reply([text] {
-                Answer answer = text_answer(std::move(*text), "application/json");
-                answer.fields.emplace_back(http::field::content_disposition,
-                                           std::string("attachment; filename=\"") + live_session_name + ".json\"");
-                return answer;
+        session_.post([this, reply, place] {
+            // Only the copy is made on the host thread; the text is written in the background.
+            auto recorded = std::make_shared<const Scenario>(session_.live_run().recorded());
+            in_background([reply, recorded, place] {
+                auto text = std::make_shared<std::string>(json_text(scenario_json(*recorded)));
+                reply([text, place] {
+                    Answer answer = text_answer(std::move(*text), "application/json");
+                    answer.held = place;
+                    answer.fields.emplace_back(http::field::content_disposition,
+                                               std::string("attachment; filename=\"") + live_session_name + ".json\"");
+                    return answer;
+                });
             });
         });
     });

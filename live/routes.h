@@ -31,7 +31,8 @@ PageFiles read_page_files(const std::filesystem::path& folder);  // throws std::
 constexpr uint64_t largest_sound_file = 64 * 1024 * 1024;
 // One answer sends at most this many past sound calls; a page asks again from the next index.
 constexpr size_t largest_calls_per_answer = 1000;
-// Saved sessions being written at once; more requests for one are refused until they are done.
+// Saved sessions being written or sent at once; more requests for one are refused until one is
+// done, so that clients that do not read cannot pile up copies of a long session.
 constexpr int most_scenarios_pending = 4;
 
 // What a route answers: a text, or an open regular file sent as it is read.
@@ -41,6 +42,7 @@ struct Answer {
     std::string body;
     http::file_body::value_type file;
     std::vector<std::pair<http::field, std::string>> fields;
+    std::shared_ptr<void> held;  // let go once the answer is sent
 };
 Answer json_answer(const nlohmann::json& body, http::status status = http::status::ok);
 Answer error_answer(http::status status, const std::string& message);
@@ -74,7 +76,6 @@ private:
     void control(const Request& request, const Reply& reply);
     void step(const Reply& reply);
     void scenario(const Reply& reply);
-    void post_scenario(const Reply& reply);
     void hover(const Request& request, const Reply& reply);
     void face(const std::string& gauge, const Reply& reply);
     void sound(const std::string& number, const Reply& reply);
@@ -94,7 +95,7 @@ private:
     uint64_t state_version_ = 0;
     std::string state_text_;
 
-    std::atomic<int> scenarios_pending_{0};
+    std::shared_ptr<std::atomic<int>> scenarios_pending_ = std::make_shared<std::atomic<int>>(0);
     std::mutex background_mutex_;
     std::condition_variable background_wake_;
     std::deque<std::function<void()>> background_work_;

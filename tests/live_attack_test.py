@@ -498,9 +498,12 @@ class Load(unittest.TestCase):
         reader.start()
         time.sleep(0.5)
         for _ in range(5):
-            status, _, scenario, _ = call(self.port, "GET", "/api/scenario")
+            # Read, not parsed: parsing here would hold up the reader's thread, not the program.
+            with connect(self.port) as sock:
+                sock.sendall(request_bytes("GET", "/api/scenario", self.port))
+                status, _, scenario = sock.read_answer(time.monotonic() + 10)
             self.assertEqual(status, 200)
-            self.assertGreaterEqual(len(scenario["events"]), EVENT_CAP)
+            self.assertGreaterEqual(scenario.count(b'"t":'), EVENT_CAP)
         reader.join()
         gaps = [b - a for a, b in zip(arrivals, arrivals[1:])]
         print(f"\nwhile the full session is saved five times: longest frame gap {max(gaps) * 1000:.1f} ms")
