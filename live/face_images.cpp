@@ -7,6 +7,8 @@
 #include "bench/png_file.h"
 #include "bench/preview_recorder.h"
 
+namespace kestrawing::live {
+
 namespace {
 
 // The flags live in the records themselves, so what was shown keeps its own copy.
@@ -53,3 +55,5 @@ int FaceImages::update(const Frame& frame) {
     }
     return drawn;
 }
+
+}  // namespace kestrawing::live

@@ -9,6 +9,8 @@
 #include "bench/scenario_driver.h"
 #include "bench/text_renderer.h"
 
+namespace kestrawing::live {
+
 // The engine monitors' faces as PNG files for the page, drawn by the bench's renderer. A face is
 // drawn and encoded again only when what it shows changed: its elements' flags, values and texts,
 // or night.
@@ -36,3 +38,5 @@ private:
     std::vector<FaceImage> faces_;
     std::vector<Shown> shown_;  // beside faces_
 };
+
+}  // namespace kestrawing::live

@@ -9,8 +9,10 @@
 
 #include "bench/bitmap_loading.h"
 #include "bench/gauge_sound_preload.h"
-#include "live/http_interface.h"
+#include "live/http_server.h"
 #include "live/live_options.h"
+
+using namespace kestrawing::live;
 
 namespace {
 
@@ -48,37 +50,37 @@ int main(int argc, char** argv) {
         check_bitmaps_cover(host, bitmaps, options.bitmaps);
         LiveRun run(host, start, bitmaps, text);
 
-        httplib::Server server;
-        configure_live_server(server);
-        errno = 0;
-        const int port = options.port == 0 ? server.bind_to_any_port(options.listen)
-                                           : (server.bind_to_port(options.listen, options.port) ? options.port : -1);
-        if (port < 0) {
-            const bool in_use = errno == EADDRINUSE;
+        run.start();
+        LiveSession session(run, options.paused);
+        LiveServer server(session, page,
+                          options.sounds ? std::optional<std::filesystem::path>(*options.sounds) : std::nullopt);
+        int port = 0;
+        try {
+            port = server.bind(options.listen, options.port);
+        } catch (const ListenError& error) {
             std::fprintf(stderr, "kestrawing-live: cannot listen on %s port %d: %s\n", options.listen.c_str(),
-                         options.port,
-                         in_use ? "the port is in use by another program (choose one with --port)"
-                                : "the address is not one of this machine's (see --listen)");
+                         options.port, error.what());
             // A busy port is the machine's state; an address that is not ours is bad input.
-            return in_use ? 1 : 2;
+            return error.in_use ? 1 : 2;
         }
         serving = true;
 
-        run.start();
-        LiveSession session(run, options.paused);
-        add_live_routes(server, session, page,
-                        options.sounds ? std::optional<std::filesystem::path>(*options.sounds) : std::nullopt);
         std::signal(SIGINT, request_stop);
         std::signal(SIGTERM, request_stop);
-        std::thread listener = listen_in_background(server);
-        const std::string shown_host = options.listen.find(':') == std::string::npos ? options.listen
-                                                                                     : "[" + options.listen + "]";
-        std::printf("kestrawing-live: serving http://%s:%d/ (Ctrl-C stops)\n", shown_host.c_str(), port);
+        server.start();
+        const bool bracketed = options.listen.find(':') != std::string::npos && options.listen.front() != '[';
+        const std::string shown_host = bracketed ? "[" + options.listen + "]" : options.listen;
+        const std::string token = server.token() ? "?token=" + *server.token() : "";
+        std::printf("kestrawing-live: serving http://%s:%d/%s (Ctrl-C stops)\n", shown_host.c_str(), port,
+                    token.c_str());
+        if (server.token())
+            std::printf("kestrawing-live: %s is not the loopback address: the session is now reachable from that "
+                        "network, by anyone who has the address with its token\n",
+                        options.listen.c_str());
         std::fflush(stdout);
 
         session.run(stop_requested);
         server.stop();
-        listener.join();
         run.finish();
         std::printf("kestrawing-live: stopped\n");
     } catch (const ScenarioError& error) {

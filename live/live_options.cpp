@@ -7,6 +7,8 @@
 
 #include "bench/command_line.h"
 
+namespace kestrawing::live {
+
 LiveOptions parse_live_options(int argc, char** argv, LiveOptions options) {
     const CommandLine line = parse_command_line(
         argc, argv, {"module", "gauge-sound", "bitmaps", "listen", "sounds", "scenario", "port"}, {"paused"},
@@ -34,3 +36,5 @@ LiveOptions parse_live_options(int argc, char** argv, LiveOptions options) {
     }
     return options;
 }
+
+}  // namespace kestrawing::live

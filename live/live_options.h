@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace kestrawing::live {
+
 // kestrawing-live's command line: the bench's options, and where and how the session starts.
 struct LiveOptions {
     std::string module;
@@ -26,6 +28,9 @@ constexpr const char* live_usage =
 constexpr const char* live_help =
     "Runs the module through the substitute host at 18 frames per second and serves a page that shows\n"
     "both engine monitors and drives the panel, by default on http://127.0.0.1:8700/ (this machine\n"
-    "only: the page has no login). --scenario starts from a scenario's events, --paused waits for\n"
+    "only: the page has no login; with --listen off the loopback address every request needs the\n"
+    "token it prints). --scenario starts from a scenario's events, --paused waits for\n"
     "Run or Step, --sounds plays SND1.wav ... SND200.wav of DIR in the page. Ctrl-C stops.\n"
     "Exit status: 0 stopped, 1 could not start (port in use, module), 2 bad options or scenario.\n";
+
+}  // namespace kestrawing::live

@@ -2,11 +2,16 @@
 #include "live/live_run.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <stdexcept>
 
 #include "bench/token_names.h"
 #include "module/mouse_area.h"
-#include "live/scenario_json.h"
+#include "live/request_checks.h"
 #include "live/state_json.h"
+
+namespace kestrawing::live {
 
 using nlohmann::json;
 
@@ -27,6 +32,12 @@ bool is_sound_command(const std::string& name) {
     return channel <= sound_channel_count;
 }
 
+std::string seconds(double time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", time);
+    return text;
+}
+
 }  // namespace
 
 LiveRun::LiveRun(SubstituteHost& host, Scenario start, const BitmapSet& bitmaps, const TextRenderer& text)
@@ -44,11 +55,10 @@ void LiveRun::start() {
     step();
 }
 
-void LiveRun::finish() {
-    if (!started_ || finished_) return;
+std::vector<SoundCall> LiveRun::finish() {
+    if (!started_ || finished_) return {};
     finished_ = true;
-    const std::vector<SoundCall> last = driver_.finish();
-    sound_calls_.insert(sound_calls_.end(), last.begin(), last.end());
+    return driver_.finish();
 }
 
 void LiveRun::check(const ScenarioEvent& event, const std::string& source) const {
@@ -65,6 +75,21 @@ void LiveRun::check(const ScenarioEvent& event, const std::string& source) const
 }
 
 void LiveRun::queue(std::vector<ScenarioEvent> events, const std::string& source) {
+    // Each event is saved at the time of the frame it applies at; a saved session must replay,
+    // so nothing may reach past the longest scenario.
+    const double time = time_of_frame(driver_.next_frame());
+    if (time > max_scenario_seconds)
+        throw SessionFull(source + ": the session has passed " + seconds(max_scenario_seconds) +
+                          " s, the longest a saved scenario may run; save it and start a new session");
+    if (applied_.size() + queued_.size() + events.size() > largest_event_log)
+        throw SessionFull(source + ": the session is full: it keeps at most " + std::to_string(largest_event_log) +
+                          " events and holds " + std::to_string(applied_.size() + queued_.size()) +
+                          "; save it and start a new session");
+    for (const ScenarioEvent& event : events)
+        if (event.kind == EventKind::ramp_token && time + event.until > max_scenario_seconds)
+            throw SessionFull(source + ": " + event.where + "/until: the ramp would end at " +
+                              seconds(time + event.until) + " s of session time, past the " +
+                              seconds(max_scenario_seconds) + " s a saved scenario may run");
     // A name twice in this batch is refused as one used before is; none is kept unless all pass.
     std::set<std::string> captures = captures_;
     for (const ScenarioEvent& event : events) {
@@ -90,7 +115,6 @@ const Frame& LiveRun::step() {
     queued_.clear();
     last_frame_ = driver_.step(now);
     faces_.update(last_frame_);
-    sound_calls_.insert(sound_calls_.end(), last_frame_.sound_calls.begin(), last_frame_.sound_calls.end());
     state_ = std::make_shared<const json>(build_state());
     return last_frame_;
 }
@@ -134,24 +158,25 @@ json LiveRun::build_state() const {
     };
 }
 
-json LiveRun::scenario() const {
+Scenario LiveRun::recorded() const {
     Scenario session;
     session.name = live_session_name(std::time(nullptr));
     session.description = "Recorded with kestrawing-live" +
                           (start_.events.empty() ? std::string() : ", starting from " + start_.name);
     session.watch = start_.watch;
-    session.duration = last_frame_.time;
-    auto keep = [&](const ScenarioEvent& event) {
-        session.events.push_back(event);
+    // A session run past the longest scenario keeps its first part, which holds all its events.
+    session.duration = std::min(last_frame_.time, max_scenario_seconds);
+    // Both lists are in time order. The start's events of a frame came before the ones sent
+    // during it; merging keeps that at equal times. This runs on the host thread: one pass.
+    const auto reached = std::find_if(start_.events.begin(), start_.events.end(), [&](const ScenarioEvent& event) {
+        return frame_at(event.time) > last_frame_.index;
+    });
+    session.events.reserve(static_cast<size_t>(reached - start_.events.begin()) + applied_.size());
+    std::merge(start_.events.begin(), reached, applied_.begin(), applied_.end(), std::back_inserter(session.events),
+               [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
+    for (const ScenarioEvent& event : session.events)
         session.duration = std::max({session.duration, event.time, event.until});
-    };
-    for (const ScenarioEvent& event : start_.events)
-        if (frame_at(event.time) <= last_frame_.index) keep(event);
-    for (const ScenarioEvent& event : applied_) keep(event);
-    // The start's events of a frame came before the ones sent during it; equal times keep that.
-    std::stable_sort(session.events.begin(), session.events.end(),
-                     [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
-    return scenario_json(session);
+    return session;
 }
 
 json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
@@ -161,7 +186,7 @@ json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
         return {{"tooltip", tooltip ? json(*tooltip) : json(nullptr)},
                 {"hand", host_.cursor_at(*gauge, point) == cursor_hand}};
     }
-    throw ScenarioError("request: gauge: the module has no gauge named \"" + gauge_name + "\"");
+    throw ScenarioError("request: gauge: the module has no gauge named " + quoted(gauge_name));
 }
 
 std::string live_session_name(std::time_t when) {
@@ -171,3 +196,5 @@ std::string live_session_name(std::time_t when) {
     std::strftime(name, sizeof name, "live_%Y-%m-%d_%H-%M-%S", &local);
     return name;
 }
+
+}  // namespace kestrawing::live

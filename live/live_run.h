@@ -16,6 +16,18 @@
 #include "live/state_json.h"
 #include "sound_bridge/sound_channels.h"  // the channel count of the named-variable protocol
 
+namespace kestrawing::live {
+
+// A session keeps every event that came in, to save it as a scenario; past this many it takes
+// no more rather than drop any.
+constexpr size_t largest_event_log = 50000;
+
+// Refused events that are well-formed but do not fit the session any more.
+class SessionFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A live session on the host's thread: the bench's driver stepped one frame at a time, with
 // the scenario it started from and the events that came in since, each applied at the frame
 // after it arrived. It keeps what the page shows (the state after the last frame, the faces,
@@ -31,22 +43,25 @@ public:
     void start();
     // Checks the events against the module and the session (buttons, gauges, points on the
     // face, capture names) and keeps them for the next frame; throws ScenarioError naming
-    // `source`, keeping none of them.
+    // `source`, or SessionFull when the log is full or the saved session could not replay them,
+    // keeping none of them.
     void queue(std::vector<ScenarioEvent> events, const std::string& source);
     const Frame& step();
-    void finish();
+    // Pre-kill; the sound calls it made.
+    std::vector<SoundCall> finish();
 
     int64_t frame_index() const { return last_frame_.index; }
+    const Frame& last_frame() const { return last_frame_; }
     // The last frame's state: frame, time, night, panel window, simulator values, every gauge's
     // elements, the watched, the sound and all other named variables, the faces' versions. A new one each frame,
     // so that published snapshots share it instead of copying it.
     const std::shared_ptr<const nlohmann::json>& state() const { return state_; }
     const FaceImages& faces() const { return faces_; }
-    const std::vector<SoundCall>& sound_calls() const { return sound_calls_; }
-    // The session so far as a scenario file named by the date and time of saving, so that saves
-    // of several sessions replay side by side: the start's events reached so far and every event
-    // that came in, at the times of the frames they applied at.
-    nlohmann::json scenario() const;
+    // The session so far as a scenario named by the date and time of saving, so that saves of
+    // several sessions replay side by side: the start's events reached so far and every event
+    // that came in, at the times of the frames they applied at. Written out (scenario_json) off
+    // the host's thread, so that a long session does not hold up its frames.
+    Scenario recorded() const;
     // What the pointer over a point of a gauge shows: its tooltip and whether the hand cursor.
     nlohmann::json hover(const std::string& gauge, PixelPoint point) const;  // throws ScenarioError
 
@@ -64,10 +79,11 @@ private:
     std::deque<ScenarioEvent> applied_;  // stable addresses: the driver holds running ramps
     Frame last_frame_;
     std::shared_ptr<const nlohmann::json> state_;
-    std::vector<SoundCall> sound_calls_;
     bool started_ = false;
     bool finished_ = false;
 };
 
 // "live_2026-12-24_23-40-05", local time: a scenario name, as a file name the same everywhere.
 std::string live_session_name(std::time_t when);
+
+}  // namespace kestrawing::live

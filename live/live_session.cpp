@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace kestrawing::live {
+
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -15,7 +17,10 @@ constexpr auto largest_lag = std::chrono::seconds(1);
 
 }  // namespace
 
-LiveSession::LiveSession(LiveRun& run, bool paused) : run_(run), paused_(paused) { publish(); }
+LiveSession::LiveSession(LiveRun& run, bool paused) : run_(run), paused_(paused) {
+    keep_calls(run_.last_frame().sound_calls);
+    publish();
+}
 
 std::chrono::nanoseconds LiveSession::frame_period() const {
     return std::chrono::nanoseconds(static_cast<int64_t>(1e9 / (frames_per_second * speed_)));
@@ -42,15 +47,19 @@ void LiveSession::run(const std::atomic<bool>& stop) {
         closed_ = true;
     }
     run_work();
-    {
-        std::lock_guard<std::mutex> lock(snapshot_mutex_);
-        snapshots_closed_ = true;
-    }
-    published_.notify_all();
 }
 
 void LiveSession::stop() {
     stop_requested_ = true;
+    wake_.notify_one();
+}
+
+void LiveSession::post(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(work_mutex_);
+        if (closed_) throw SessionClosed();
+        work_.push_back(std::move(work));
+    }
     wake_.notify_one();
 }
 
@@ -65,6 +74,7 @@ void LiveSession::run_work() {
 
 const Frame& LiveSession::step_frame() {
     const Frame& frame = run_.step();
+    keep_calls(frame.sound_calls);
     publish();
     return frame;
 }
@@ -85,15 +95,21 @@ void LiveSession::publish() {
     snapshot->paused = paused_;
     snapshot->speed = speed_;
     snapshot->faces = run_.faces().faces();
-    const auto& calls = run_.sound_calls();
     {
         std::lock_guard<std::mutex> lock(snapshot_mutex_);
         snapshot->version = snapshot_ ? snapshot_->version + 1 : 1;
-        sound_calls_.insert(sound_calls_.end(), calls.begin() + static_cast<std::ptrdiff_t>(sound_calls_.size()),
-                            calls.end());
         snapshot_ = std::move(snapshot);
     }
-    published_.notify_all();
+    if (on_publish_) on_publish_();
+}
+
+void LiveSession::keep_calls(const std::vector<SoundCall>& calls) {
+    std::lock_guard<std::mutex> lock(snapshot_mutex_);
+    for (const SoundCall& call : calls) {
+        if (sound_calls_.size() == largest_sound_call_log) sound_calls_.pop_front();
+        sound_calls_.push_back(call);
+    }
+    sound_call_count_ += calls.size();
 }
 
 std::shared_ptr<const LiveSnapshot> LiveSession::latest() const {
@@ -101,23 +117,21 @@ std::shared_ptr<const LiveSnapshot> LiveSession::latest() const {
     return snapshot_;
 }
 
-std::shared_ptr<const LiveSnapshot> LiveSession::wait_newer(uint64_t version,
-                                                            std::chrono::milliseconds timeout) const {
-    std::unique_lock<std::mutex> lock(snapshot_mutex_);
-    const bool newer = published_.wait_for(lock, timeout, [&] {
-        return snapshots_closed_ || (snapshot_ && snapshot_->version > version);
-    });
-    if (!newer || snapshots_closed_) return nullptr;
-    return snapshot_;
+SoundCallsFrom LiveSession::sound_calls_since(size_t first, size_t most) const {
+    std::lock_guard<std::mutex> lock(snapshot_mutex_);
+    const size_t oldest = sound_call_count_ - sound_calls_.size();
+    SoundCallsFrom from;
+    from.count = sound_call_count_;
+    from.first = std::min(std::max(first, oldest), sound_call_count_);
+    const auto begin = sound_calls_.begin() + static_cast<std::ptrdiff_t>(from.first - oldest);
+    const auto end = begin + static_cast<std::ptrdiff_t>(std::min(most, sound_call_count_ - from.first));
+    from.calls.assign(begin, end);
+    return from;
 }
 
-std::vector<SoundCall> LiveSession::sound_calls_since(size_t first) const {
+size_t LiveSession::sound_call_count() const {
     std::lock_guard<std::mutex> lock(snapshot_mutex_);
-    if (first >= sound_calls_.size()) return {};
-    return {sound_calls_.begin() + static_cast<std::ptrdiff_t>(first), sound_calls_.end()};
+    return sound_call_count_;
 }
 
-bool LiveSession::closed() const {
-    std::lock_guard<std::mutex> lock(snapshot_mutex_);
-    return snapshots_closed_;
-}
+}  // namespace kestrawing::live

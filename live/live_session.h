@@ -15,6 +15,12 @@
 
 #include "live/live_run.h"
 
+namespace kestrawing::live {
+
+// The sound library's calls a session keeps for pages that ask for past ones; older ones are
+// let go, their count kept.
+constexpr size_t largest_sound_call_log = 10000;
+
 // What every page sees after a frame. Immutable once published, so readers share it.
 struct LiveSnapshot {
     uint64_t version = 0;
@@ -24,13 +30,20 @@ struct LiveSnapshot {
     std::vector<FaceImage> faces;
 };
 
+// Calls from the log: `first` is the index of calls[0]; `count` every call made so far.
+struct SoundCallsFrom {
+    size_t first = 0;
+    size_t count = 0;
+    std::vector<SoundCall> calls;
+};
+
 class SessionClosed : public std::runtime_error {
 public:
     SessionClosed() : std::runtime_error("the session is closing") {}
 };
 
 // The one shared session. The module and its host belong to the thread that calls run(); the
-// HTTP threads hand it their work through on_host_thread() and read published snapshots.
+// server hands it work through post() or on_host_thread() and reads published snapshots.
 class LiveSession {
 public:
     LiveSession(LiveRun& run, bool paused);  // the run started
@@ -41,22 +54,23 @@ public:
     void run(const std::atomic<bool>& stop);
     void stop();
 
-    // Runs `work` on the host thread between frames and returns its result or rethrows its
-    // exception. Throws SessionClosed once the loop has ended.
+    // Runs `work` on the host thread between frames, without waiting for it. Throws
+    // SessionClosed once the loop has ended.
+    void post(std::function<void()> work);
+
+    // Runs `work` on the host thread and returns its result or rethrows its exception.
     template <class Work>
     auto on_host_thread(Work work) -> decltype(work()) {
         auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
         auto result = task->get_future();
-        {
-            std::lock_guard<std::mutex> lock(work_mutex_);
-            if (closed_) throw SessionClosed();
-            work_.push_back([task] { (*task)(); });
-        }
-        wake_.notify_one();
+        post([task] { (*task)(); });
         return result.get();
     }
 
-    // On the host thread only (inside on_host_thread).
+    // Called on the host thread after every publication; set before run().
+    void on_publish(std::function<void()> published) { on_publish_ = std::move(published); }
+
+    // On the host thread only (inside post or on_host_thread).
     LiveRun& live_run() { return run_; }
     const Frame& step_frame();  // one frame now, paused or not
     void set_paused(bool paused);
@@ -64,14 +78,13 @@ public:
 
     // Any thread.
     std::shared_ptr<const LiveSnapshot> latest() const;
-    // The first snapshot newer than `version`, or null after `timeout` or once closed.
-    std::shared_ptr<const LiveSnapshot> wait_newer(uint64_t version, std::chrono::milliseconds timeout) const;
-    // The sound library's calls from index `first` on.
-    std::vector<SoundCall> sound_calls_since(size_t first) const;
-    bool closed() const;
+    // At most `most` of the sound library's calls from index `first` on, or from the oldest kept.
+    SoundCallsFrom sound_calls_since(size_t first, size_t most) const;
+    size_t sound_call_count() const;
 
 private:
     void run_work();
+    void keep_calls(const std::vector<SoundCall>& calls);
     void publish();
     std::chrono::nanoseconds frame_period() const;
 
@@ -79,6 +92,7 @@ private:
     bool paused_;
     double speed_ = 1.0;
     std::atomic<bool> stop_requested_{false};
+    std::function<void()> on_publish_;
 
     mutable std::mutex work_mutex_;
     std::condition_variable wake_;
@@ -86,11 +100,12 @@ private:
     bool closed_ = false;
 
     mutable std::mutex snapshot_mutex_;
-    mutable std::condition_variable published_;
     std::shared_ptr<const LiveSnapshot> snapshot_;
-    std::vector<SoundCall> sound_calls_;  // the published ones
-    bool snapshots_closed_ = false;
+    std::deque<SoundCall> sound_calls_;  // the newest ones
+    size_t sound_call_count_ = 0;
 };
 
 constexpr double slowest_speed = 0.1;
 constexpr double fastest_speed = 10.0;
+
+}  // namespace kestrawing::live

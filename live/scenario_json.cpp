@@ -4,6 +4,8 @@
 #include "bench/token_names.h"
 #include "bench/trace_format.h"
 
+namespace kestrawing::live {
+
 using nlohmann::json;
 
 namespace {
@@ -62,3 +64,5 @@ json scenario_json(const Scenario& scenario) {
     root["events"] = std::move(events);
     return root;
 }
+
+}  // namespace kestrawing::live

@@ -7,6 +7,8 @@
 #include "bench/face_renderer.h"
 #include "bench/trace_format.h"
 
+namespace kestrawing::live {
+
 using nlohmann::json;
 
 namespace {
@@ -140,3 +142,5 @@ json sound_call_json(const SoundCall& call, size_t index) {
         entry["alias"] = call.alias;
     return entry;
 }
+
+}  // namespace kestrawing::live

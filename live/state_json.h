@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "bench/bitmap_set.h"
 #include "bench/scenario_driver.h"
 #include "host/sound_trace.h"
 
-#include <map>
+namespace kestrawing::live {
 
 // The boxes of a gauge's elements on the face: the whole box each covers, and the part of it
 // where it draws anything now, so that a point on the face can be told from the element seen
@@ -38,3 +40,5 @@ nlohmann::json gauge_json(const GaugeFrame& gauge, const ElementBoxes& boxes);
 nlohmann::json flag_names(uint32_t flags);
 
 nlohmann::json sound_call_json(const SoundCall& call, size_t index);
+
+}  // namespace kestrawing::live

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace kestrawing::live;
+
 struct LiveBench {
     LiveBench() {
         preload_gauge_sound(KESTRAWING_GAUGE_SOUND_PATH);

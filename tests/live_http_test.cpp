@@ -9,18 +9,20 @@
 #include <regex>
 #include <thread>
 
+#include <httplib.h>
 #include <unistd.h>
 
 #include "bench/bitmap_loading.h"
 #include "bench/face_renderer.h"
 #include "bench/gauge_sound_preload.h"
 #include "bench/png_file.h"
-#include "live/http_interface.h"
+#include "live/http_server.h"
 #include "live/state_json.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace kestrawing::live;
 using nlohmann::json;
 
 const TextRenderer& text_renderer() {
@@ -63,12 +65,9 @@ protected:
         run_ = std::make_unique<LiveRun>(*host_, std::move(start), bitmaps(), text_renderer());
         run_->start();
         session_ = std::make_unique<LiveSession>(*run_, true);
-        server_ = std::make_unique<httplib::Server>();
-        configure_live_server(*server_);
-        add_live_routes(*server_, *session_, page_, sounds);
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        listener_ = listen_in_background(*server_);
+        server_ = std::make_unique<LiveServer>(*session_, page_, sounds);
+        port_ = server_->bind("127.0.0.1", 0);
+        server_->start();
         loop_ = std::thread([this] { session_->run(never_); });
     }
 
@@ -78,11 +77,7 @@ protected:
         session_->stop();
         loop_.join();
         server_->stop();
-        listener_.join();
-        const size_t before = run_->sound_calls().size();
-        run_->finish();
-        std::vector<SoundCall> last(run_->sound_calls().begin() + static_cast<std::ptrdiff_t>(before),
-                                    run_->sound_calls().end());
+        std::vector<SoundCall> last = run_->finish();
         server_.reset();
         session_.reset();
         run_.reset();
@@ -109,7 +104,7 @@ protected:
     }
     json state(size_t since = 0) const { return get("/api/state?since=" + std::to_string(since)).second; }
     void events(const std::string& body) const { ASSERT_EQ(post("/api/events", body).first, 200) << body; }
-    int step() const { return post("/api/step", "").second.value("frame", -1); }
+    int step() const { return post("/api/step", "{}").second.value("frame", -1); }
 
     static const json& element(const json& state, const std::string& gauge, int number) {
         for (const json& entry : state["gauges"])
@@ -123,8 +118,8 @@ protected:
     std::unique_ptr<SubstituteHost> host_;
     std::unique_ptr<LiveRun> run_;
     std::unique_ptr<LiveSession> session_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread listener_, loop_;
+    std::unique_ptr<LiveServer> server_;
+    std::thread loop_;
     int port_ = 0;
 };
 

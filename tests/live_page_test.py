@@ -54,6 +54,26 @@ def stop_program(process):
     return process.returncode, output, errors
 
 
+def headless_chromium():
+    """Debian's headless Chromium through chromedriver, with a profile of its own to clean up."""
+    options = webdriver.ChromeOptions()
+    # Debian's by default; CHROMIUM and CHROMEDRIVER name a browser installed elsewhere.
+    options.binary_location = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
+    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--window-size=1400,1300", "--autoplay-policy=no-user-gesture-required", "--mute-audio"]:
+        options.add_argument(flag)
+    # The browser's own record of its requests, for the sound files the page fetches.
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    profile = tempfile.TemporaryDirectory()
+    options.add_argument(f"--user-data-dir={profile.name}")
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    driver = Service(executable_path=os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
+                     or "/usr/bin/chromedriver")
+    return webdriver.Chrome(service=driver, options=options), profile
+
+
 def port_of(address):
     return int(address.rstrip("/").rsplit(":", 1)[1])
 
@@ -103,21 +123,7 @@ class BrowserCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.process, cls.address = start_program(*cls.arguments, command=cls.command)
-        options = webdriver.ChromeOptions()
-        # Debian's by default; CHROMIUM and CHROMEDRIVER name a browser installed elsewhere.
-        options.binary_location = os.environ.get("CHROMIUM") or shutil.which("chromium") or "/usr/bin/chromium"
-        for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--window-size=1400,1300", "--autoplay-policy=no-user-gesture-required", "--mute-audio"]:
-            options.add_argument(flag)
-        # The browser's own record of its requests, for the sound files the page fetches.
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-        cls.profile = tempfile.TemporaryDirectory()
-        options.add_argument(f"--user-data-dir={cls.profile.name}")
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        cls.browser = webdriver.Chrome(service=Service(executable_path=os.environ.get("CHROMEDRIVER") or shutil.which("chromedriver")
-                                              or "/usr/bin/chromedriver"), options=options)
+        cls.browser, cls.profile = headless_chromium()
 
     @classmethod
     def tearDownClass(cls):

@@ -374,10 +374,14 @@ function logCalls(calls) {
 
 // ---- the stream ----
 
+// Scenario time a saved session can replay (24 hours).
+const longestScenario = 86400;
+
 function show(next) {
   state = next;
   $("#status").textContent = `frame ${state.frame} · ${state.time.toFixed(2)} s` +
-    (state.paused ? " · paused" : ` · ${state.speed}×`);
+    (state.paused ? " · paused" : ` · ${state.speed}×`) +
+    (state.time > longestScenario ? " · past 24 h: a saved scenario keeps the first 24 h, and no more events are taken" : "");
   $("#pause").textContent = state.paused ? "Run" : "Pause";
   if (document.activeElement !== $("#speed")) $("#speed").value = String(state.speed);
   $("#panel-visible").checked = state.panel_visible;
@@ -479,7 +483,7 @@ function onEnter(field, action) {
 
 function setUpHeader() {
   $("#pause").addEventListener("click", () => quietly(request("POST", "/api/control", { paused: !state?.paused })));
-  $("#step").addEventListener("click", () => quietly(request("POST", "/api/step")));
+  $("#step").addEventListener("click", () => quietly(request("POST", "/api/step", {})));
   $("#speed").addEventListener("change", () =>
     quietly(request("POST", "/api/control", { speed: Number($("#speed").value) })));
   $("#panel-visible").addEventListener("change", () =>

@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+#include "live/http_server.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+
+#include <array>
+#include <limits>
+#include <map>
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace kestrawing::live {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr size_t largest_request_head = 16 * 1024;
+// What a refused client may still send is read and dropped for this long, so that it sees the
+// answer rather than a reset connection.
+constexpr auto drain_time = std::chrono::seconds(2);
+// A page that sees nothing new for this long gets a comment.
+constexpr auto stream_keepalive = std::chrono::seconds(1);
+
+void set_common_fields(http::response_header<>& head) {
+    head.set("X-Content-Type-Options", "nosniff");
+    head.set(http::field::cache_control, "no-store");
+    head.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
+    head.set("X-Frame-Options", "DENY");
+}
+
+// The addresses a wildcard listen address is reached by: every address of this machine in its
+// family, as a Host header names them.
+std::set<std::string> interface_hosts(bool ipv6) {
+    std::set<std::string> hosts;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return hosts;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr) continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (entry->ifa_addr->sa_family == AF_INET) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+            if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) hosts.insert(text);
+        } else if (ipv6 && entry->ifa_addr->sa_family == AF_INET6) {
+            const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
+            if (inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text)) hosts.insert("[" + std::string(text) + "]");
+        }
+    }
+    freeifaddrs(list);
+    return hosts;
+}
+
+}  // namespace
+
+std::string random_token() {
+    std::array<unsigned char, 16> bytes{};
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("cannot read the system's random source for the token");
+        }
+        filled += static_cast<size_t>(got);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes) {
+        token += digits[byte >> 4];
+        token += digits[byte & 15];
+    }
+    return token;
+}
+
+// One client connection: its requests read one after the other (so pipelined ones are answered
+// in order) within a deadline each, or the page's frame stream.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(tcp::socket socket, LiveServer& server) : stream_(std::move(socket)), server_(server) {
+        ++server_.connections_;
+    }
+    ~Connection() { --server_.connections_; }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void start() { read_head(); }
+
+    // A stream's message goes out now or not at all: a page that does not read is let go when its
+    // send buffer is full, never waited for.
+    void send_frame(const std::string& message) {
+        beast::error_code error;
+        const size_t sent = stream_.socket().write_some(asio::buffer(message), error);
+        if (error || sent < message.size()) close();
+    }
+    bool open() const { return stream_.socket().is_open(); }
+
+    // The stream's place in the sound-call log: from the oldest call kept, so that a page opened
+    // later shows the log too, a part per frame.
+    size_t stream_calls = 0;
+
+private:
+    void read_head() {
+        parser_.emplace();
+        parser_->header_limit(largest_request_head);
+        // The body's size is judged from the head first.
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+        // One deadline for head and body together: a client trickling bytes gains nothing.
+        stream_.expires_after(request_deadline);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code error, size_t) { self->on_head(error); });
+    }
+
+    void on_head(beast::error_code error) {
+        if (error) return on_read_error(error);
+        const auto& head = parser_->get();
+        version_ = head.version();
+        keep_alive_ = head.keep_alive();
+        target_ = split_target(std::string(head.target()));
+        const auto declared = parser_->content_length();
+        const std::optional<uint64_t> length = declared ? std::optional<uint64_t>(*declared) : std::nullopt;
+        if (const auto refusal = server_.checks_->check(head, target_, length, parser_->chunked()))
+            return refuse(refusal->status, refusal->message);
+        cookie_ = server_.checks_->token_cookie(target_);
+        if (parser_->is_done()) return handle();
+        parser_->body_limit(largest_request_body);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code failed, size_t) {
+                             if (failed) return self->on_read_error(failed);
+                             self->handle();
+                         });
+    }
+
+    void on_read_error(beast::error_code error) {
+        if (error == http::error::body_limit)
+            return refuse(http::status::payload_too_large,
+                          "request: the body is larger than " + std::to_string(largest_request_body) +
+                              " bytes: the chunked body passed that");
+        if (error == http::error::header_limit)
+            return refuse(http::status::request_header_fields_too_large,
+                          "request: the head is larger than " + std::to_string(largest_request_head) + " bytes");
+        // A client that hung up, or whose deadline passed (the stream closed it), gets no answer.
+        if (error.category() != http::make_error_code(http::error::bad_method).category() ||
+            error == http::error::end_of_stream || error == http::error::partial_message)
+            return close();
+        refuse(http::status::bad_request, "request: not a well-formed HTTP request: " + error.message());
+    }
+
+    void handle() {
+        const Request request{parser_->get(), target_};
+        if (server_.routes_.is_stream(request)) return start_stream();
+        server_.routes_.answer(request, [self = shared_from_this()](std::function<Answer()> make) {
+            asio::post(self->stream_.get_executor(), [self, make = std::move(make)] { self->write(make()); });
+        });
+    }
+
+    void refuse(http::status status, const std::string& message) {
+        keep_alive_ = false;
+        write(error_answer(status, message));
+    }
+
+    template <class Body>
+    void send(std::shared_ptr<http::response<Body>> response, Answer& answer) {
+        if (!answer.type.empty()) response->set(http::field::content_type, answer.type);
+        set_common_fields(*response);
+        for (const auto& [name, value] : answer.fields) response->set(name, value);
+        if (cookie_) response->set(http::field::set_cookie, *cookie_);
+        response->keep_alive(keep_alive_);
+        response->prepare_payload();
+        stream_.expires_after(answer_deadline);
+        http::async_write(stream_, *response, [self = shared_from_this(), response, held = std::move(answer.held)](
+                                                  beast::error_code error, size_t) {
+            if (error) return self->close();
+            if (!self->keep_alive_) return self->finish();
+            self->read_head();
+        });
+    }
+
+    void write(Answer answer) {
+        if (answer.file.is_open()) {
+            auto response = std::make_shared<http::response<http::file_body>>(answer.status, version_);
+            response->body() = std::move(answer.file);
+            return send(response, answer);
+        }
+        auto response = std::make_shared<http::response<http::string_body>>(answer.status, version_);
+        response->body() = std::move(answer.body);
+        send(response, answer);
+    }
+
+    void start_stream() {
+        stream_.expires_never();
+        beast::error_code error;
+        stream_.socket().non_blocking(true, error);
+        server_.streams_.push_back(weak_from_this());
+        std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
+            "X-Content-Type-Options: nosniff\r\nConnection: close\r\n";
+        if (cookie_) head += "Set-Cookie: " + *cookie_ + "\r\n";
+        send_frame(head + "\r\n" + server_.routes_.stream_message(*server_.session_.latest(), stream_calls));
+        watch_stream();
+    }
+
+    // A stream's client sends nothing more; reading shows when it hangs up.
+    void watch_stream() {
+        stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code error, size_t) {
+            if (error) return self->close();
+            self->watch_stream();
+        });
+    }
+
+    void finish() {
+        beast::error_code error;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, error);
+        stream_.expires_after(drain_time);
+        drain();
+    }
+
+    void drain() {
+        stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code error, size_t) {
+            if (error) return self->close();
+            self->drain();
+        });
+    }
+
+    void close() {
+        beast::error_code error;
+        stream_.socket().close(error);
+    }
+
+    beast::tcp_stream stream_;
+    LiveServer& server_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    Target target_;
+    unsigned version_ = 11;
+    bool keep_alive_ = false;
+    std::optional<std::string> cookie_;
+    std::array<char, 4096> scratch_{};
+};
+
+LiveServer::LiveServer(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
+    : acceptor_(io_), idle_timer_(io_), session_(session), routes_(session, page, std::move(sound_folder)) {
+    // Frames are published on the host thread; the streams are fed on the server's.
+    session_.on_publish([this] {
+        if (!broadcast_pending_.exchange(true))
+            asio::post(io_, [this] {
+                broadcast_pending_ = false;
+                broadcast();
+            });
+    });
+}
+
+LiveServer::~LiveServer() {
+    stop();
+    session_.on_publish({});
+}
+
+int LiveServer::bind(const std::string& address, int port) {
+    const bool bracketed = address.size() > 2 && address.front() == '[' && address.back() == ']';
+    const std::string name = bracketed ? address.substr(1, address.size() - 2) : address;
+    const std::string not_ours = "the address is not one of this machine's (see --listen)";
+    beast::error_code error;
+    asio::ip::address ip = asio::ip::make_address(name, error);
+    if (error) {
+        // A name of this machine, such as localhost.
+        tcp::resolver resolver(io_);
+        const auto found = resolver.resolve(name, "", tcp::resolver::passive, error);
+        if (error || found.empty()) throw ListenError(false, not_ours);
+        ip = found.begin()->endpoint().address();
+    }
+    const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+    acceptor_.open(endpoint.protocol(), error);
+    // Reuse of an address in TIME_WAIT only, never a port another program holds.
+    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor_.bind(endpoint, error);
+    if (error) {
+        beast::error_code ignored;
+        acceptor_.close(ignored);
+        if (error == asio::error::address_in_use)
+            throw ListenError(true, "the port is in use by another program (choose one with --port)");
+        throw ListenError(false, not_ours);
+    }
+    acceptor_.listen(asio::socket_base::max_listen_connections);
+
+    std::set<std::string> hosts = {ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string()};
+    if (ip.to_string() != name) hosts.insert(name);  // the name it was given
+    if (ip.is_unspecified()) hosts.merge(interface_hosts(ip.is_v6()));
+    if (!ip.is_loopback()) token_ = random_token();
+    const int bound = acceptor_.local_endpoint().port();
+    checks_.emplace(std::move(hosts), bound, token_);
+    return bound;
+}
+
+void LiveServer::start() {
+    accept();
+    keep_streams_alive();
+    thread_ = std::thread([this] { io_.run(); });
+}
+
+void LiveServer::stop() {
+    io_.stop();
+    if (thread_.joinable()) thread_.join();
+    beast::error_code error;
+    acceptor_.close(error);
+}
+
+void LiveServer::accept() {
+    acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted) return;
+        if (error) {
+            // Out of descriptors, say: try again shortly rather than spin.
+            auto retry = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(50));
+            retry->async_wait([this, retry](beast::error_code) { accept(); });
+            return;
+        }
+        if (connections_ < largest_connection_count) {
+            std::make_shared<Connection>(std::move(socket), *this)->start();
+        } else {
+            static const std::string body =
+                R"({"error": "the server has )" + std::to_string(largest_connection_count) +
+                R"( connections open, the most it takes; try again later"})";
+            static const std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                                            "X-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n"
+                                            "Connection: close\r\nContent-Length: " +
+                                            std::to_string(body.size()) + "\r\n\r\n" + body;
+            beast::error_code ignored;
+            socket.non_blocking(true, ignored);
+            socket.write_some(asio::buffer(busy), ignored);
+            // What the client sent already is read, so that closing does not reset the answer away.
+            std::array<char, 4096> sent{};
+            socket.read_some(asio::buffer(sent), ignored);
+            socket.shutdown(tcp::socket::shutdown_both, ignored);
+            socket.close(ignored);
+        }
+        accept();
+    });
+}
+
+void LiveServer::broadcast() {
+    const auto snapshot = session_.latest();
+    if (!snapshot || snapshot->version == streamed_version_) return;
+    streamed_version_ = snapshot->version;
+    streamed_since_idle_ = true;
+    // Streams at the same place in the sound-call log share one message.
+    std::map<size_t, std::pair<std::string, size_t>> messages;
+    std::vector<std::weak_ptr<Connection>> live;
+    for (const auto& weak : streams_) {
+        const auto stream = weak.lock();
+        if (!stream || !stream->open()) continue;
+        auto found = messages.find(stream->stream_calls);
+        if (found == messages.end()) {
+            size_t next = stream->stream_calls;
+            std::string message = routes_.stream_message(*snapshot, next);
+            found = messages.emplace(stream->stream_calls, std::make_pair(std::move(message), next)).first;
+        }
+        stream->stream_calls = found->second.second;
+        stream->send_frame(found->second.first);
+        if (stream->open()) live.push_back(weak);
+    }
+    streams_.swap(live);
+}
+
+void LiveServer::keep_streams_alive() {
+    if (!streamed_since_idle_)
+        for (const auto& weak : streams_)
+            if (const auto stream = weak.lock(); stream && stream->open()) stream->send_frame(": idle\n\n");
+    streamed_since_idle_ = false;
+    idle_timer_.expires_after(stream_keepalive);
+    idle_timer_.async_wait([this](beast::error_code error) {
+        if (!error) keep_streams_alive();
+    });
+}
+
+}  // namespace kestrawing::live

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio.hpp>
+
+#include "live/request_checks.h"
+#include "live/routes.h"
+
+namespace kestrawing::live {
+
+// Every connection, the page's streams among them, up to this many; more are refused at once.
+constexpr size_t largest_connection_count = 512;
+// A request's head and body together must arrive within this, however slowly it trickles.
+constexpr auto request_deadline = std::chrono::seconds(10);
+// An answer must be taken within this, or the connection is dropped.
+constexpr auto answer_deadline = std::chrono::seconds(30);
+
+class ListenError : public std::runtime_error {
+public:
+    ListenError(bool in_use, const std::string& what) : std::runtime_error(what), in_use(in_use) {}
+    bool in_use;  // the port is taken; otherwise the address is not one of this machine's
+};
+
+class Connection;
+
+// The live page's HTTP server: one event loop on a thread of its own for every connection, so
+// that no client, however slow, holds up another or the session's frames.
+class LiveServer {
+public:
+    LiveServer(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder);
+    ~LiveServer();
+    LiveServer(const LiveServer&) = delete;
+    LiveServer& operator=(const LiveServer&) = delete;
+
+    // Binds `address` (a numeric address, IPv6 with or without brackets) and `port` (0: any
+    // free one); returns the port. Off the loopback address every request needs a token, made
+    // here. Throws ListenError.
+    int bind(const std::string& address, int port);
+    // The token requests must carry, when one is needed.
+    const std::optional<std::string>& token() const { return token_; }
+    // Serves on the server's thread.
+    void start();
+    // Stops at once, whatever clients do, and closes every connection.
+    void stop();
+
+private:
+    friend class Connection;
+    void accept();
+    void broadcast();
+    void keep_streams_alive();
+
+    // Before the event loop: connections it still holds when it goes count themselves off here.
+    size_t connections_ = 0;
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer idle_timer_;
+    LiveSession& session_;
+    LiveRoutes routes_;
+    std::optional<RequestChecks> checks_;
+    std::optional<std::string> token_;
+    std::thread thread_;
+    std::atomic<bool> broadcast_pending_{false};
+    // Only on the server's thread:
+    std::vector<std::weak_ptr<Connection>> streams_;
+    uint64_t streamed_version_ = 0;
+    bool streamed_since_idle_ = false;
+};
+
+// A random token of 128 bits in hex, from the system's random source.
+std::string random_token();
+
+}  // namespace kestrawing::live

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <boost/beast/http.hpp>
+
+namespace kestrawing::live {
+
+namespace http = boost::beast::http;
+
+// Request bodies are small JSON; anything larger is refused as soon as it shows.
+constexpr size_t largest_request_body = 64 * 1024;
+
+// A request refused before any route sees it.
+struct Refusal {
+    http::status status;
+    std::string message;
+};
+
+// A request target split into its path (as sent) and its query (decoded).
+struct Target {
+    std::string path;
+    std::map<std::string, std::string> query;
+};
+Target split_target(const std::string& target);
+
+// Texts a client sent, quoted for a message: control characters and NUL escaped as in JSON.
+std::string quoted(const std::string& text, size_t longest = 40);
+
+// Who may use the session. The page drives a process on this machine, so a request must name
+// one of our own addresses as its host (a page of another site that rebinds its name to
+// 127.0.0.1 names its own), must not come from another origin's page, and must be JSON (a form
+// or a no-cors fetch of another site can send neither that type nor another origin's headers).
+// Off the loopback address it must also carry the token printed at start.
+class RequestChecks {
+public:
+    // `hosts`: the addresses the server is reached by, as a Host header names them without the
+    // port (IPv6 in brackets). `token`: required when present.
+    RequestChecks(std::set<std::string> hosts, int port, std::optional<std::string> token);
+
+    // Everything that can be judged from the head: host, token, method, origin, encoding, type
+    // and framing of the body.
+    std::optional<Refusal> check(const http::request_header<>& head, const Target& target,
+                                 std::optional<uint64_t> content_length, bool chunked) const;
+    // The cookie that keeps the token after a first visit with it in the query.
+    std::optional<std::string> token_cookie(const Target& target) const;
+
+private:
+    bool allowed_host(const std::string& host) const;
+    bool has_token(const http::request_header<>& head, const Target& target) const;
+
+    std::set<std::string> hosts_;
+    int port_;
+    std::optional<std::string> token_;
+};
+
+constexpr const char* token_cookie_name = "kestrawing_token";
+
+}  // namespace kestrawing::live

@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: MIT
+#include "live/routes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "bench/scenario.h"
+#include "bench/strict_json.h"
+#include "live/scenario_json.h"
+#include "live/state_json.h"
+
+namespace kestrawing::live {
+
+using nlohmann::json;
+
+namespace {
+
+// Messages name the request as a scenario message names its file.
+constexpr const char* request_source = "request";
+
+// Texts come from the module's buffers: a byte that is not UTF-8 is shown, not fatal.
+std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+json parse_object(const std::string& body) {
+    const json object = parse_strict_json(body, request_source);
+    if (!object.is_object())
+        throw ScenarioError(std::string(request_source) + ": /: expected an object, got " + object.dump().substr(0, 40));
+    return object;
+}
+
+std::string parameter(const Request& request, const char* name) {
+    const auto found = request.target.query.find(name);
+    return found == request.target.query.end() ? std::string() : found->second;
+}
+
+int whole_number(const Request& request, const char* name) {
+    const std::string text = parameter(request, name);
+    static const std::regex number("-?[0-9]{1,6}");
+    if (!std::regex_match(text, number))
+        throw ScenarioError(std::string(request_source) + ": " + name + ": expected a whole number of pixels, got " +
+                            quoted(text));
+    return std::stoi(text);
+}
+
+std::optional<size_t> since_parameter(const Request& request) {
+    if (!request.target.query.count("since")) return std::nullopt;
+    const std::string text = parameter(request, "since");
+    static const std::regex number("[0-9]{1,15}");
+    if (!std::regex_match(text, number))
+        throw ScenarioError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
+                            quoted(text));
+    return std::stoull(text);
+}
+
+// Every route answers its own failures in one form.
+template <class Work>
+void answering_failures(const Reply& reply, Work work) {
+    try {
+        work();
+    } catch (const ScenarioError& error) {
+        reply([message = std::string(error.what())] { return error_answer(http::status::bad_request, message); });
+    } catch (const SessionFull& error) {
+        reply([message = std::string(error.what())] { return error_answer(http::status::conflict, message); });
+    } catch (const SessionClosed& error) {
+        reply([message = std::string(error.what())] {
+            return error_answer(http::status::service_unavailable, message);
+        });
+    }
+}
+
+Answer text_answer(std::string body, const char* type) {
+    Answer answer;
+    answer.type = type;
+    answer.body = std::move(body);
+    return answer;
+}
+
+}  // namespace
+
+PageFiles read_page_files(const std::filesystem::path& folder) {
+    return {read_file(folder / "index.html"), read_file(folder / "page.css"), read_file(folder / "page.js")};
+}
+
+Answer json_answer(const json& body, http::status status) {
+    Answer answer = text_answer(json_text(body), "application/json");
+    answer.status = status;
+    return answer;
+}
+
+Answer error_answer(http::status status, const std::string& message) {
+    return json_answer({{"error", message}}, status);
+}
+
+LiveRoutes::LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
+    : session_(session), page_(page), sound_folder_(std::move(sound_folder)), background_([this] { background_loop(); }) {}
+
+LiveRoutes::~LiveRoutes() {
+    {
+        std::lock_guard<std::mutex> lock(background_mutex_);
+        background_stop_ = true;
+    }
+    background_wake_.notify_one();
+    background_.join();
+}
+
+void LiveRoutes::in_background(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(background_mutex_);
+        background_work_.push_back(std::move(work));
+    }
+    background_wake_.notify_one();
+}
+
+void LiveRoutes::background_loop() {
+    std::unique_lock<std::mutex> lock(background_mutex_);
+    while (true) {
+        background_wake_.wait(lock, [this] { return background_stop_ || !background_work_.empty(); });
+        if (background_stop_) return;
+        const std::function<void()> work = std::move(background_work_.front());
+        background_work_.pop_front();
+        lock.unlock();
+        work();
+        lock.lock();
+    }
+}
+
+bool LiveRoutes::is_stream(const Request& request) const {
+    return request.message.method() == http::verb::get && request.target.path == "/api/stream";
+}
+
+void LiveRoutes::answer(const Request& request, const Reply& reply) {
+    const std::string& path = request.target.path;
+    static const std::regex face_path(R"(/api/face/([A-Za-z0-9_]+)\.png)");
+    // The file name is rebuilt from the number, so nothing of the request reaches the path.
+    static const std::regex sound_path(R"(/sounds/SND([1-9][0-9]{0,2})\.wav)");
+    std::smatch match;
+    if (request.message.method() == http::verb::get) {
+        if (path == "/") return page_file(page_.html, "text/html; charset=utf-8", reply);
+        if (path == "/page.css") return page_file(page_.css, "text/css; charset=utf-8", reply);
+        if (path == "/page.js") return page_file(page_.js, "text/javascript; charset=utf-8", reply);
+        if (path == "/api/state") return state(request, reply);
+        if (path == "/api/scenario") return scenario(reply);
+        if (path == "/api/hover") return hover(request, reply);
+        if (std::regex_match(path, match, face_path)) return face(match[1], reply);
+        if (sound_folder_ && std::regex_match(path, match, sound_path)) return sound(match[1], reply);
+    } else {
+        if (path == "/api/events") return events(request, reply);
+        if (path == "/api/control") return control(request, reply);
+        if (path == "/api/step") return step(reply);
+    }
+    // The raw target: the parser let no control character into it.
+    reply([path] { return error_answer(http::status::not_found, "no such path: " + path.substr(0, 200)); });
+}
+
+void LiveRoutes::page_file(const std::string& content, const char* type, const Reply& reply) {
+    reply([&content, type] { return text_answer(content, type); });
+}
+
+void LiveRoutes::on_host(const Reply& reply, std::function<std::function<Answer()>()> work) {
+    answering_failures(reply, [&] {
+        session_.post([reply, work = std::move(work)] { answering_failures(reply, [&] { reply(work()); }); });
+    });
+}
+
+std::string LiveRoutes::state_text(const LiveSnapshot& snapshot, const SoundCallsFrom& calls) {
+    if (snapshot.version != state_version_) {
+        state_text_ = json_text(*snapshot.state);
+        state_text_.pop_back();  // the closing brace: the page's fields follow
+        state_version_ = snapshot.version;
+    }
+    json list = json::array();
+    for (size_t i = 0; i < calls.calls.size(); ++i) list.push_back(sound_call_json(calls.calls[i], calls.first + i));
+    const json more = {{"paused", snapshot.paused},
+                       {"speed", snapshot.speed},
+                       {"sounds_served", sound_folder_.has_value()},
+                       {"sound_calls", std::move(list)},
+                       {"sound_call_count", calls.count}};
+    std::string text = json_text(more);
+    text[0] = ',';
+    return state_text_ + text;
+}
+
+std::string LiveRoutes::stream_message(const LiveSnapshot& snapshot, size_t& calls) {
+    const SoundCallsFrom from = session_.sound_calls_since(calls, largest_calls_per_answer);
+    calls = from.first + from.calls.size();
+    return "data: " + state_text(snapshot, from) + "\n\n";
+}
+
+void LiveRoutes::state(const Request& request, const Reply& reply) {
+    answering_failures(reply, [&] {
+        // Without "since" a page wants the state now, not the whole history.
+        const size_t since = since_parameter(request).value_or(session_.sound_call_count());
+        const auto snapshot = session_.latest();
+        std::string text = state_text(*snapshot, session_.sound_calls_since(since, largest_calls_per_answer));
+        reply([text = std::move(text)]() mutable { return text_answer(std::move(text), "application/json"); });
+    });
+}
+
+void LiveRoutes::events(const Request& request, const Reply& reply) {
+    answering_failures(reply, [&] {
+        auto events = std::make_shared<std::vector<ScenarioEvent>>(
+            parse_untimed_events(request.message.body(), request_source));
+        on_host(reply, [this, events] {
+            const size_t count = events->size();
+            session_.live_run().queue(std::move(*events), request_source);
+            const int64_t frame = session_.live_run().frame_index() + 1;
+            return [count, frame] { return json_answer({{"accepted", count}, {"frame", frame}}); };
+        });
+    });
+}
+
+// POST /api/control: {"paused": true|false, "speed": number}, each optional.
+void LiveRoutes::control(const Request& request, const Reply& reply) {
+    answering_failures(reply, [&] {
+        const json body = parse_object(request.message.body());
+        const std::string at = std::string(request_source) + ": /";
+        for (const auto& item : body.items())
+            if (item.key() != "paused" && item.key() != "speed")
+                throw ScenarioError(at + item.key() + ": unknown field; expected one of paused, speed");
+        if (body.contains("paused") && !body["paused"].is_boolean())
+            throw ScenarioError(at + "paused: expected true or false, got " + body["paused"].dump().substr(0, 40));
+        if (body.contains("speed")) {
+            const json& speed = body["speed"];
+            if (!speed.is_number() || !(speed.get<double>() >= slowest_speed && speed.get<double>() <= fastest_speed))
+                throw ScenarioError(at + "speed: expected a number from 0.1 to 10, got " + speed.dump().substr(0, 40));
+        }
+        on_host(reply, [this, body] {
+            if (body.contains("paused")) session_.set_paused(body["paused"].get<bool>());
+            if (body.contains("speed")) session_.set_speed(body["speed"].get<double>());
+            const auto snapshot = session_.latest();
+            return [paused = snapshot->paused, speed = snapshot->speed] {
+                return json_answer({{"paused", paused}, {"speed", speed}});
+            };
+        });
+    });
+}
+
+void LiveRoutes::step(const Reply& reply) {
+    on_host(reply, [this] {
+        const int64_t frame = session_.step_frame().index;
+        return [frame] { return json_answer({{"frame", frame}}); };
+    });
+}
+
+void LiveRoutes::scenario(const Reply& reply) {
+    // Each one under way holds a copy of the session's events.
+    if (*scenarios_pending_ >= most_scenarios_pending)
+        return reply([] {
+            return error_answer(http::status::service_unavailable,
+                                "the session is being saved for " + std::to_string(most_scenarios_pending) +
+                                    " requests already; try again");
+        });
+    // Its place is given back when the answer is sent, which may be after the routes are gone.
+    ++*scenarios_pending_;
+    const std::shared_ptr<void> place(nullptr, [pending = scenarios_pending_](void*) { --*pending; });
+    answering_failures(reply, [&] {
+        session_.post([this, reply, place] {
+            // Only the copy is made on the host thread; the text is written in the background.
+            auto recorded = std::make_shared<const Scenario>(session_.live_run().recorded());
+            in_background([reply, recorded, place] {
+                auto text = std::make_shared<std::string>(json_text(scenario_json(*recorded)));
+                reply([text, place, name = recorded->name] {
+                    Answer answer = text_answer(std::move(*text), "application/json");
+                    answer.held = place;
+                    answer.fields.emplace_back(http::field::content_disposition,
+                                               "attachment; filename=\"" + name + ".json\"");
+                    return answer;
+                });
+            });
+        });
+    });
+}
+
+void LiveRoutes::hover(const Request& request, const Reply& reply) {
+    answering_failures(reply, [&] {
+        const std::string gauge = parameter(request, "gauge");
+        const PixelPoint point = {whole_number(request, "x"), whole_number(request, "y")};
+        on_host(reply, [this, gauge, point] {
+            json answer = session_.live_run().hover(gauge, point);
+            return [answer] { return json_answer(answer); };
+        });
+    });
+}
+
+void LiveRoutes::face(const std::string& gauge, const Reply& reply) {
+    const auto snapshot = session_.latest();
+    for (const FaceImage& face : snapshot->faces) {
+        if (face.gauge != gauge || !face.png) continue;
+        return reply([png = face.png] { return text_answer(*png, "image/png"); });
+    }
+    reply([gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + quoted(gauge)); });
+}
+
+void LiveRoutes::sound(const std::string& number, const Reply& reply) {
+    const int channel = std::stoi(number);
+    const std::string name = "SND" + std::to_string(channel) + ".wav";
+    const auto missing = [&reply, name](const std::string& why) {
+        reply([message = "no sound " + name + why] { return error_answer(http::status::not_found, message); });
+    };
+    if (channel > sound_channel_count) return missing("");
+    // Not blocking on open: a FIFO of that name must not hold the server.
+    const std::string path = (*sound_folder_ / name).string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return missing("");
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return missing(": it is not a regular file");
+    }
+    if (static_cast<uint64_t>(status.st_size) > largest_sound_file) {
+        ::close(fd);
+        return missing(": it is larger than " + std::to_string(largest_sound_file) + " bytes");
+    }
+    boost::beast::file_posix file;
+    file.native_handle(fd);
+    auto answer = std::make_shared<Answer>();
+    boost::beast::error_code error;
+    answer->file.reset(std::move(file), error);
+    if (error) return missing(": " + error.message());
+    answer->type = "audio/wav";
+    reply([answer] { return std::move(*answer); });
+}
+
+}  // namespace kestrawing::live
