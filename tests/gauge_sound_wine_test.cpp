@@ -96,6 +96,9 @@ TEST_F(OurGaugeSound, TheModuleBindsItAndEveryCommandFrameReturnsWithinAMillisec
     ASSERT_NE(GetModuleHandleA("GaugeSound"), nullptr);
     GetModuleFileNameA(GetModuleHandleA("GaugeSound"), bound, MAX_PATH);
     ASSERT_TRUE(same_file(bound, KESTRAWING_OUR_GAUGE_SOUND)) << bound;
+    // The loading frame has passed; the library's thread loads the audio drivers once, now, as
+    // the simulator goes on drawing its frames.
+    Sleep(300);
 
     // The 20 MB loop, a short sound, a broken and a missing file, a replacement, a loop and its
     // stop, the stop-all, and the big loop again, which the pre-kill finds playing.

@@ -1,19 +1,19 @@
 # SPDX-License-Identifier: MIT
 # Checks what the built module shows the loader: it exports exactly Linkage and ImportTable and,
 # as a PE file, needs no DLL beyond KERNEL32 and the C runtime that ships with Windows. Another
-# library of ours gives its own lists (EXPORTS sorted; IMPORTS compared ignoring case, as Windows'
-# loader does).
-#   cmake -DMODULE=<file> -DOBJDUMP=<objdump> [-DEXPORTS=a;b -DIMPORTS=x;y] -P module_file_check.cmake   (PE)
+# library of ours gives its own lists, comma-separated (EXPORTS sorted; IMPORTS compared ignoring
+# case, as Windows' loader does).
+#   cmake -DMODULE=<file> -DOBJDUMP=<objdump> [-DEXPORTS=a,b -DIMPORTS=x,y] -P module_file_check.cmake   (PE)
 #   cmake -DMODULE=<file> -DNM=<nm> -P module_file_check.cmake             (ELF)
 cmake_minimum_required(VERSION 3.25)
 
 set(expected_exports ImportTable Linkage)
 set(allowed_imports KERNEL32.dll msvcrt.dll)
 if(DEFINED EXPORTS)
-  set(expected_exports ${EXPORTS})
+  string(REPLACE "," ";" expected_exports "${EXPORTS}")
 endif()
 if(DEFINED IMPORTS)
-  set(allowed_imports ${IMPORTS})
+  string(REPLACE "," ";" allowed_imports "${IMPORTS}")
 endif()
 string(TOUPPER "${allowed_imports}" allowed_folded)
 

@@ -3,7 +3,7 @@
 # it: its files and checksums, the gauge file as the loader sees it and without debug sections,
 # the same traces under wine as the unstripped file, the XML example; then that a second run
 # replaces its own outputs with the same bytes and that a file not its own stops it untouched.
-# -D PACKAGE=tools/package MODULE=... VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
+# -D PACKAGE=tools/package MODULE=... GAUGE_SOUND=GaugeSound.dll VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
 #    SCENARIOS="a.json;b.json" TESTS=<tests folder> PE_CHECK=tools/pe-header-check
 cmake_minimum_required(VERSION 3.25)
 
@@ -26,7 +26,8 @@ set(unpacked "${OUT}/unpacked")
 file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${unpacked}")
 file(GLOB_RECURSE listed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT listed)
-set(expected_files Kestrawing.gau KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE SHA256SUMS USER-GUIDE.txt)
+set(expected_files GaugeSound/GaugeSound.dll GaugeSound/README.txt Kestrawing.gau
+  KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE SHA256SUMS USER-GUIDE.txt)
 list(TRANSFORM expected_files PREPEND "${folder}/")
 if(NOT listed STREQUAL expected_files)
   message(FATAL_ERROR "${archive} holds [${listed}], expected [${expected_files}]")
@@ -70,6 +71,12 @@ debug_sections("${debug_file}" kept_debug)
 if(NOT ".debug_info" IN_LIST kept_debug)
   message(FATAL_ERROR "${debug_file} holds no .debug_info section")
 endif()
+
+# Our GaugeSound.dll as built, with its three entries and nothing else.
+checked_run(${CMAKE_COMMAND} -E compare_files "${release}/GaugeSound/GaugeSound.dll" "${GAUGE_SOUND}")
+checked_run(${CMAKE_COMMAND} -DMODULE=${release}/GaugeSound/GaugeSound.dll -DOBJDUMP=${OBJDUMP}
+  -DEXPORTS=GaugePlaySound,GaugeStopSound,TerminateSounds -DIMPORTS=KERNEL32.dll,WINMM.dll,msvcrt.dll
+  -P "${TESTS}/module_file_check.cmake")
 
 # The shipped file and the unstripped one leave the same traces.
 set(ENV{WINEDEBUG} -all)
@@ -115,6 +122,8 @@ file(CREATE_LINK "${OUT}/nowhere" "${OUT}/gone" SYMBOLIC)
 refused("kestrawing-trace.exe: export table: expected a 32-bit gauge module exporting Linkage and ImportTable"
   --module "${TRACE}" --out "${refused_out}")
 refused("expected the module file [(]--module[)], found a folder" --module "${OUT}" --out "${refused_out}")
+refused("Kestrawing.gau: export table: expected a 32-bit library exporting exactly GaugePlaySound, GaugeStopSound"
+  --module "${MODULE}" --gauge-sound "${MODULE}" --out "${refused_out}")
 refused("argument --out: expected a path, got an empty one" --module "${MODULE}" --out=)
 refused("gone: is a link to nothing" --module "${MODULE}" --out "${OUT}/gone")
 refused("${folder}[.]zip/x: expected a folder for the package that can be made"

@@ -9,14 +9,13 @@ CommandQueue& command_queue() {
 }
 
 void CommandQueue::open() {
-    InitializeCriticalSection(&lock_);
-    wake_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    InitializeCriticalSection(&callers_);
+    // Started now, under the loader lock, which it waits for before it runs: no call on the gauge
+    // thread pays for a thread's start unless the thread ended since.
+    thread_running_ = start_thread();
 }
 
-void CommandQueue::close() {
-    if (wake_) CloseHandle(wake_);
-    DeleteCriticalSection(&lock_);
-}
+void CommandQueue::close() { DeleteCriticalSection(&callers_); }
 
 bool CommandQueue::start_thread() {
     // The thread holds a reference of its own, so the library stays loaded until the thread has
@@ -35,39 +34,42 @@ bool CommandQueue::start_thread() {
 }
 
 bool CommandQueue::push(const SoundCommand& command) {
-    EnterCriticalSection(&lock_);
-    if (command.kind == SoundCommand::terminate) count_ = 0;
-    const bool fits = count_ < capacity && (thread_running_ || command.kind == SoundCommand::play);
-    if (fits) {
-        ring_[(head_ + count_) % capacity] = command;
-        ++count_;
-        if (!thread_running_) thread_running_ = start_thread();
-        if (!thread_running_) count_ = 0;
+    EnterCriticalSection(&callers_);
+    const size_t tail = tail_.load(std::memory_order_relaxed);
+    const bool full = tail - head_.load(std::memory_order_acquire) >= capacity;
+    bool accepted = !full;
+    if (!full) {
+        ring_[tail % capacity] = command;
+        tail_.store(tail + 1, std::memory_order_release);
+    } else if (command.kind == SoundCommand::terminate) {
+        overflow_terminate_.store(true, std::memory_order_release);
+        accepted = true;
     }
-    const bool accepted = fits && thread_running_;
-    LeaveCriticalSection(&lock_);
-    if (accepted) SetEvent(wake_);
-    // A stop or terminate with no thread running has nothing to end: done.
-    return accepted || command.kind != SoundCommand::play;
+    if (accepted && !thread_running_) thread_running_ = start_thread();
+    LeaveCriticalSection(&callers_);
+    return accepted;
 }
 
 bool CommandQueue::pop(SoundCommand& command) {
-    EnterCriticalSection(&lock_);
-    const bool found = count_ > 0;
-    if (found) {
-        command = ring_[head_];
-        head_ = (head_ + 1) % capacity;
-        --count_;
-    }
-    LeaveCriticalSection(&lock_);
-    return found;
+    const size_t head = head_.load(std::memory_order_relaxed);
+    if (head == tail_.load(std::memory_order_acquire)) return false;
+    command = ring_[head % capacity];
+    head_.store(head + 1, std::memory_order_release);
+    return true;
+}
+
+bool CommandQueue::take_overflow_terminate() {
+    if (!overflow_terminate_.exchange(false, std::memory_order_acq_rel)) return false;
+    head_.store(tail_.load(std::memory_order_acquire), std::memory_order_release);
+    return true;
 }
 
 bool CommandQueue::finish_thread() {
-    EnterCriticalSection(&lock_);
-    const bool idle = count_ == 0;
+    EnterCriticalSection(&callers_);
+    const bool idle = head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_relaxed) &&
+                      !overflow_terminate_.load(std::memory_order_relaxed);
     if (idle) thread_running_ = false;
-    LeaveCriticalSection(&lock_);
+    LeaveCriticalSection(&callers_);
     return idle;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstddef>
 
 namespace gauge_sound {
@@ -14,34 +15,38 @@ struct SoundCommand {
     bool loop = false;
 };
 
-// The calls waiting for the library's thread, in a fixed ring: the gauge thread only copies a
-// command in under a short lock and never waits for the thread's work or allocates.
+// The calls waiting for the library's thread, in a fixed ring. Callers copy a command in under a
+// lock that only callers take; the library's thread takes commands out without any lock, so a
+// call never waits for the thread, makes no system call once the thread runs, and allocates
+// nothing.
 class CommandQueue {
 public:
     static constexpr size_t capacity = 1024;
 
-    // Made at the library's loading, torn down at its unloading by a thread of nobody's waiting.
+    // At the library's loading, which also starts its thread; torn down at its unloading, which
+    // only comes once that thread has ended.
     void open();
     void close();
-    // False when the ring is full (a terminate always fits: it drops what waits before it).
-    // Starts the library's thread when none runs.
+    // False when a play or stop finds the ring full; a terminate is never refused (with the ring
+    // full it drops what waits). Starts the library's thread again if it had ended.
     bool push(const SoundCommand& command);
     // The library's thread: the oldest command, or false when none waits.
     bool pop(SoundCommand& command);
+    // The library's thread: true once for a terminate that found the ring full, which empties it.
+    bool take_overflow_terminate();
     // The library's thread, about to end: true (and no thread counted as running) when nothing
     // waits; false when a command came meanwhile and the thread must go on.
     bool finish_thread();
-    HANDLE wake_event() const { return wake_; }
 
 private:
     bool start_thread();
 
-    CRITICAL_SECTION lock_;
-    HANDLE wake_ = nullptr;
+    CRITICAL_SECTION callers_;
     SoundCommand ring_[capacity];
-    size_t head_ = 0;
-    size_t count_ = 0;
-    bool thread_running_ = false;
+    std::atomic<size_t> head_{0};  // the next command to take; the library's thread moves it
+    std::atomic<size_t> tail_{0};  // the next free slot; callers move it under `callers_`
+    std::atomic<bool> overflow_terminate_{false};
+    bool thread_running_ = false;  // under `callers_`
 };
 
 CommandQueue& command_queue();

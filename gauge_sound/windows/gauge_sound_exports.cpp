@@ -2,7 +2,7 @@
 // GaugeSound.dll's three entries, cdecl, for the simulator's gauge thread. Each only copies its
 // arguments into the command queue and returns: the files are read, decoded and played on the
 // library's own thread (sound_thread.cpp). Results: 1 taken, 0 refused (a path or alias too
-// long, a full queue, or no thread could be started).
+// long, or the queue full).
 #include <cstring>
 
 #include "gauge_sound/windows/command_queue.h"

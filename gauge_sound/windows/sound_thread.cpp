@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The library's own thread: reads and decodes the wave files, mixes and feeds the output. It
-// starts with the first play and ends by itself once nothing plays (at once after a terminate,
-// else after a few idle seconds), so nobody ever waits for it, not even the library's unloading.
+// starts with the library's loading and ends by itself when nothing plays and nothing was asked
+// for a while (briefly after a terminate, as at the module's pre-kill, else after a minute), so
+// nobody ever waits for it, not even the library's unloading. A call after that starts it again.
+#include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -13,8 +16,10 @@ namespace gauge_sound {
 namespace {
 
 constexpr size_t cache_bound = 64u << 20;  // decoded samples kept, bytes
-constexpr DWORD idle_end_ms = 5000;
-constexpr DWORD wait_ms = 10;
+constexpr DWORD end_after_terminate_ms = 2000;
+constexpr DWORD end_when_idle_ms = 60000;
+constexpr DWORD output_idle_ms = 5000;  // the device is given back after this long of silence
+constexpr DWORD poll_ms = 10;  // how soon a call is heard: callers never signal the thread
 
 // The simulator's main folder: the folder of the process's program, with its separator.
 std::string program_folder() {
@@ -34,38 +39,50 @@ bool is_absolute(const char* path) {
 struct Player {
     Mixer mixer;
     SoundCache cache{cache_bound};
-    WaveOutput output;
+    std::unique_ptr<WaveOutput> output;  // only while something plays, and a little after
     std::string folder = program_folder();
+    bool terminated = false;  // the last command that came was a terminate
 
-    // True after a terminate.
-    bool apply(const SoundCommand& command) {
+    void apply(const SoundCommand& command) {
+        terminated = command.kind == SoundCommand::terminate;
         switch (command.kind) {
         case SoundCommand::play:
             if (auto sound = cache.get(is_absolute(command.path) ? std::string(command.path) : folder + command.path))
                 mixer.play(std::move(sound), command.alias, command.loop);
-            return false;
+            break;
         case SoundCommand::stop:
             mixer.stop(command.alias);
-            return false;
+            break;
         case SoundCommand::terminate:
             mixer.stop_all();
-            return true;
+            break;
         }
-        return false;
     }
 
     void run(CommandQueue& queue) {
-        DWORD idle_since = GetTickCount();
+        DWORD last_command = GetTickCount(), last_sound = last_command;
         for (;;) {
-            bool terminated = false;
-            SoundCommand command;
-            while (queue.pop(command)) terminated = apply(command) || terminated;
-            output.pump(mixer);
             const DWORD now = GetTickCount();
-            if (mixer.playing()) idle_since = now;
-            if ((terminated || now - idle_since >= idle_end_ms) && !mixer.playing()) return;
-            const HANDLE events[] = {queue.wake_event(), output.buffer_event()};
-            WaitForMultipleObjects(output.buffer_event() ? 2 : 1, events, FALSE, wait_ms);
+            if (queue.take_overflow_terminate()) apply(SoundCommand{SoundCommand::terminate});
+            SoundCommand command;
+            while (queue.pop(command)) {
+                apply(command);
+                last_command = now;
+            }
+            if (mixer.playing()) {
+                last_sound = now;
+                if (!output) output = std::make_unique<WaveOutput>();
+            }
+            if (output) {
+                output->pump(mixer);
+                if (now - last_sound >= output_idle_ms) output.reset();
+            }
+            const DWORD quiet = std::min(now - last_command, now - last_sound);
+            if (!mixer.playing() && quiet >= (terminated ? end_after_terminate_ms : end_when_idle_ms)) return;
+            if (output && output->buffer_event())
+                WaitForSingleObject(output->buffer_event(), poll_ms);
+            else
+                Sleep(poll_ms);
         }
     }
 };
@@ -76,9 +93,9 @@ void play_until_idle(CommandQueue& queue) {
     bool played = false;
     try {
         Player* player = new (std::nothrow) Player;
+        played = player != nullptr;
         if (player) player->run(queue);
         delete player;
-        played = player != nullptr;
     } catch (...) {
     }
     SoundCommand dropped;
@@ -90,6 +107,7 @@ void play_until_idle(CommandQueue& queue) {
 
 DWORD WINAPI sound_thread(void* own_reference) {
     CommandQueue& queue = command_queue();
+    load_audio_drivers();
     // Commands that came while the player closed its output get a player of their own.
     do play_until_idle(queue);
     while (!queue.finish_thread());

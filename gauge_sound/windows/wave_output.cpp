@@ -3,6 +3,8 @@
 
 namespace gauge_sound {
 
+void load_audio_drivers() { waveOutGetNumDevs(); }
+
 WaveOutput::WaveOutput() : buffer_event_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
     last_retry_ = GetTickCount();
     silent_clock_ = last_retry_;

@@ -13,6 +13,11 @@ namespace gauge_sound {
 // short buffers ahead. Without a device, or after one went away, the mix goes on in real time
 // into nothing, so sounds end and loops run as they would, and the device is tried again every
 // second: the output resumes when one is there.
+// Loads the system's audio drivers: done once as the library's thread starts, at the library's
+// loading, since the loader lock that loading takes would hold up the gauge thread's own library
+// look-ups if it came amid a session with the first sound.
+void load_audio_drivers();
+
 class WaveOutput {
 public:
     WaveOutput();
