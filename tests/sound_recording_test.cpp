@@ -48,7 +48,9 @@ protected:
         return left;
     }
 
-    const fs::path folder = fs::path(testing::TempDir()) / "sound_recording_test";
+    // One of each test's own: ctest runs them at once.
+    const fs::path folder = fs::path(testing::TempDir()) /
+                            ("sound_recording_test." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     const fs::path sounds = folder / "sounds";
     const fs::path file = folder / "sound.wav";
 };

@@ -8,7 +8,7 @@ void load_audio_drivers() { waveOutGetNumDevs(); }
 WaveOutput::WaveOutput() : buffer_event_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
     last_retry_ = GetTickCount();
     silent_clock_ = last_retry_;
-    if (!open()) last_retry_ = GetTickCount();
+    open();
 }
 
 WaveOutput::~WaveOutput() {
