@@ -3,7 +3,7 @@
 # it: its files and checksums, the gauge file as the loader sees it and without debug sections,
 # the same traces under wine as the unstripped file, the XML example; then that a second run
 # replaces its own outputs with the same bytes and that a file not its own stops it untouched.
-# -D PACKAGE=tools/package MODULE=... GAUGE_SOUND=GaugeSound.dll VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
+# -D PACKAGE=tools/package MODULE=... VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
 #    SCENARIOS="a.json;b.json" TESTS=<tests folder> PE_CHECK=tools/pe-header-check
 cmake_minimum_required(VERSION 3.25)
 
@@ -72,8 +72,11 @@ if(NOT ".debug_info" IN_LIST kept_debug)
   message(FATAL_ERROR "${debug_file} holds no .debug_info section")
 endif()
 
-# Our GaugeSound.dll as built, with its three entries and nothing else.
-checked_run(${CMAKE_COMMAND} -E compare_files "${release}/GaugeSound/GaugeSound.dll" "${GAUGE_SOUND}")
+# Our GaugeSound.dll, with its three entries and nothing else, and without debug sections.
+debug_sections("${release}/GaugeSound/GaugeSound.dll" library_debug)
+if(library_debug)
+  message(FATAL_ERROR "the shipped GaugeSound.dll carries the debug sections [${library_debug}], expected none")
+endif()
 checked_run(${CMAKE_COMMAND} -DMODULE=${release}/GaugeSound/GaugeSound.dll -DOBJDUMP=${OBJDUMP}
   -DEXPORTS=GaugePlaySound,GaugeStopSound,TerminateSounds -DIMPORTS=KERNEL32.dll,WINMM.dll,msvcrt.dll
   -P "${TESTS}/module_file_check.cmake")
