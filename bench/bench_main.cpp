@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: MIT
 // kestrawing-bench: the preview bench. Runs scenarios against the module and writes, per
-// scenario, pictures of both engine monitor faces, an animation and the two traces.
+// scenario, pictures of both engine monitor faces, an animation and the two traces, and with
+// --sounds what the session sounds like.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "bench/bench_program.h"
 #include "bench/bitmap_loading.h"
 #include "bench/preview_recorder.h"
+#include "bench/sound_recording.h"
 
 int main(int argc, char** argv) {
     const BenchProgram program = {
         "kestrawing-bench",
-        "[--module FILE] [--gauge-sound FILE|none] [--bitmaps FILE.gau|FILE.rc] [--out DIR] SCENARIO.json...",
+        "[--module FILE] [--gauge-sound FILE|none] [--bitmaps FILE.gau|FILE.rc] [--sounds DIR] [--out DIR] "
+        "SCENARIO.json...",
         "Runs each scenario against the module and writes its pictures, animation and traces to\n"
-        "DIR/<scenario name>/ (DIR defaults to ./bench-output). Every scenario is checked before any\n"
-        "runs. Exit status: 0 done, 1 a run failed, 2 bad input (nothing was run).\n",
-        {"module", "gauge-sound", "bitmaps", "out"},
+        "DIR/<scenario name>/ (DIR defaults to ./bench-output); with --sounds also sound.wav, the\n"
+        "session's sound from the SND1.wav ... SND200.wav of that folder (at most its first hour).\n"
+        "Every scenario is checked before any runs. Exit status: 0 done, 1 a run failed, 2 bad input\n"
+        "(nothing was run).\n",
+        {"module", "gauge-sound", "bitmaps", "sounds", "out"},
         KESTRAWING_DEFAULT_MODULE,
         KESTRAWING_DEFAULT_GAUGE_SOUND,
     };
@@ -23,10 +32,20 @@ int main(int argc, char** argv) {
         text->add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
         const std::string source = line.option("bitmaps", KESTRAWING_RESOURCE_SCRIPT);
         auto bitmaps = std::make_shared<const BitmapSet>(bitmaps_from(source));
+        const std::string sounds = line.option("sounds", "");
+        if (!sounds.empty() && !std::filesystem::is_directory(sounds))
+            throw std::invalid_argument("--sounds " + sounds + ": expected a folder holding SND1.wav ... SND200.wav");
         return ProgramParts{
             [=](SubstituteHost& host) { check_bitmaps_cover(host, *bitmaps, source); },
-            [=](const Scenario& scenario, const OutputFolder& folder) {
-                return std::make_unique<PreviewRecorder>(folder, *bitmaps, *text, frame_at(scenario.duration));
+            [=](const Scenario& scenario, const OutputFolder& folder) -> std::unique_ptr<RunObserver> {
+                auto pictures = std::make_unique<PreviewRecorder>(folder, *bitmaps, *text, frame_at(scenario.duration));
+                if (sounds.empty()) return pictures;
+                if (scenario.duration > sound_recording_limit)
+                    std::cerr << "kestrawing-bench: " << scenario.name << ": the scenario lasts " << scenario.duration
+                              << " s; " << sound_file << " holds its first hour\n";
+                return std::make_unique<BothObservers>(
+                    std::move(pictures), std::make_unique<SoundRecording>(folder.file(sound_file), sounds,
+                                                                          std::min(scenario.duration, sound_recording_limit)));
             },
         };
     });

@@ -1,12 +1,21 @@
 # SPDX-License-Identifier: MIT
 # Checks what the built module shows the loader: it exports exactly Linkage and ImportTable and,
-# as a PE file, needs no DLL beyond KERNEL32 and the C runtime that ships with Windows.
-#   cmake -DMODULE=<file> -DOBJDUMP=<objdump> -P module_file_check.cmake   (PE)
+# as a PE file, needs no DLL beyond KERNEL32 and the C runtime that ships with Windows. Another
+# library of ours gives its own lists, comma-separated (EXPORTS sorted; IMPORTS compared ignoring
+# case, as Windows' loader does).
+#   cmake -DMODULE=<file> -DOBJDUMP=<objdump> [-DEXPORTS=a,b -DIMPORTS=x,y] -P module_file_check.cmake   (PE)
 #   cmake -DMODULE=<file> -DNM=<nm> -P module_file_check.cmake             (ELF)
 cmake_minimum_required(VERSION 3.25)
 
 set(expected_exports ImportTable Linkage)
 set(allowed_imports KERNEL32.dll msvcrt.dll)
+if(DEFINED EXPORTS)
+  string(REPLACE "," ";" expected_exports "${EXPORTS}")
+endif()
+if(DEFINED IMPORTS)
+  string(REPLACE "," ";" allowed_imports "${IMPORTS}")
+endif()
+string(TOUPPER "${allowed_imports}" allowed_folded)
 
 function(run_tool)
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output RESULT_VARIABLE result)
@@ -42,7 +51,8 @@ if(NOT exports STREQUAL expected_exports)
   message(FATAL_ERROR "${MODULE} exports [${exports}], expected exactly [${expected_exports}]")
 endif()
 foreach(import IN LISTS imports)
-  if(NOT import IN_LIST allowed_imports)
+  string(TOUPPER "${import}" import_folded)
+  if(NOT import_folded IN_LIST allowed_folded)
     message(FATAL_ERROR "${MODULE} needs ${import}; allowed are only [${allowed_imports}]")
   endif()
 endforeach()

@@ -27,7 +27,8 @@ set(unpacked "${OUT}/unpacked")
 file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${unpacked}")
 file(GLOB_RECURSE listed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT listed)
-set(expected_files Kestrawing.gau KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml
+set(expected_files GaugeSound/GaugeSound.dll GaugeSound/README.txt Kestrawing.gau
+  KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml
   KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE SHA256SUMS USER-GUIDE.txt)
 list(TRANSFORM expected_files PREPEND "${folder}/")
 if(NOT listed STREQUAL expected_files)
@@ -72,6 +73,15 @@ debug_sections("${debug_file}" kept_debug)
 if(NOT ".debug_info" IN_LIST kept_debug)
   message(FATAL_ERROR "${debug_file} holds no .debug_info section")
 endif()
+
+# Our GaugeSound.dll, with its three entries and nothing else, and without debug sections.
+debug_sections("${release}/GaugeSound/GaugeSound.dll" library_debug)
+if(library_debug)
+  message(FATAL_ERROR "the shipped GaugeSound.dll carries the debug sections [${library_debug}], expected none")
+endif()
+checked_run(${CMAKE_COMMAND} -DMODULE=${release}/GaugeSound/GaugeSound.dll -DOBJDUMP=${OBJDUMP}
+  -DEXPORTS=GaugePlaySound,GaugeStopSound,TerminateSounds -DIMPORTS=KERNEL32.dll,WINMM.dll,msvcrt.dll
+  -P "${TESTS}/module_file_check.cmake")
 
 # The shipped file and the unstripped one leave the same traces.
 set(ENV{WINEDEBUG} -all)
@@ -122,6 +132,8 @@ file(CREATE_LINK "${OUT}/nowhere" "${OUT}/gone" SYMBOLIC)
 refused("kestrawing-trace.exe: export table: expected a 32-bit gauge module exporting Linkage and ImportTable"
   --module "${TRACE}" --out "${refused_out}")
 refused("expected the module file [(]--module[)], found a folder" --module "${OUT}" --out "${refused_out}")
+refused("Kestrawing.gau: export table: expected a 32-bit library exporting exactly GaugePlaySound, GaugeStopSound"
+  --module "${MODULE}" --gauge-sound "${MODULE}" --out "${refused_out}")
 refused("argument --out: expected a path, got an empty one" --module "${MODULE}" --out=)
 refused("gone: is a link to nothing" --module "${MODULE}" --out "${OUT}/gone")
 refused("${folder}[.]zip/x: expected a folder for the package that can be made"
