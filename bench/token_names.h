@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/engine_monitor_tokens.h"
+#include "engine_monitor/engine_monitor_tokens.h"
 
 // Friendly names for the simulator tokens the engine monitors read, ".1" and ".2" for the engine.
 struct TokenName {

@@ -5,7 +5,6 @@
 
 #include "engine_monitor/face_geometry.h"
 #include "engine_monitor/indicator_callbacks.h"
-#include "module/gauge_headers.h"
 
 namespace {
 

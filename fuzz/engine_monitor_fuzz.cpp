@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_doubles.h"
 #include "fuzz/fuzz_panel.h"
-#include "host/engine_monitor_tokens.h"
+#include "engine_monitor/engine_monitor_tokens.h"
 
 namespace {
 

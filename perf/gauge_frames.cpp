@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/engine_monitor_tokens.h"
+#include "engine_monitor/engine_monitor_tokens.h"
 #include "host/library_file.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_gauge.h"
 
-#include "module/gauge_headers.h"
 #include "sound_bridge/panel_view_active.h"
 #include "sound_bridge/sound_channel_cycle.h"
 #include "sound_bridge/sound_library_binding.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/element_callbacks.h"
-#include "host/engine_monitor_tokens.h"
+#include "engine_monitor/engine_monitor_tokens.h"
 #include "host/mouse_areas.h"
 #include "host/substitute_host.h"
 #include "tests/allocation_counter.h"

@@ -8,7 +8,7 @@
 #include "bench/bitmap_loading.h"
 #include "bench/face_renderer.h"
 #include "bench/scenario_driver.h"
-#include "host/engine_monitor_tokens.h"
+#include "engine_monitor/engine_monitor_tokens.h"
 
 // Pixel probes on the real engine monitor faces: the native module driven through scenarios,
 // drawn with the module's own bitmaps.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "module/linkage.h"
 
-#include "module/gauge_headers.h"
+#include "gauge_registry/gauge_headers.h"
 
 void KW_STDCALL module_noop() {}
 

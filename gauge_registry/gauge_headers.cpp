@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "module/gauge_headers.h"
+#include "gauge_registry/gauge_headers.h"
 
 #include "engine_monitor/element_tree.h"
 #include "engine_monitor/engine_monitor_update.h"
