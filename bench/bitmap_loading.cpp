@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <stdexcept>
 
@@ -24,6 +25,18 @@ Picture picture_of(const DibImage& image) {
     picture.height = image.height;
     picture.pixels = image.pixels;
     return picture;
+}
+
+// The ids a header that the script includes defines by name. A header that is not beside the
+// script is one the build generates, which names no bitmap.
+void read_defines(const std::string& header, std::map<std::string, std::string>& defines) {
+    std::ifstream file(header);
+    const std::regex define_line(R"(^\s*#\s*define\s+([A-Za-z_]\w*)\s+(0[xX][0-9A-Fa-f]+|[0-9]+)\s*$)");
+    std::string line;
+    while (std::getline(file, line)) {
+        std::smatch match;
+        if (std::regex_search(line, match, define_line)) defines[match[1].str()] = match[2].str();
+    }
 }
 
 }  // namespace
@@ -50,20 +63,28 @@ BitmapSet bitmaps_from_module_file(const std::string& path) {
 BitmapSet bitmaps_from_resource_script(const std::string& path) {
     std::ifstream script(path);
     if (!script) throw std::runtime_error(path + ": cannot read the resource script: " + std::strerror(errno));
-    const std::regex bitmap_line(R"(^\s*(0[xX][0-9A-Fa-f]+|[0-9]+)\s+BITMAP\s+"([^"]+)\")");
+    const std::regex bitmap_line(R"(^\s*(0[xX][0-9A-Fa-f]+|[0-9]+|[A-Za-z_]\w*)\s+BITMAP\s+"([^"]+)\")");
+    const std::regex include_line(R"(^\s*#\s*include\s+"([^"]+)\")");
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::map<std::string, std::string> defines;
     BitmapSet bitmaps;
     std::string line;
     for (size_t number = 1; std::getline(script, line); ++number) {
         std::smatch match;
+        if (std::regex_search(line, match, include_line)) {
+            read_defines((folder / match[1].str()).string(), defines);
+            continue;
+        }
         if (!std::regex_search(line, match, bitmap_line)) continue;
         const std::string where = path + ":" + std::to_string(number) + ": ";
         // Resource ids are 16 bits; a longer number must not wrap onto another bitmap's id.
-        const std::string digits = match[1].str();
+        const auto defined = defines.find(match[1].str());
+        const std::string digits = defined == defines.end() ? match[1].str() : defined->second;
         unsigned long long id = ~0ull;
         try {
             id = std::stoull(digits, nullptr, 0);
-        } catch (const std::out_of_range&) {
+        } catch (const std::logic_error&) {
+            // out of range, or a name no included header defines
         }
         if (id > 0xFFFF) throw std::runtime_error(where + "expected a bitmap id from 0 to 0xFFFF, got " + digits);
         const std::string file = (folder / match[2].str()).string();

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The simulator tokens behind the engine monitors' module variables, as the simulator numbers
-// them: a panel harness sets their values.
+// them: the monitors read them and a panel harness sets their values.
 namespace engine_monitor_tokens {
 
 constexpr int32_t power = 0x16c;

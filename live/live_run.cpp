@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bench/token_names.h"
+#include "host/sound_command_names.h"
 #include "module/mouse_area.h"
 #include "live/scenario_json.h"
 #include "live/state_json.h"
@@ -89,7 +90,7 @@ json LiveRun::build_state() const {
         return value ? json(*value) : json(nullptr);
     };
     json channels = json::array();
-    for (int n = 1; n <= sound_channel_count; ++n) channels.push_back(variable("XMLSND" + std::to_string(n)));
+    for (int n = 1; n <= sound_channel_count; ++n) channels.push_back(variable(sound_channel_name(n)));
     json faces = json::object();
     for (const FaceImage& face : faces_.faces()) faces[face.gauge] = face.version;
     return {
@@ -100,8 +101,8 @@ json LiveRun::build_state() const {
         {"tokens", std::move(tokens)},
         {"gauges", std::move(gauges)},
         {"watched", std::move(watched)},
-        {"XMLSND", std::move(channels)},
-        {"XMLStopSND", variable("XMLStopSND")},
+        {sound_channel_prefix, std::move(channels)},
+        {stop_all_name, variable(stop_all_name)},
         {"faces", std::move(faces)},
     };
 }

@@ -12,7 +12,7 @@
 #include "bench/scenario_driver.h"
 #include "bench/text_renderer.h"
 #include "live/face_images.h"
-#include "sound_bridge/sound_channels.h"  // the channel count of the named-variable protocol
+#include "sound_bridge/sound_variable_names.h"
 
 // A live session on the host's thread: the bench's driver stepped one frame at a time, with
 // the scenario it started from and the events that came in since, each applied at the frame

@@ -8,6 +8,7 @@
 #include "host/element_callbacks.h"
 #include "host/substitute_host.h"
 #include "perf/floor_module.h"
+#include "sound_bridge/sound_variable_names.h"
 
 // One frame of each gauge as the panel host runs it, and the floors each stands beside, on a
 // substitute host with recording off. A floor does the host and platform work the gauge's
@@ -16,8 +17,8 @@
 // work.
 class GaugeFrames {
 public:
-    static constexpr int channel_count = 200;
-    static constexpr int command_variable_count = channel_count + 1;  // and XMLStopSND
+    static constexpr int channel_count = sound_channel_count;
+    static constexpr int command_variable_count = sound_command_variable_count;
 
     // The GaugeSound stand-in is loaded by path before the first update, so that the bridge finds
     // it the way it finds a library that another component of the simulator loaded. The floor
@@ -65,7 +66,7 @@ private:
     std::array<std::vector<ElementCallback>, 2> idle_callbacks_;
     std::array<std::array<ModuleVar, 5>, 2> floor_vars_;
     std::array<FloorCommand, command_variable_count> floor_commands_{};
-    alignas(16) char panel_view_active_name_[sizeof("PanelViewActive")] = "PanelViewActive";
+    alignas(16) char panel_view_active_name_[sizeof(panel_view_active_name)] = {};
     std::array<int32_t, command_variable_count> command_ids_{};
     void* bound_gauge_sound_[4] = {};
 };

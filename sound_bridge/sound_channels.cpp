@@ -35,7 +35,7 @@ constexpr void copy(char (&to)[size], const Text<size>& from) {
 constexpr SoundChannel sound_channel(int number) {
     SoundChannel channel{};
     channel.number = number;
-    copy(channel.var_name, Text<sizeof(channel.var_name)>{}.append("XMLSND").append(number));
+    copy(channel.var_name, Text<sizeof(channel.var_name)>{}.append(sound_channel_prefix).append(number));
     return channel;
 }
 
@@ -47,6 +47,12 @@ constexpr ChannelSound channel_sound(int number) {
                               .append(number)
                               .append(".wav"));
     return sound;
+}
+
+constexpr StopAllCommand stop_all_record() {
+    StopAllCommand command{};
+    copy(command.var_name, Text<sizeof(command.var_name)>{}.append(stop_all_name));
+    return command;
 }
 
 template <typename Row, Row (*row)(int)>
@@ -76,4 +82,4 @@ static_assert(same_text(built_channels[199].var_name, "XMLSND200") && built_chan
 std::array<SoundChannel, sound_channel_count> sound_channels = built_channels;
 std::array<ChannelSound, sound_channel_count> channel_sounds = built_sounds;
 
-StopAllCommand stop_all_command = {"XMLStopSND", 0, 0.0};
+StopAllCommand stop_all_command = stop_all_record();
