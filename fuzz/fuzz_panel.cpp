@@ -37,6 +37,9 @@ void* load_gauge_sound() {
     return library;
 }
 
+// Only a broken invariant needs a name.
+std::string variable_name(int index) { return sound_command_names()[static_cast<size_t>(index)]; }
+
 }  // namespace
 
 FuzzPanel& FuzzPanel::instance() {
