@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bench/bench_program.h"
+#include "host/program_folder.h"
 #include "bench/bitmap_loading.h"
 #include "bench/preview_recorder.h"
 
@@ -15,13 +16,13 @@ int main(int argc, char** argv) {
         "DIR/<scenario name>/ (DIR defaults to ./bench-output). Every scenario is checked before any\n"
         "runs. Exit status: 0 done, 1 a run failed, 2 bad input (nothing was run).\n",
         {"module", "gauge-sound", "bitmaps", "out"},
-        KESTRAWING_DEFAULT_MODULE,
-        KESTRAWING_DEFAULT_GAUGE_SOUND,
+        beside_program(KESTRAWING_DEFAULT_MODULE),
+        beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
     return run_bench_program(argc, argv, program, [](const CommandLine& line) {
         auto text = std::make_shared<TextRenderer>();
         text->add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        const std::string source = line.option("bitmaps", KESTRAWING_RESOURCE_SCRIPT);
+        const std::string source = line.option("bitmaps", beside_program(KESTRAWING_RESOURCE_SCRIPT));
         auto bitmaps = std::make_shared<const BitmapSet>(bitmaps_from(source));
         return ProgramParts{
             [=](SubstituteHost& host) { check_bitmaps_cover(host, *bitmaps, source); },

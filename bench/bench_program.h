@@ -15,8 +15,8 @@ struct BenchProgram {
     const char* usage;  // the options after the program's name
     const char* help;   // what -h adds below the usage
     std::vector<std::string> options;
-    const char* default_module;
-    const char* default_gauge_sound;
+    std::string default_module;
+    std::string default_gauge_sound;
 };
 
 // What a program adds to the shared work, made from its command line.

@@ -26,3 +26,15 @@ function(kestrawing_static_runtime target)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
   endif()
 endfunction()
+
+# kestrawing_program_paths(TARGET NAME PATH [NAME PATH]...): defines each NAME in TARGET's sources
+# as PATH relative to the program's own folder, which beside_program (host/program_folder.h)
+# resolves; no absolute path goes into the program.
+function(kestrawing_program_paths target)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name path)
+    target_compile_definitions(${target} PRIVATE
+      ${name}="$<PATH:RELATIVE_PATH,${path},$<TARGET_FILE_DIR:${target}>>")
+  endwhile()
+endfunction()

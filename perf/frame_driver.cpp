@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "host/program_folder.h"
 #include "perf/count_argument.h"
 #include "perf/gauge_frames.h"
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FRAMES\n", argv[0]);
         return 2;
     }
-    GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH, KESTRAWING_FLOOR_MODULE_PATH);
+    GaugeFrames frames(beside_program(KESTRAWING_MODULE_PATH), beside_program(KESTRAWING_GAUGE_SOUND_PATH),
+                       beside_program(KESTRAWING_FLOOR_MODULE_PATH));
     for (const Scenario& scenario : scenarios) {
         CALLGRIND_ZERO_STATS;
         for (long i = 0; i < frames_per_scenario; ++i) {
