@@ -33,8 +33,6 @@ public:
     void call_element_callback(size_t index);
     void evaluate_elements(int gauge);
 
-    size_t element_callback_count() const { return callbacks_.size(); }
-
 private:
     FuzzPanel();
 

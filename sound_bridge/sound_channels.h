@@ -14,7 +14,6 @@
 struct SoundChannel {
     alignas(16) char var_name[sizeof(sound_channel_prefix) + 3];  // three digits for 200
     int32_t var_id;
-    int32_t number;  // in the padding before the value: the record stays 32 bytes
     double command_value;
 };
 
