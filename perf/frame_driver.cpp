@@ -30,13 +30,13 @@ const Scenario scenarios[] = {
     {"sound_bridge_all_commanded", [](GaugeFrames& f) { f.command_channels(GaugeFrames::channel_count, 1.0); },
      [](GaugeFrames& f) { f.sound_frame(); }},
     {"sound_floor", nothing, [](GaugeFrames& f) { f.sound_floor(); }},
-    {"old_sound_floor_603_calls", nothing, [](GaugeFrames& f) { f.old_sound_floor(); }},
+    {"sound_host_calls_603", nothing, [](GaugeFrames& f) { f.sound_host_calls(); }},
     {"engine_monitor_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_frame(0); }},
     {"engine_monitor_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_frame(1); }},
     {"monitor_floor_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_floor(0); }},
     {"monitor_floor_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_floor(1); }},
-    {"old_monitor_floor_EDM700_L", nothing, [](GaugeFrames& f) { f.old_monitor_floor(0); }},
-    {"old_monitor_floor_EDM700_R", nothing, [](GaugeFrames& f) { f.old_monitor_floor(1); }},
+    {"monitor_refreshes_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_refreshes(0); }},
+    {"monitor_refreshes_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_refreshes(1); }},
 };
 
 }  // namespace

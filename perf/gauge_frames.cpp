@@ -94,7 +94,7 @@ void GaugeFrames::sound_floor() {
                               bound_gauge_sound_);
 }
 
-void GaugeFrames::old_sound_floor() {
+void GaugeFrames::sound_host_calls() {
     HostPanelServices& table = host_.services_table();
     for (FloorCommand& command : floor_commands_) {
         command.id = table.find_named_var(command.name);
@@ -113,7 +113,7 @@ void GaugeFrames::monitor_floor(int engine) {
     for (const ElementCallback& callback : idle_callbacks_[engine]) callback.call();
 }
 
-void GaugeFrames::old_monitor_floor(int engine) {
+void GaugeFrames::monitor_refreshes(int engine) {
     HostPanelServices& table = host_.services_table();
     for (ModuleVar& var : floor_vars_[engine]) table.refresh_module_var(&var);
 }

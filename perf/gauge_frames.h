@@ -34,17 +34,16 @@ public:
     // platform's own calls, publish PanelViewActive (3 host calls), then 201 lookups and reads
     // and 201 writes, with the names and values laid out as the module's are.
     void sound_floor();
-    // The floor published first, kept for the record: the 603 named-variable calls alone, made
-    // from the program.
-    void old_sound_floor();
+    // The bridge's host calls alone: its 603 named-variable calls, made from the program.
+    void sound_host_calls();
 
     // An engine monitor's pre-update and then every callback of its elements.
     void monitor_frame(int engine);
     // The monitor's five refreshes, then the host's dispatch of each of its element callbacks
     // to a callback that does nothing, on copies of its element records.
     void monitor_floor(int engine);
-    // The floor published first, kept for the record: the five refreshes alone, from the program.
-    void old_monitor_floor(int engine);
+    // The monitor's host calls alone: its five refreshes, made from the program.
+    void monitor_refreshes(int engine);
 
     SubstituteHost& host() { return host_; }
 
