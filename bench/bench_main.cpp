@@ -5,8 +5,8 @@
 
 #include "bench/bench_program.h"
 #include "host/program_folder.h"
-#include "bench/bitmap_loading.h"
-#include "bench/preview_recorder.h"
+#include "render/bitmap_loading.h"
+#include "render/preview_recorder.h"
 
 int main(int argc, char** argv) {
     const BenchProgram program = {

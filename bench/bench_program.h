@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/command_line.h"
+#include "scenario/command_line.h"
 #include "bench/scenario_run.h"
 
 // What the bench programs share: the command line, the order of work (every input checked

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/bitmap_set.h"
-#include "bench/scenario_driver.h"
-#include "bench/text_renderer.h"
+#include "render/bitmap_set.h"
+#include "driver/scenario_driver.h"
+#include "render/text_renderer.h"
 
 // The engine monitors' faces as PNG files for the page, drawn by the bench's renderer. A face is
 // drawn and encoded again only when what it shows changed: its elements' flags, values and texts,

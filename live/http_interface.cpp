@@ -5,8 +5,8 @@
 #include <regex>
 #include <sstream>
 
-#include "bench/scenario.h"
-#include "bench/strict_json.h"
+#include "scenario/scenario.h"
+#include "scenario/strict_json.h"
 #include "live/state_json.h"
 
 using nlohmann::json;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "bench/bitmap_loading.h"
-#include "bench/gauge_sound_preload.h"
+#include "render/bitmap_loading.h"
+#include "driver/gauge_sound_preload.h"
 #include "host/program_folder.h"
 #include "live/http_interface.h"
 #include "live/live_options.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "bench/command_line.h"
+#include "scenario/command_line.h"
 
 LiveOptions parse_live_options(int argc, char** argv, LiveOptions options) {
     const CommandLine line = parse_command_line(

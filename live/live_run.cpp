@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "bench/token_names.h"
+#include "scenario/token_names.h"
 #include "host/sound_command_names.h"
 #include "module/mouse_area.h"
 #include "live/scenario_json.h"

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench/bitmap_set.h"
-#include "bench/scenario_driver.h"
-#include "bench/text_renderer.h"
+#include "render/bitmap_set.h"
+#include "driver/scenario_driver.h"
+#include "render/text_renderer.h"
 #include "live/face_images.h"
 #include "sound_bridge/sound_variable_names.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "live/scenario_json.h"
 
-#include "bench/token_names.h"
-#include "bench/trace_format.h"
+#include "scenario/token_names.h"
+#include "scenario/trace_format.h"
 
 using nlohmann::json;
 

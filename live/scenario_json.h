@@ -2,7 +2,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "bench/scenario.h"
+#include "scenario/scenario.h"
 
 // A scenario written in the bench's file format, which read_scenario_file reads back to the
 // same events.

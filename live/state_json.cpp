@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "live/state_json.h"
 
-#include "bench/element_trace.h"
-#include "bench/face_renderer.h"
-#include "bench/trace_format.h"
+#include "output/element_trace.h"
+#include "render/face_renderer.h"
+#include "scenario/trace_format.h"
 
 using nlohmann::json;
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "bench/bitmap_set.h"
-#include "bench/scenario_driver.h"
+#include "render/bitmap_set.h"
+#include "driver/scenario_driver.h"
 #include "host/sound_trace.h"
 
 // An evaluated gauge as the page and the HTTP interface show it: per element what the element

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "bench/bitmap_loading.h"
-#include "bench/gauge_sound_preload.h"
+#include "render/bitmap_loading.h"
+#include "driver/gauge_sound_preload.h"
 #include "host/program_folder.h"
 #include "live/live_session.h"
-#include "bench/scenario.h"
+#include "scenario/scenario.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
-#include "bench/bitmap_loading.h"
-#include "bench/face_renderer.h"
-#include "bench/gauge_sound_preload.h"
-#include "bench/png_file.h"
+#include "render/bitmap_loading.h"
+#include "render/face_renderer.h"
+#include "driver/gauge_sound_preload.h"
+#include "render/png_file.h"
 #include "live/http_interface.h"
 #include "live/state_json.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <map>
 
-#include "bench/bitmap_loading.h"
-#include "bench/face_renderer.h"
-#include "bench/scenario_driver.h"
+#include "render/bitmap_loading.h"
+#include "render/face_renderer.h"
+#include "driver/scenario_driver.h"
 #include "engine_monitor/engine_monitor_tokens.h"
 
 // Pixel probes on the real engine monitor faces: the native module driven through scenarios,
