@@ -5,16 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "resource_reader/little_endian.h"
+
 namespace {
-
-uint32_t u32(const std::vector<uint8_t>& bytes, size_t offset) {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-           static_cast<uint32_t>(bytes[offset + 3]) << 24;
-}
-
-uint16_t u16(const std::vector<uint8_t>& bytes, size_t offset) {
-    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
 
 [[noreturn]] void malformed(const char* what) {
     throw std::runtime_error(std::string("bitmap: ") + what);
@@ -26,12 +19,13 @@ DibImage decode(const std::vector<uint8_t>& bytes, size_t header, size_t pixel_o
     if (bytes.size() < header + 40) {
         malformed("truncated header");
     }
-    const uint32_t header_size = u32(bytes, header);
-    const int32_t width = static_cast<int32_t>(u32(bytes, header + 4));
-    const int32_t height = static_cast<int32_t>(u32(bytes, header + 8));
-    const uint16_t bit_count = u16(bytes, header + 14);
-    const uint32_t compression = u32(bytes, header + 16);
-    const uint32_t colours_used = u32(bytes, header + 32);
+    const LittleEndianReader fields(bytes, "bitmap: truncated header");
+    const uint32_t header_size = fields.u32(header);
+    const int32_t width = static_cast<int32_t>(fields.u32(header + 4));
+    const int32_t height = static_cast<int32_t>(fields.u32(header + 8));
+    const uint16_t bit_count = fields.u16(header + 14);
+    const uint32_t compression = fields.u32(header + 16);
+    const uint32_t colours_used = fields.u32(header + 32);
     if (header_size < 40 || compression != 0) {
         malformed("only uncompressed pictures are read");
     }
@@ -94,5 +88,5 @@ DibImage decode_bmp_file(const std::vector<uint8_t>& file) {
     if (file.size() < 14 || file[0] != 'B' || file[1] != 'M') {
         malformed("not a BMP file");
     }
-    return decode(file, 14, u32(file, 10));
+    return decode(file, 14, LittleEndianReader(file, "bitmap: not a BMP file").u32(10));
 }

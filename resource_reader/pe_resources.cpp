@@ -9,28 +9,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "resource_reader/little_endian.h"
+
 namespace {
-
-class ByteReader {
-public:
-    explicit ByteReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-
-    uint16_t u16(size_t offset) const {
-        check(offset, 2);
-        return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
-    }
-    uint32_t u32(size_t offset) const {
-        return u16(offset) | static_cast<uint32_t>(u16(offset + 2)) << 16;
-    }
-    void check(size_t offset, size_t size) const {
-        if (offset > bytes_.size() || size > bytes_.size() - offset) {
-            throw std::runtime_error("PE file truncated or malformed");
-        }
-    }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-};
 
 struct Section {
     uint32_t virtual_address;
@@ -62,7 +43,7 @@ struct DirectoryEntry {
     uint32_t offset;  // from the start of the resource section
 };
 
-std::vector<DirectoryEntry> directory_entries(const ByteReader& reader, size_t root, uint32_t directory) {
+std::vector<DirectoryEntry> directory_entries(const LittleEndianReader& reader, size_t root, uint32_t directory) {
     const size_t at = root + directory;
     const uint32_t count = static_cast<uint32_t>(reader.u16(at + 12)) + reader.u16(at + 14);
     std::vector<DirectoryEntry> entries;
@@ -78,7 +59,7 @@ std::vector<DirectoryEntry> directory_entries(const ByteReader& reader, size_t r
 }  // namespace
 
 std::vector<PeResource> read_pe_resources(const std::vector<uint8_t>& file) {
-    const ByteReader reader(file);
+    const LittleEndianReader reader(file, "PE file truncated or malformed");
     if (reader.u16(0) != 0x5A4D) {
         throw std::runtime_error("not an MZ executable");
     }

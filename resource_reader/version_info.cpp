@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "resource_reader/little_endian.h"
+
 namespace {
 
 // Every level of a version resource is the same block: length, value length, type (1 text,
@@ -16,16 +18,10 @@ struct Block {
     size_t end;
 };
 
-class BlockReader {
+class BlockReader : public LittleEndianReader {
 public:
-    explicit BlockReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-
-    uint16_t u16(size_t offset) const {
-        if (offset + 2 > bytes_.size()) {
-            throw std::runtime_error("version resource truncated");
-        }
-        return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
-    }
+    explicit BlockReader(const std::vector<uint8_t>& bytes)
+        : LittleEndianReader(bytes, "version resource truncated") {}
 
     // UTF-16 up to the terminator or `end`, as UTF-8; returns the offset after the terminator.
     std::string text(size_t offset, size_t end, size_t* after = nullptr) const {
@@ -97,20 +93,14 @@ private:
             out += static_cast<char>(0x80 | (code & 0x3F));
         }
     }
-
-    const std::vector<uint8_t>& bytes_;
 };
-
-uint32_t u32(const BlockReader& reader, size_t offset) {
-    return reader.u16(offset) | static_cast<uint32_t>(reader.u16(offset + 2)) << 16;
-}
 
 }  // namespace
 
 VersionInfo decode_version_info(const std::vector<uint8_t>& resource) {
     const BlockReader reader(resource);
     const Block root = reader.block(0, resource.size());
-    if (root.key != "VS_VERSION_INFO" || root.value_size < 52 || u32(reader, root.value_offset) != 0xFEEF04BD) {
+    if (root.key != "VS_VERSION_INFO" || root.value_size < 52 || reader.u32(root.value_offset) != 0xFEEF04BD) {
         throw std::runtime_error("not a version resource");
     }
     VersionInfo info;
