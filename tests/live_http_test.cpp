@@ -13,6 +13,7 @@
 #include "render/bitmap_loading.h"
 #include "render/face_renderer.h"
 #include "driver/gauge_sound_preload.h"
+#include "host/program_folder.h"
 #include "render/png_file.h"
 #include "live/http_interface.h"
 #include "live/state_json.h"
@@ -32,7 +33,7 @@ const TextRenderer& text_renderer() {
 }
 
 const BitmapSet& bitmaps() {
-    static const BitmapSet set = bitmaps_from(KESTRAWING_RESOURCE_SCRIPT);
+    static const BitmapSet set = bitmaps_from(beside_program(KESTRAWING_RESOURCE_SCRIPT));
     return set;
 }
 

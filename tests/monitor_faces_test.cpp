@@ -9,6 +9,7 @@
 #include "render/face_renderer.h"
 #include "driver/scenario_driver.h"
 #include "engine_monitor/engine_monitor_tokens.h"
+#include "host/program_folder.h"
 
 // Pixel probes on the real engine monitor faces: the native module driven through scenarios,
 // drawn with the module's own bitmaps.
@@ -35,7 +36,7 @@ struct Faces : RunObserver {
 
 class MonitorFaces : public ::testing::Test {
 protected:
-    MonitorFaces() : bitmaps(bitmaps_from_resource_script(KESTRAWING_RESOURCE_SCRIPT)) {
+    MonitorFaces() : bitmaps(bitmaps_from_resource_script(beside_program(KESTRAWING_RESOURCE_SCRIPT))) {
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
     }
 
