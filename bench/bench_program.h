@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "scenario/command_line.h"
 #include "bench/scenario_run.h"
+#include "scenario/command_line.h"
 
 // What the bench programs share: the command line, the order of work (every input checked
 // before anything runs) and the exit codes: 0 all ran, 1 a run failed, 2 nothing was run (bad

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "output/output_folder.h"
 #include "driver/scenario_driver.h"
+#include "output/output_folder.h"
 
 // What a program adds to a run beyond the traces (the bench's pictures), made once the
 // scenario is read and its output folder is staged.

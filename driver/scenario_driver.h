@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "scenario/scenario.h"
 #include "host/sound_trace.h"
 #include "host/substitute_host.h"
+#include "scenario/scenario.h"
 
 constexpr int frames_per_second = 18;
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scenario/command_line.h"
 #include "output/output_folder.h"
+#include "scenario/command_line.h"
 #include "scenario/scenario.h"
 
 namespace fs = std::filesystem;

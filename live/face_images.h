@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "render/bitmap_set.h"
 #include "driver/scenario_driver.h"
+#include "render/bitmap_set.h"
 #include "render/text_renderer.h"
 
 // The engine monitors' faces as PNG files for the page, drawn by the bench's renderer. A face is

@@ -5,9 +5,9 @@
 #include <regex>
 #include <sstream>
 
+#include "live/state_json.h"
 #include "scenario/scenario.h"
 #include "scenario/strict_json.h"
-#include "live/state_json.h"
 
 using nlohmann::json;
 

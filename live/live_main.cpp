@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "render/bitmap_loading.h"
 #include "driver/gauge_sound_preload.h"
 #include "host/program_folder.h"
 #include "live/http_interface.h"
 #include "live/live_options.h"
+#include "render/bitmap_loading.h"
 
 namespace {
 

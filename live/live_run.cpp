@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "scenario/token_names.h"
 #include "host/sound_command_names.h"
-#include "module/mouse_area.h"
 #include "live/scenario_json.h"
 #include "live/state_json.h"
+#include "module/mouse_area.h"
+#include "scenario/token_names.h"
 
 using nlohmann::json;
 

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "render/bitmap_set.h"
 #include "driver/scenario_driver.h"
-#include "render/text_renderer.h"
 #include "live/face_images.h"
+#include "render/bitmap_set.h"
+#include "render/text_renderer.h"
 #include "sound_bridge/sound_variable_names.h"
 
 // A live session on the host's thread: the bench's driver stepped one frame at a time, with

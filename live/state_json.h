@@ -2,9 +2,9 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "render/bitmap_set.h"
 #include "driver/scenario_driver.h"
 #include "host/sound_trace.h"
+#include "render/bitmap_set.h"
 
 // An evaluated gauge as the page and the HTTP interface show it: per element what the element
 // trace says (kind, bitmap, position, flags, values, text), the flags' bits by name and the box

@@ -2,9 +2,9 @@
 #pragma once
 #include <fstream>
 
+#include "driver/scenario_driver.h"
 #include "output/element_trace.h"
 #include "output/output_folder.h"
-#include "driver/scenario_driver.h"
 #include "output/sound_trace.h"
 
 // Writes a run's two traces, elements.trace and sound.trace, into its output folder.

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "render/bitmap_loading.h"
 #include "driver/gauge_sound_preload.h"
 #include "host/program_folder.h"
 #include "live/live_session.h"
+#include "render/bitmap_loading.h"
 #include "scenario/scenario.h"
 
 namespace {

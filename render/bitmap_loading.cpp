@@ -10,12 +10,12 @@
 #include <regex>
 #include <stdexcept>
 
+#include "host/substitute_host.h"
 #include "render/face_renderer.h"
-#include "scenario/scenario.h"
-#include "scenario/trace_format.h"
 #include "resource_reader/dib_image.h"
 #include "resource_reader/pe_resources.h"
-#include "host/substitute_host.h"
+#include "scenario/scenario.h"
+#include "scenario/trace_format.h"
 
 namespace {
 

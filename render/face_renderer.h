@@ -3,10 +3,10 @@
 #include <set>
 #include <vector>
 
+#include "host/element_evaluation.h"
 #include "render/bitmap_set.h"
 #include "render/picture.h"
 #include "render/text_renderer.h"
-#include "host/element_evaluation.h"
 
 // Draws one evaluated gauge the way the design relies on the panel host drawing it: elements in
 // chain order, hidden ones skipped, black transparent under image_use_transparency, moving

@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "render/picture.h"
 #include "module/pixel_geometry.h"
+#include "render/picture.h"
 
 struct GifFileType;
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "driver/scenario_driver.h"
+#include "output/output_folder.h"
 #include "render/bitmap_set.h"
 #include "render/gif_animation.h"
-#include "output/output_folder.h"
-#include "driver/scenario_driver.h"
 #include "render/text_renderer.h"
 
 // The bench's pictures of a run: a PNG of every engine monitor face at each capture, named

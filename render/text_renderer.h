@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "render/picture.h"
 #include "module/pixel_geometry.h"
+#include "render/picture.h"
 
 // Draws a string element's text with FreeType, standing in for the host's fonts: each face name
 // a record asks for maps to a font file; an unknown name falls back to the first face added.

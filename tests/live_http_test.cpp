@@ -10,13 +10,13 @@
 
 #include <unistd.h>
 
-#include "render/bitmap_loading.h"
-#include "render/face_renderer.h"
 #include "driver/gauge_sound_preload.h"
 #include "host/program_folder.h"
-#include "render/png_file.h"
 #include "live/http_interface.h"
 #include "live/state_json.h"
+#include "render/bitmap_loading.h"
+#include "render/face_renderer.h"
+#include "render/png_file.h"
 
 namespace {
 

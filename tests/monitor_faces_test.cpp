@@ -5,11 +5,11 @@
 #include <cmath>
 #include <map>
 
-#include "render/bitmap_loading.h"
-#include "render/face_renderer.h"
 #include "driver/scenario_driver.h"
 #include "engine_monitor/engine_monitor_tokens.h"
 #include "host/program_folder.h"
+#include "render/bitmap_loading.h"
+#include "render/face_renderer.h"
 
 // Pixel probes on the real engine monitor faces: the native module driven through scenarios,
 // drawn with the module's own bitmaps.

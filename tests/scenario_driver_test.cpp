@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "output/element_trace.h"
+#include "bench/scenario_run.h"
 #include "driver/gauge_sound_preload.h"
 #include "driver/scenario_driver.h"
-#include "bench/scenario_run.h"
+#include "output/element_trace.h"
 #include "output/sound_trace.h"
 
 namespace {
