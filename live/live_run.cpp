@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "host/sound_command_names.h"
-#include "live/scenario_json.h"
 #include "live/state_json.h"
 #include "module/mouse_area.h"
+#include "scenario/scenario_json.h"
 #include "scenario/token_names.h"
 
 using nlohmann::json;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/scenario_json.h"
+#include "scenario/scenario_json.h"
 
 #include "scenario/token_names.h"
 #include "scenario/trace_format.h"
