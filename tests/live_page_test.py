@@ -3,11 +3,11 @@
 """kestrawing-live as a user meets it: the program started and stopped, and its page in a
 real (headless) Chromium driven through WebDriver."""
 import os
-import select
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -19,6 +19,11 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
+# The helper is imported from the checkout, which gets no bytecode cache.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "lib"))
+from live_program import port_of, start_live  # noqa: E402
+
 PROGRAM = os.environ["KESTRAWING_LIVE"]
 OUT = os.environ.get("KESTRAWING_TEST_OUT", tempfile.gettempdir())
 FACE = (400, 397)
@@ -29,24 +34,16 @@ SELECTION_MARK_1 = (4, (106, 102))  # element number, a pixel inside it
 
 def start_program(*arguments):
     """Starts kestrawing-live and returns it with the address it serves."""
-    process = subprocess.Popen([PROGRAM, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               stdin=subprocess.DEVNULL, text=True)
-    ready, _, _ = select.select([process.stdout], [], [], 20)
-    line = process.stdout.readline() if ready else ""
-    if "serving " not in line:
-        process.kill()
-        raise AssertionError(f"kestrawing-live did not start: {line!r} {process.stderr.read()!r}")
-    return process, line.split("serving ")[1].split()[0]
+    try:
+        return start_live(PROGRAM, *arguments)
+    except RuntimeError as error:
+        raise AssertionError(str(error)) from None
 
 
 def stop_program(process):
     process.send_signal(signal.SIGINT)
     output, errors = process.communicate(timeout=20)
     return process.returncode, output, errors
-
-
-def port_of(address):
-    return int(address.rstrip("/").rsplit(":", 1)[1])
 
 
 class Program(unittest.TestCase):
