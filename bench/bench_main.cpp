@@ -9,9 +9,10 @@
 #include <stdexcept>
 
 #include "bench/bench_program.h"
-#include "bench/bitmap_loading.h"
-#include "bench/preview_recorder.h"
-#include "bench/sound_recording.h"
+#include "host/program_folder.h"
+#include "render/bitmap_loading.h"
+#include "render/preview_recorder.h"
+#include "render/sound_recording.h"
 
 int main(int argc, char** argv) {
     const BenchProgram program = {
@@ -24,13 +25,13 @@ int main(int argc, char** argv) {
         "Every scenario is checked before any runs. Exit status: 0 done, 1 a run failed, 2 bad input\n"
         "(nothing was run).\n",
         {"module", "gauge-sound", "bitmaps", "sounds", "out"},
-        KESTRAWING_DEFAULT_MODULE,
-        KESTRAWING_DEFAULT_GAUGE_SOUND,
+        beside_program(KESTRAWING_DEFAULT_MODULE),
+        beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
     return run_bench_program(argc, argv, program, [](const CommandLine& line) {
         auto text = std::make_shared<TextRenderer>();
         text->add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        const std::string source = line.option("bitmaps", KESTRAWING_RESOURCE_SCRIPT);
+        const std::string source = line.option("bitmaps", beside_program(KESTRAWING_RESOURCE_SCRIPT));
         auto bitmaps = std::make_shared<const BitmapSet>(bitmaps_from(source));
         const std::string sounds = line.option("sounds", "");
         if (!sounds.empty() && !std::filesystem::is_directory(sounds))

@@ -5,7 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "bench/gauge_sound_preload.h"
+#include "driver/gauge_sound_preload.h"
 
 int run_bench_program(int argc, char** argv, const BenchProgram& program,
                       const std::function<ProgramParts(const CommandLine&)>& parts) {

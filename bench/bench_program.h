@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/command_line.h"
 #include "bench/scenario_run.h"
+#include "scenario/command_line.h"
 
 // What the bench programs share: the command line, the order of work (every input checked
 // before anything runs) and the exit codes: 0 all ran, 1 a run failed, 2 nothing was run (bad
@@ -15,8 +15,8 @@ struct BenchProgram {
     const char* usage;  // the options after the program's name
     const char* help;   // what -h adds below the usage
     std::vector<std::string> options;
-    const char* default_module;
-    const char* default_gauge_sound;
+    std::string default_module;
+    std::string default_gauge_sound;
 };
 
 // What a program adds to the shared work, made from its command line.

@@ -9,8 +9,8 @@
 #include <unistd.h>
 #endif
 
-#include "bench/progress_line.h"
-#include "bench/trace_recorder.h"
+#include "output/progress_line.h"
+#include "output/trace_recorder.h"
 
 namespace {
 

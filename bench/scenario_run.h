@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/output_folder.h"
-#include "bench/scenario_driver.h"
+#include "driver/scenario_driver.h"
+#include "output/output_folder.h"
 
 // What a program adds to a run beyond the traces (the bench's pictures), made once the
 // scenario is read and its output folder is staged.

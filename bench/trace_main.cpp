@@ -2,6 +2,7 @@
 // kestrawing-trace: runs scenarios against a module without drawing, writing the element-state
 // and sound traces. Built natively and for 32-bit Windows, where it drives the real file.
 #include "bench/bench_program.h"
+#include "host/program_folder.h"
 
 int main(int argc, char** argv) {
     const BenchProgram program = {
@@ -11,8 +12,8 @@ int main(int argc, char** argv) {
         "(DIR defaults to ./bench-output). Every scenario is checked before any runs.\n"
         "Exit status: 0 done, 1 a run failed, 2 bad input (nothing was run).\n",
         {"module", "gauge-sound", "out"},
-        KESTRAWING_DEFAULT_MODULE,
-        KESTRAWING_DEFAULT_GAUGE_SOUND,
+        beside_program(KESTRAWING_DEFAULT_MODULE),
+        beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
     return run_bench_program(argc, argv, program, [](const CommandLine&) { return ProgramParts{}; });
 }

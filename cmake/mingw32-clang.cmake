@@ -6,10 +6,9 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET i686-w64-mingw32)
 set(CMAKE_CXX_COMPILER_TARGET i686-w64-mingw32)
-set(CMAKE_SYSROOT /usr/i686-w64-mingw32)
+set(CMAKE_SYSROOT ${KESTRAWING_MINGW_ROOT})
 # clang would find LLVM's objdump, whose output the module-file checks do not read.
 set(CMAKE_OBJDUMP i686-w64-mingw32-objdump CACHE FILEPATH "")
-set(mingw_gcc_dir /usr/lib/gcc/i686-w64-mingw32/12-posix)
 set(CMAKE_C_FLAGS_INIT "-fms-extensions -fasm-blocks")
 set(CMAKE_CXX_FLAGS_INIT "-fms-extensions -fasm-blocks")
 set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES

@@ -5,15 +5,15 @@
 
 #include "engine_monitor/face_geometry.h"
 #include "engine_monitor/indicator_callbacks.h"
-#include "module/gauge_headers.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
-constexpr int32_t background_bitmap = 0x1000;
-constexpr int32_t selection_mark_bitmap = 0x1100;
-constexpr int32_t egt_bar_bitmap = 0x1200;
-constexpr int32_t lean_find_bitmap = 0x1400;
-constexpr int32_t cht_mark_bitmap = 0x1500;
+constexpr int32_t background_bitmap = KW_BITMAP_MONITOR_FACE;
+constexpr int32_t selection_mark_bitmap = KW_BITMAP_SELECTION_MARK;
+constexpr int32_t egt_bar_bitmap = KW_BITMAP_EGT_BAR;
+constexpr int32_t lean_find_bitmap = KW_BITMAP_LEAN_FIND;
+constexpr int32_t cht_mark_bitmap = KW_BITMAP_CHT_MARK;
 
 constexpr uint32_t declared_image_flags =
     image_use_transparency | image_use_erase | image_bilinear_colour;

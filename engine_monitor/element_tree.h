@@ -2,6 +2,12 @@
 #pragma once
 #include "engine_monitor/engine_monitor_state.h"
 #include "module/element_records.h"
+#include "module/gauge_header.h"
+
+// The monitors' gauge headers, which their elements point back to; the module's gauge registry
+// defines them beside the others and lists them in Linkage.
+extern GaugeHeader edm700_l_header;
+extern GaugeHeader edm700_r_header;
 
 constexpr int selection_mark_count = 7;
 

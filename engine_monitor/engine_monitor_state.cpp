@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "engine_monitor/engine_monitor_state.h"
 
+#include "engine_monitor/engine_monitor_tokens.h"
+
+namespace {
+constexpr EngineVars engine_vars_of(const engine_monitor_tokens::Engine& engine) {
+    return {module_var(engine.egt), module_var(engine.cht), module_var(engine.pressure)};
+}
+}  // namespace
+
 // The engine parameters: each engine's own simulator tokens.
 EngineVars engine_vars[engine_count] = {
-    {module_var(0x237), module_var(0x92), module_var(0x232)},
-    {module_var(0x241), module_var(0xb5), module_var(0x23c)},
+    engine_vars_of(engine_monitor_tokens::engines[engine_1]),
+    engine_vars_of(engine_monitor_tokens::engines[engine_2]),
 };
-ModuleVar power_var = module_var(0x16c);
-ModuleVar lights_var = module_var(0x0a);
+ModuleVar power_var = module_var(engine_monitor_tokens::power);
+ModuleVar lights_var = module_var(engine_monitor_tokens::lights);
 
 EngineMonitorState engine_states[engine_count] = {};
 int32_t display_lit = 0;

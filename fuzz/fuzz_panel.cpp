@@ -10,6 +10,7 @@
 #include "fuzz/element_snapshot.h"
 #include "host/counting_sound_reporter.h"
 #include "host/element_evaluation.h"
+#include "host/sound_command_names.h"
 
 namespace {
 
@@ -36,10 +37,8 @@ void* load_gauge_sound() {
     return library;
 }
 
-std::string variable_name(int index) {
-    return index == FuzzPanel::command_variable_count - 1 ? "XMLStopSND"
-                                                           : "XMLSND" + std::to_string(index + 1);
-}
+// Only a broken invariant needs a name.
+std::string variable_name(int index) { return sound_command_names()[static_cast<size_t>(index)]; }
 
 }  // namespace
 
@@ -55,9 +54,10 @@ FuzzPanel::FuzzPanel()
               &host_.gauge("EDM700_R")} {
     host_.set_recording(false);
     host_.send_service(*gauges_[0], gauge_service::pre_initialize);
+    const std::vector<std::string> names = sound_command_names();
     for (int i = 0; i < command_variable_count; ++i)
-        command_ids_[i] = host_.named_variables().register_name(variable_name(i));
-    panel_view_active_id_ = host_.named_variables().register_name("PanelViewActive");
+        command_ids_[i] = host_.named_variables().register_name(names[i]);
+    panel_view_active_id_ = host_.named_variables().register_name(panel_view_active_name);
     for (GaugeHeader* gauge : gauges_)
         for (const ElementHeader* element : ElementEvaluator::drawing_order(*gauge))
             declared_flags_.emplace_back(element, element->image_flags);

@@ -7,13 +7,14 @@
 
 #include "host/element_callbacks.h"
 #include "host/substitute_host.h"
+#include "sound_bridge/sound_variable_names.h"
 
 // The module loaded once for a fuzzing run, and the operations a fuzz input strings together,
 // each followed by the checks of what it may and may not change. A broken invariant aborts with
 // a message, which libFuzzer reports as a crash with the input that led to it.
 class FuzzPanel {
 public:
-    static constexpr int command_variable_count = 201;  // XMLSND1..200, XMLStopSND
+    static constexpr int command_variable_count = sound_command_variable_count;
 
     static FuzzPanel& instance();
 
@@ -31,8 +32,6 @@ public:
     // One element callback, by index over both monitors' callbacks.
     void call_element_callback(size_t index);
     void evaluate_elements(int gauge);
-
-    size_t element_callback_count() const { return callbacks_.size(); }
 
 private:
     FuzzPanel();

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/command_line.h"
-#include "bench/output_folder.h"
-#include "bench/scenario.h"
+#include "output/output_folder.h"
+#include "scenario/command_line.h"
+#include "scenario/scenario.h"
 
 namespace fs = std::filesystem;
 

@@ -20,5 +20,3 @@ struct HostCall {
     int32_t argument = 0;   // panel id, or the token refreshed
     double value = 0.0;     // value read, written or refreshed
 };
-
-const char* operation_name(HostOperation operation);

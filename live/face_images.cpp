@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "bench/face_renderer.h"
-#include "bench/png_file.h"
-#include "bench/preview_recorder.h"
+#include "render/face_renderer.h"
+#include "render/png_file.h"
+#include "render/preview_recorder.h"
 
 namespace kestrawing::live {
 

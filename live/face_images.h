@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/bitmap_set.h"
-#include "bench/scenario_driver.h"
-#include "bench/text_renderer.h"
+#include "driver/scenario_driver.h"
+#include "render/bitmap_set.h"
+#include "render/text_renderer.h"
 
 namespace kestrawing::live {
 

@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "bench/bitmap_loading.h"
-#include "bench/gauge_sound_preload.h"
+#include "driver/gauge_sound_preload.h"
+#include "host/program_folder.h"
 #include "live/http_server.h"
 #include "live/live_options.h"
+#include "render/bitmap_loading.h"
 
 using namespace kestrawing::live;
 
@@ -24,9 +25,9 @@ extern "C" void request_stop(int) { stop_requested = true; }
 
 int main(int argc, char** argv) {
     LiveOptions options;
-    options.module = KESTRAWING_DEFAULT_MODULE;
-    options.gauge_sound = KESTRAWING_DEFAULT_GAUGE_SOUND;
-    options.bitmaps = KESTRAWING_RESOURCE_SCRIPT;
+    options.module = beside_program(KESTRAWING_DEFAULT_MODULE);
+    options.gauge_sound = beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND);
+    options.bitmaps = beside_program(KESTRAWING_RESOURCE_SCRIPT);
     try {
         options = parse_live_options(argc, argv, options);
     } catch (const std::exception& error) {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     bool serving = false;
     try {
         const Scenario start = options.scenario ? read_scenario_file(*options.scenario) : Scenario{};
-        const PageFiles page = read_page_files(KESTRAWING_LIVE_PAGE_DIR);
+        const PageFiles page = read_page_files(beside_program(KESTRAWING_LIVE_PAGE_DIR));
         if (options.gauge_sound != "none") preload_gauge_sound(options.gauge_sound);
         TextRenderer text;
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);

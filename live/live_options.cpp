@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "bench/command_line.h"
+#include "scenario/command_line.h"
 
 namespace kestrawing::live {
 

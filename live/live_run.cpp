@@ -6,10 +6,12 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "bench/token_names.h"
-#include "module/mouse_area.h"
+#include "host/sound_command_names.h"
 #include "live/request_checks.h"
 #include "live/state_json.h"
+#include "module/mouse_area.h"
+#include "scenario/scenario_json.h"
+#include "scenario/token_names.h"
 
 namespace kestrawing::live {
 
@@ -19,8 +21,8 @@ namespace {
 
 // XMLSND1 ... XMLSND200 and XMLStopSND, which the state carries on their own.
 bool is_sound_command(const std::string& name) {
-    if (name == "XMLStopSND") return true;
-    const std::string prefix = "XMLSND";
+    if (name == stop_all_name) return true;
+    const std::string prefix = sound_channel_prefix;
     if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 3 ||
         name[prefix.size()] == '0')
         return false;
@@ -132,7 +134,7 @@ json LiveRun::build_state() const {
         return value ? json(*value) : json(nullptr);
     };
     json channels = json::array();
-    for (int n = 1; n <= sound_channel_count; ++n) channels.push_back(variable("XMLSND" + std::to_string(n)));
+    for (int n = 1; n <= sound_channel_count; ++n) channels.push_back(variable(sound_channel_name(n)));
     // Every other named variable, PanelViewActive and the ones a page's writes made among them,
     // so that a page can watch any of them by name.
     json variables = json::object();
@@ -151,8 +153,8 @@ json LiveRun::build_state() const {
         {"tokens", std::move(tokens)},
         {"gauges", std::move(gauges)},
         {"watched", std::move(watched)},
-        {"XMLSND", std::move(channels)},
-        {"XMLStopSND", variable("XMLStopSND")},
+        {sound_channel_prefix, std::move(channels)},
+        {stop_all_name, variable(stop_all_name)},
         {"variables", std::move(variables)},
         {"faces", std::move(faces)},
     };

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench/bitmap_set.h"
-#include "bench/scenario_driver.h"
-#include "bench/text_renderer.h"
+#include "driver/scenario_driver.h"
 #include "live/face_images.h"
 #include "live/state_json.h"
-#include "sound_bridge/sound_channels.h"  // the channel count of the named-variable protocol
+#include "render/bitmap_set.h"
+#include "render/text_renderer.h"
+#include "sound_bridge/sound_variable_names.h"
 
 namespace kestrawing::live {
 

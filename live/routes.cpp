@@ -9,9 +9,9 @@
 #include <regex>
 #include <sstream>
 
-#include "bench/scenario.h"
-#include "bench/strict_json.h"
-#include "live/scenario_json.h"
+#include "scenario/scenario.h"
+#include "scenario/strict_json.h"
+#include "scenario/scenario_json.h"
 #include "live/state_json.h"
 
 namespace kestrawing::live {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "bench/element_trace.h"
-#include "bench/face_renderer.h"
-#include "bench/trace_format.h"
+#include "output/element_trace.h"
+#include "render/face_renderer.h"
+#include "scenario/trace_format.h"
 
 namespace kestrawing::live {
 

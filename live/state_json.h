@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bench/bitmap_set.h"
-#include "bench/scenario_driver.h"
+#include "driver/scenario_driver.h"
 #include "host/sound_trace.h"
+#include "render/bitmap_set.h"
 
 namespace kestrawing::live {
 

@@ -14,9 +14,9 @@ void each_engine(benchmark::State& state, void (GaugeFrames::*frame)(int)) {
 
 void BM_EngineMonitorFrame(benchmark::State& state) { each_engine(state, &GaugeFrames::monitor_frame); }
 void BM_MonitorFloor(benchmark::State& state) { each_engine(state, &GaugeFrames::monitor_floor); }
-void BM_MonitorOldFloor(benchmark::State& state) { each_engine(state, &GaugeFrames::old_monitor_floor); }
+void BM_MonitorRefreshes(benchmark::State& state) { each_engine(state, &GaugeFrames::monitor_refreshes); }
 BENCHMARK(BM_EngineMonitorFrame)->Arg(0)->Arg(1);
 BENCHMARK(BM_MonitorFloor)->Arg(0)->Arg(1);
-BENCHMARK(BM_MonitorOldFloor)->Arg(0)->Arg(1);
+BENCHMARK(BM_MonitorRefreshes)->Arg(0)->Arg(1);
 
 }  // namespace

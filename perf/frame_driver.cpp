@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "host/program_folder.h"
 #include "perf/count_argument.h"
 #include "perf/gauge_frames.h"
 
@@ -29,13 +30,13 @@ const Scenario scenarios[] = {
     {"sound_bridge_all_commanded", [](GaugeFrames& f) { f.command_channels(GaugeFrames::channel_count, 1.0); },
      [](GaugeFrames& f) { f.sound_frame(); }},
     {"sound_floor", nothing, [](GaugeFrames& f) { f.sound_floor(); }},
-    {"old_sound_floor_603_calls", nothing, [](GaugeFrames& f) { f.old_sound_floor(); }},
+    {"sound_host_calls_603", nothing, [](GaugeFrames& f) { f.sound_host_calls(); }},
     {"engine_monitor_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_frame(0); }},
     {"engine_monitor_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_frame(1); }},
     {"monitor_floor_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_floor(0); }},
     {"monitor_floor_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_floor(1); }},
-    {"old_monitor_floor_EDM700_L", nothing, [](GaugeFrames& f) { f.old_monitor_floor(0); }},
-    {"old_monitor_floor_EDM700_R", nothing, [](GaugeFrames& f) { f.old_monitor_floor(1); }},
+    {"monitor_refreshes_EDM700_L", nothing, [](GaugeFrames& f) { f.monitor_refreshes(0); }},
+    {"monitor_refreshes_EDM700_R", nothing, [](GaugeFrames& f) { f.monitor_refreshes(1); }},
 };
 
 }  // namespace
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [FRAMES]\n", argv[0]);
         return 2;
     }
-    GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH, KESTRAWING_FLOOR_MODULE_PATH);
+    GaugeFrames frames(beside_program(KESTRAWING_MODULE_PATH), beside_program(KESTRAWING_GAUGE_SOUND_PATH),
+                       beside_program(KESTRAWING_FLOOR_MODULE_PATH));
     for (const Scenario& scenario : scenarios) {
         CALLGRIND_ZERO_STATS;
         for (long i = 0; i < frames_per_scenario; ++i) {

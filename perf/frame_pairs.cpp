@@ -22,7 +22,7 @@ struct FramePair {
     std::function<void(GaugeFrames&)> frame;
     std::function<void(GaugeFrames&)> floor;
     int calls_per_block;  // about half a millisecond of frames
-    double goal;          // 0: reported for the record
+    double goal;          // 0: the ratio is shown without one
 };
 
 // The commanded frames write their commands again before each frame, as another gauge would;
@@ -30,8 +30,8 @@ struct FramePair {
 const FramePair pairs[] = {
     {"sound_bridge_idle", "sound_floor", &GaugeFrames::sound_frame, &GaugeFrames::sound_floor, 100,
      sound_idle_goal},
-    {"sound_bridge_idle", "old_sound_floor", &GaugeFrames::sound_frame,
-     &GaugeFrames::old_sound_floor, 100, 0.0},
+    {"sound_bridge_idle", "sound_host_calls_603", &GaugeFrames::sound_frame,
+     &GaugeFrames::sound_host_calls, 100, 0.0},
     {"sound_bridge_one_command", "sound_floor",
      [](GaugeFrames& f) {
          f.command_channels(1, 2.0);
@@ -48,8 +48,8 @@ const FramePair pairs[] = {
      [](GaugeFrames& f) { f.monitor_floor(0); }, 1000, 0.0},
     {"engine_monitor_EDM700_R", "monitor_floor_EDM700_R", [](GaugeFrames& f) { f.monitor_frame(1); },
      [](GaugeFrames& f) { f.monitor_floor(1); }, 1000, 0.0},
-    {"engine_monitor_EDM700_L", "old_monitor_floor_EDM700_L", [](GaugeFrames& f) { f.monitor_frame(0); },
-     [](GaugeFrames& f) { f.old_monitor_floor(0); }, 1000, 0.0},
+    {"engine_monitor_EDM700_L", "monitor_refreshes_EDM700_L", [](GaugeFrames& f) { f.monitor_frame(0); },
+     [](GaugeFrames& f) { f.monitor_refreshes(0); }, 1000, 0.0},
 };
 
 }  // namespace
@@ -58,7 +58,7 @@ void print_paired_ratios(GaugeFrames& frames, int blocks) {
     frames.command_channels(GaugeFrames::command_variable_count, 0.0);
     std::printf("paired time ratios: %d blocks, frame and floor alternated in each\n", blocks);
     std::printf("%-28s %-28s %7s %15s %15s  %s\n", "frame", "floor", "median", "quartiles", "range",
-                "goal");
+                "bound");
     for (const FramePair& pair : pairs) {
         const PairedRatio ratio = time_paired([&] { pair.frame(frames); }, [&] { pair.floor(frames); },
                                               blocks, pair.calls_per_block);
@@ -66,7 +66,7 @@ void print_paired_ratios(GaugeFrames& frames, int blocks) {
                     ratio.median, ratio.first_quartile, ratio.third_quartile, ratio.lowest,
                     ratio.highest);
         if (pair.goal > 0.0) {
-            std::printf("<= %.2f %s\n", pair.goal, ratio.median <= pair.goal ? "met" : "NOT MET");
+            std::printf("<= %.2f %s\n", pair.goal, ratio.median <= pair.goal ? "within" : "OVER");
         } else {
             std::printf("-\n");
         }

@@ -3,5 +3,5 @@
 #include "perf/gauge_frames.h"
 
 // Times each gauge frame against its floors in alternating blocks and prints a line per pair:
-// the median ratio, its quartiles and extremes, and the goal with "met" or "NOT MET".
+// the median ratio, its quartiles and extremes, and its bound with "within" or "OVER".
 void print_paired_ratios(GaugeFrames& frames, int blocks);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "host/program_folder.h"
 #include "perf/count_argument.h"
 #include "perf/frame_pairs.h"
 
@@ -23,8 +24,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        GaugeFrames frames(KESTRAWING_MODULE_PATH, KESTRAWING_GAUGE_SOUND_PATH, KESTRAWING_FLOOR_MODULE_PATH);
-        std::printf("module %s\n", KESTRAWING_MODULE_PATH);
+        const std::string module = beside_program(KESTRAWING_MODULE_PATH);
+        GaugeFrames frames(module, beside_program(KESTRAWING_GAUGE_SOUND_PATH),
+                           beside_program(KESTRAWING_FLOOR_MODULE_PATH));
+        std::printf("module %s\n", module.c_str());
         print_paired_ratios(frames, static_cast<int>(blocks));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/engine_monitor_tokens.h"
+#include "engine_monitor/engine_monitor_tokens.h"
 #include "host/library_file.h"
+#include "host/sound_command_names.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
     set_cruise_readings(host_.tokens());
 
     host_.send_service(sound_gauge_, gauge_service::pre_initialize);
-    for (int n = 1; n <= channel_count; ++n)
-        std::strcpy(floor_commands_[n - 1].name, ("XMLSND" + std::to_string(n)).c_str());
-    std::strcpy(floor_commands_[channel_count].name, "XMLStopSND");
+    std::strcpy(panel_view_active_name_, panel_view_active_name);
+    const std::vector<std::string> names = sound_command_names();
+    for (int i = 0; i < command_variable_count; ++i) std::strcpy(floor_commands_[i].name, names[i].c_str());
     for (int i = 0; i < command_variable_count; ++i)
         command_ids_[i] = host_.named_variables().find(floor_commands_[i].name);
     // The first pre-update binds the stand-in; frames after it find it bound the same way.
@@ -93,7 +94,7 @@ void GaugeFrames::sound_floor() {
                               bound_gauge_sound_);
 }
 
-void GaugeFrames::old_sound_floor() {
+void GaugeFrames::sound_host_calls() {
     HostPanelServices& table = host_.services_table();
     for (FloorCommand& command : floor_commands_) {
         command.id = table.find_named_var(command.name);
@@ -112,7 +113,7 @@ void GaugeFrames::monitor_floor(int engine) {
     for (const ElementCallback& callback : idle_callbacks_[engine]) callback.call();
 }
 
-void GaugeFrames::old_monitor_floor(int engine) {
+void GaugeFrames::monitor_refreshes(int engine) {
     HostPanelServices& table = host_.services_table();
     for (ModuleVar& var : floor_vars_[engine]) table.refresh_module_var(&var);
 }

@@ -8,6 +8,7 @@
 #include "host/element_callbacks.h"
 #include "host/substitute_host.h"
 #include "perf/floor_module.h"
+#include "sound_bridge/sound_variable_names.h"
 
 // One frame of each gauge as the panel host runs it, and the floors each stands beside, on a
 // substitute host with recording off. A floor does the host and platform work the gauge's
@@ -16,8 +17,8 @@
 // work.
 class GaugeFrames {
 public:
-    static constexpr int channel_count = 200;
-    static constexpr int command_variable_count = channel_count + 1;  // and XMLStopSND
+    static constexpr int channel_count = sound_channel_count;
+    static constexpr int command_variable_count = sound_command_variable_count;
 
     // The GaugeSound stand-in is loaded by path before the first update, so that the bridge finds
     // it the way it finds a library that another component of the simulator loaded. The floor
@@ -33,17 +34,16 @@ public:
     // platform's own calls, publish PanelViewActive (3 host calls), then 201 lookups and reads
     // and 201 writes, with the names and values laid out as the module's are.
     void sound_floor();
-    // The floor published first, kept for the record: the 603 named-variable calls alone, made
-    // from the program.
-    void old_sound_floor();
+    // The bridge's host calls alone: its 603 named-variable calls, made from the program.
+    void sound_host_calls();
 
     // An engine monitor's pre-update and then every callback of its elements.
     void monitor_frame(int engine);
     // The monitor's five refreshes, then the host's dispatch of each of its element callbacks
     // to a callback that does nothing, on copies of its element records.
     void monitor_floor(int engine);
-    // The floor published first, kept for the record: the five refreshes alone, from the program.
-    void old_monitor_floor(int engine);
+    // The monitor's host calls alone: its five refreshes, made from the program.
+    void monitor_refreshes(int engine);
 
     SubstituteHost& host() { return host_; }
 
@@ -65,7 +65,7 @@ private:
     std::array<std::vector<ElementCallback>, 2> idle_callbacks_;
     std::array<std::array<ModuleVar, 5>, 2> floor_vars_;
     std::array<FloorCommand, command_variable_count> floor_commands_{};
-    alignas(16) char panel_view_active_name_[sizeof("PanelViewActive")] = "PanelViewActive";
+    alignas(16) char panel_view_active_name_[sizeof(panel_view_active_name)] = {};
     std::array<int32_t, command_variable_count> command_ids_{};
     void* bound_gauge_sound_[4] = {};
 };

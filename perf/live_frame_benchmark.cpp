@@ -6,11 +6,12 @@
 
 #include <memory>
 
-#include "bench/bitmap_loading.h"
-#include "bench/gauge_sound_preload.h"
+#include "driver/gauge_sound_preload.h"
+#include "host/program_folder.h"
 #include "live/live_session.h"
-#include "bench/scenario.h"
 #include "perf/count_argument.h"
+#include "render/bitmap_loading.h"
+#include "scenario/scenario.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ using namespace kestrawing::live;
 
 struct LiveBench {
     LiveBench() {
-        preload_gauge_sound(KESTRAWING_GAUGE_SOUND_PATH);
+        preload_gauge_sound(beside_program(KESTRAWING_GAUGE_SOUND_PATH));
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        bitmaps = bitmaps_from(KESTRAWING_RESOURCE_SCRIPT);
-        host = std::make_unique<SubstituteHost>(KESTRAWING_MODULE_PATH);
+        bitmaps = bitmaps_from(beside_program(KESTRAWING_RESOURCE_SCRIPT));
+        host = std::make_unique<SubstituteHost>(beside_program(KESTRAWING_MODULE_PATH));
         run = std::make_unique<LiveRun>(*host, Scenario{}, bitmaps, text);
         run->start();
         session = std::make_unique<LiveSession>(*run, true);

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "host/named_variables.h"
+#include "host/sound_command_names.h"
 
 namespace {
 
 // The panel as the sound bridge leaves it: its 202 names and a few of other gauges'.
 NamedVariables panel_variables(std::vector<std::string>& names) {
     NamedVariables variables;
-    names.push_back("PanelViewActive");
-    for (int n = 1; n <= 200; ++n) names.push_back("XMLSND" + std::to_string(n));
-    names.push_back("XMLStopSND");
+    names.push_back(panel_view_active_name);
+    for (const std::string& name : sound_command_names()) names.push_back(name);
     for (const std::string& name : names) variables.register_name(name);
     for (const char* other : {"GearHandle", "CabinLights", "AutopilotMaster"})
         variables.register_name(other);

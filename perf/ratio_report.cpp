@@ -22,13 +22,13 @@ struct Ratio {
 
 constexpr Ratio ratios[] = {
     {"BM_SoundBridgeIdle", "BM_SoundFloor"},
-    {"BM_SoundBridgeIdle", "BM_SoundOldFloor"},
+    {"BM_SoundBridgeIdle", "BM_SoundHostCalls"},
     {"BM_SoundBridgeOneCommand", "BM_SoundFloor"},
     {"BM_SoundBridgeAllCommanded", "BM_SoundFloor"},
     {"BM_EngineMonitorFrame/0", "BM_MonitorFloor/0"},
     {"BM_EngineMonitorFrame/1", "BM_MonitorFloor/1"},
-    {"BM_EngineMonitorFrame/0", "BM_MonitorOldFloor/0"},
-    {"BM_EngineMonitorFrame/1", "BM_MonitorOldFloor/1"},
+    {"BM_EngineMonitorFrame/0", "BM_MonitorRefreshes/0"},
+    {"BM_EngineMonitorFrame/1", "BM_MonitorRefreshes/1"},
 };
 
 constexpr int paired_blocks = 200;

@@ -37,10 +37,10 @@ void BM_SoundFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundFloor);
 
-void BM_SoundOldFloor(benchmark::State& state) {
+void BM_SoundHostCalls(benchmark::State& state) {
     GaugeFrames& frames = benchmark_frames();
-    for (auto _ : state) frames.old_sound_floor();
+    for (auto _ : state) frames.sound_host_calls();
 }
-BENCHMARK(BM_SoundOldFloor);
+BENCHMARK(BM_SoundHostCalls);
 
 }  // namespace

@@ -34,8 +34,7 @@ constexpr void copy(char (&to)[size], const Text<size>& from) {
 // Every row follows one rule from its number, so the tables are computed rather than typed out.
 constexpr SoundChannel sound_channel(int number) {
     SoundChannel channel{};
-    channel.number = number;
-    copy(channel.var_name, Text<sizeof(channel.var_name)>{}.append("XMLSND").append(number));
+    copy(channel.var_name, Text<sizeof(channel.var_name)>{}.append(sound_channel_prefix).append(number));
     return channel;
 }
 
@@ -47,6 +46,12 @@ constexpr ChannelSound channel_sound(int number) {
                               .append(number)
                               .append(".wav"));
     return sound;
+}
+
+constexpr StopAllCommand stop_all_record() {
+    StopAllCommand command{};
+    copy(command.var_name, Text<sizeof(command.var_name)>{}.append(stop_all_name));
+    return command;
 }
 
 template <typename Row, Row (*row)(int)>
@@ -66,7 +71,7 @@ constexpr auto built_sounds = build_table<ChannelSound, channel_sound>();
 static_assert(same_text(built_channels[0].var_name, "XMLSND1") &&
               same_text(built_sounds[0].alias, "SND1") &&
               same_text(built_sounds[0].wave_path, "sound\\Kestra\\SND1.wav"));
-static_assert(same_text(built_channels[199].var_name, "XMLSND200") && built_channels[199].number == 200 &&
+static_assert(same_text(built_channels[199].var_name, "XMLSND200") &&
               same_text(built_sounds[199].alias, "SND200") &&
               same_text(built_sounds[199].wave_path, "sound\\Kestra\\SND200.wav"));
 
@@ -76,4 +81,4 @@ static_assert(same_text(built_channels[199].var_name, "XMLSND200") && built_chan
 std::array<SoundChannel, sound_channel_count> sound_channels = built_channels;
 std::array<ChannelSound, sound_channel_count> channel_sounds = built_sounds;
 
-StopAllCommand stop_all_command = {"XMLStopSND", 0, 0.0};
+StopAllCommand stop_all_command = stop_all_record();

@@ -3,22 +3,22 @@
 #include <array>
 #include <cstdint>
 
+#include "sound_bridge/sound_variable_names.h"
+
 // The 200 command channels and the stop-all command: fixed names, plus the id and value taken
 // afresh in every update. The texts live inline so the whole table is static data.
-constexpr int sound_channel_count = 200;
 
 // What every update reads and writes of a command variable, apart from what only a command
 // needs, so an idle update touches little more memory than its host calls do. The names start on
 // 16-byte boundaries: the host's string routines read aligned text fastest.
 struct SoundChannel {
-    alignas(16) char var_name[sizeof("XMLSND200")];
+    alignas(16) char var_name[sizeof(sound_channel_prefix) + 3];  // three digits for 200
     int32_t var_id;
-    int32_t number;  // in the padding before the value: the record stays 32 bytes
     double command_value;
 };
 
 struct StopAllCommand {
-    alignas(16) char var_name[sizeof("XMLStopSND")];
+    alignas(16) char var_name[sizeof(stop_all_name)];
     int32_t var_id;
     double command_value;
 };

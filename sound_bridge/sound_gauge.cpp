@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "sound_bridge/sound_gauge.h"
 
-#include "module/gauge_headers.h"
+#include "resources/resource_ids.h"
 #include "sound_bridge/panel_view_active.h"
 #include "sound_bridge/sound_channel_cycle.h"
 #include "sound_bridge/sound_library_binding.h"
 #include "sound_bridge/sound_variables.h"
 
-constexpr int32_t sound_gauge_bitmap = 0x100;
+constexpr int32_t sound_gauge_bitmap = KW_BITMAP_SOUND_GAUGE;
 
 StaticImageElement sound_gauge_image = {
     {element_kind::static_image, sound_gauge_bitmap, {0, 0}, {0, 0}, {0, 0}, &sound_gauge_header,

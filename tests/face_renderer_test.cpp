@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "bench/face_renderer.h"
+#include "render/face_renderer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "bench/gif_animation.h"
-#include "bench/preview_recorder.h"
+#include "render/gif_animation.h"
+#include "render/preview_recorder.h"
 
 namespace {
 

@@ -12,12 +12,16 @@
 #include <httplib.h>
 #include <unistd.h>
 
-#include "bench/bitmap_loading.h"
-#include "bench/face_renderer.h"
-#include "bench/gauge_sound_preload.h"
-#include "bench/png_file.h"
+#include "driver/gauge_sound_preload.h"
+#include "host/program_folder.h"
 #include "live/http_server.h"
+#include "render/bitmap_loading.h"
+#include "render/face_renderer.h"
+#include "render/png_file.h"
 #include "live/state_json.h"
+#include "render/bitmap_loading.h"
+#include "render/face_renderer.h"
+#include "render/png_file.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ const TextRenderer& text_renderer() {
 }
 
 const BitmapSet& bitmaps() {
-    static const BitmapSet set = bitmaps_from(KESTRAWING_RESOURCE_SCRIPT);
+    static const BitmapSet set = bitmaps_from(beside_program(KESTRAWING_RESOURCE_SCRIPT));
     return set;
 }
 

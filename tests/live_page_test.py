@@ -3,7 +3,6 @@
 """kestrawing-live as a user meets it: the program started and stopped, and its page in a
 real (headless) Chromium driven through WebDriver."""
 import os
-import select
 import shutil
 import signal
 import socket
@@ -11,6 +10,7 @@ import subprocess
 import base64
 import json
 import struct
+import sys
 import tempfile
 import time
 import unittest
@@ -22,6 +22,11 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
+
+# The helper is imported from the checkout, which gets no bytecode cache.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "lib"))
+from live_program import port_of, start_live  # noqa: E402
 
 PROGRAM = os.environ["KESTRAWING_LIVE"]
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -37,15 +42,12 @@ EGT_BAR_1 = (11, (106, 202))  # a segment low in the column, where cylinder 1's 
 
 
 def start_program(*arguments, command=None):
-    """Starts kestrawing-live (or `command`) and returns it with the address it serves."""
-    process = subprocess.Popen(command or [PROGRAM, *arguments], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               stdin=subprocess.DEVNULL, text=True)
-    ready, _, _ = select.select([process.stdout], [], [], 60)
-    line = process.stdout.readline() if ready else ""
-    if "serving " not in line:
-        process.kill()
-        raise AssertionError(f"kestrawing-live did not start: {line!r} {process.stderr.read()!r}")
-    return process, line.split("serving ")[1].split()[0]
+    """Starts kestrawing-live (or `command`, which may build it first) and returns it with the
+    address it serves."""
+    try:
+        return start_live(*(command or [PROGRAM, *arguments]), seconds=60)
+    except RuntimeError as error:
+        raise AssertionError(str(error)) from None
 
 
 def stop_program(process):
@@ -73,9 +75,6 @@ def headless_chromium():
                      or "/usr/bin/chromedriver")
     return webdriver.Chrome(service=driver, options=options), profile
 
-
-def port_of(address):
-    return int(address.rstrip("/").rsplit(":", 1)[1])
 
 
 class Program(unittest.TestCase):

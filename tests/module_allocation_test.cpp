@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine_monitor/engine_monitor_tokens.h"
+#include "host/counting_sound_reporter.h"
 #include "host/element_callbacks.h"
-#include "host/engine_monitor_tokens.h"
 #include "host/mouse_areas.h"
 #include "host/substitute_host.h"
 #include "tests/allocation_counter.h"
-#include "host/counting_sound_reporter.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <map>
 
-#include "bench/bitmap_loading.h"
-#include "bench/face_renderer.h"
-#include "bench/scenario_driver.h"
-#include "host/engine_monitor_tokens.h"
+#include "driver/scenario_driver.h"
+#include "engine_monitor/engine_monitor_tokens.h"
+#include "host/program_folder.h"
+#include "render/bitmap_loading.h"
+#include "render/face_renderer.h"
 
 // Pixel probes on the real engine monitor faces: the native module driven through scenarios,
 // drawn with the module's own bitmaps.
@@ -35,7 +36,7 @@ struct Faces : RunObserver {
 
 class MonitorFaces : public ::testing::Test {
 protected:
-    MonitorFaces() : bitmaps(bitmaps_from_resource_script(KESTRAWING_RESOURCE_SCRIPT)) {
+    MonitorFaces() : bitmaps(bitmaps_from_resource_script(beside_program(KESTRAWING_RESOURCE_SCRIPT))) {
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
     }
 

@@ -22,7 +22,7 @@ foreach(copy IN LISTS copies)
   message(STATUS "building ${copy}")
   checked_run(${CMAKE_COMMAND} -S "${copy}" -B "${copy}/build" --toolchain "${copy}/${TOOLCHAIN}"
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DKESTRAWING_TESTS=OFF)
-  checked_run(${CMAKE_COMMAND} --build "${copy}/build" --target kestrawing_module -j 8)
+  checked_run(${CMAKE_COMMAND} --build "${copy}/build" --target kestrawing_module --parallel)
   list(APPEND built "${copy}/build/Kestrawing.gau")
 endforeach()
 

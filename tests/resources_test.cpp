@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/dib_image.h"
-#include "host/pe_resources.h"
-#include "host/version_info.h"
+#include "resource_reader/dib_image.h"
+#include "resource_reader/pe_resources.h"
+#include "resource_reader/version_info.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/element_trace.h"
-#include "bench/gauge_sound_preload.h"
-#include "bench/scenario_driver.h"
 #include "bench/scenario_run.h"
-#include "bench/sound_trace.h"
+#include "driver/gauge_sound_preload.h"
+#include "driver/scenario_driver.h"
+#include "output/element_trace.h"
+#include "output/sound_trace.h"
 
 namespace {
 

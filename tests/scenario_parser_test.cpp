@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "bench/scenario.h"
+#include "scenario/scenario.h"
 
 namespace {
 

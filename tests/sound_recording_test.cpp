@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "bench/sound_recording.h"
+#include "render/sound_recording.h"
 #include "tests/wave_fixture.h"
 
 namespace {

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    const std::string fonts = argc == 3 ? argv[2] : "/usr/share/fonts/truetype/dejavu";
+    const std::string fonts = argc == 3 ? argv[2] : KESTRAWING_DEJAVU_DIR;
     try {
         const TrueColourPicture face = monitor_face_picture(fonts);
         write_file(out + "/monitor_face.bmp", encode_bmp(face));

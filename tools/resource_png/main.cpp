@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/dib_image.h"
-#include "host/pe_resources.h"
+#include "resource_reader/dib_image.h"
+#include "resource_reader/pe_resources.h"
 
 namespace fs = std::filesystem;
 

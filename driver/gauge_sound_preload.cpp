@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#include "driver/gauge_sound_preload.h"
+
+#include <stdexcept>
+
+#include "host/library_file.h"
+
+void preload_gauge_sound(const std::string& path) {
+    const std::string option = "the GaugeSound stand-in (--gauge-sound): ";
+    try {
+        open_library_file(path);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(option + error.what());
+    }
+    // Any other library would be loaded and never used: the run would go as with "none".
+    if (!find_loaded_gauge_sound())
+        throw std::runtime_error(option + path + ": expected a library the module finds by the name GaugeSound "
+                                 "(a file GaugeSound.dll, or GaugeSound.so natively), got one it does not; "
+                                 "use \"none\" to run without");
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#include "host/program_folder.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+std::filesystem::path program_file() {
+#if defined(_WIN32)
+    char name[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, name, sizeof name);
+    if (length == 0 || length == sizeof name) throw std::runtime_error("cannot find the program's own file");
+    return std::filesystem::path(std::string(name, length));
+#else
+    return std::filesystem::read_symlink("/proc/self/exe");
+#endif
+}
+
+}  // namespace
+
+std::string beside_program(const std::string& relative) {
+    return (program_file().parent_path() / relative).lexically_normal().make_preferred().string();
+}

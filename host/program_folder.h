@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <string>
+
+// A file the build placed relative to the running program (a path from the program's folder),
+// as an absolute path: a build moved with its checkout still finds its module, stand-ins and
+// source files.
+std::string beside_program(const std::string& relative);

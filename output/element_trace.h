@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <ostream>
+
+#include "driver/scenario_driver.h"
+
+// "static_image", "string", "moving_image", ...
+const char* element_kind_name(int32_t kind);
+
+// The element-state trace: for every captured frame, each gauge's elements in drawing order with
+// their flags, values and texts, then the watched named variables. One line per element.
+class ElementTrace {
+public:
+    ElementTrace(std::ostream& out, const Scenario& scenario);
+    void add(const Frame& frame);  // frames without a capture are left out
+
+private:
+    std::ostream& out_;
+};

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "output/sound_trace.h"
+
+#include "scenario/trace_format.h"
+
+SoundTrace::SoundTrace(std::ostream& out) : out_(out) {
+    out_ << "# time call path alias loop\n";
+}
+
+void SoundTrace::add(const std::vector<SoundCall>& calls) {
+    for (const SoundCall& call : calls)
+        out_ << seconds(call.time) << ' ' << sound_operation_name(call.operation) << ' ' << quoted(call.path) << ' '
+             << quoted(call.alias) << ' ' << call.loop_flag << '\n';
+}

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <fstream>
+
+#include "driver/scenario_driver.h"
+#include "output/element_trace.h"
+#include "output/output_folder.h"
+#include "output/sound_trace.h"
+
+// Writes a run's two traces, elements.trace and sound.trace, into its output folder.
+class TraceRecorder : public RunObserver {
+public:
+    TraceRecorder(const OutputFolder& folder, const Scenario& scenario);
+    void on_frame(const Frame& frame) override;
+    void on_finish(double time, const std::vector<SoundCall>& sound_calls) override;
+    void close();  // throws std::runtime_error when a file could not be written
+
+private:
+    std::filesystem::path element_path_;
+    std::filesystem::path sound_path_;
+    std::ofstream element_file_;
+    std::ofstream sound_file_;
+    ElementTrace elements_;
+    SoundTrace sounds_;
+};
+
+constexpr const char* element_trace_file = "elements.trace";
+constexpr const char* sound_trace_file = "sound.trace";

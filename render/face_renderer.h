@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <set>
+#include <vector>
+
+#include "host/element_evaluation.h"
+#include "render/bitmap_set.h"
+#include "render/picture.h"
+#include "render/text_renderer.h"
+
+// Draws one evaluated gauge the way the design relies on the panel host drawing it: elements in
+// chain order, hidden ones skipped, black transparent under image_use_transparency, moving
+// images' strips seen through their masks, texts in their boxes. At night every element that is
+// not self-lit is dimmed.
+struct FaceOptions {
+    bool night = false;
+};
+
+constexpr double night_brightness = 0.3;
+// A moving image's window is the bitmap one id above its picture.
+constexpr int32_t mask_id_offset = 1;
+
+// The picture takes the size of the root element's bitmap, or of the monitors' face without one.
+Picture render_face(const std::vector<ElementState>& elements, const BitmapSet& bitmaps,
+                    const TextRenderer& text, FaceOptions options);
+
+// The bitmaps render_face draws a gauge's elements from: each element's own, and the window
+// of every moving image.
+std::set<int32_t> bitmaps_drawn(GaugeHeader& gauge);
+
+// Where a value lies in an axis range, clamped to 0..1; 0 for an empty range.
+double range_fraction(double value, double minimum, double maximum);
+
+// The first strip row or column a moving image's window shows at `fraction` of its range.
+int strip_offset(double fraction, int strip_size, int window_size);
+
+Colour record_colour(uint32_t value);  // red in the lowest byte

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <string>
+
+#include "render/picture.h"
+
+void write_png(const std::string& path, const Picture& picture);  // throws std::runtime_error
+// The file's bytes, compressed for speed rather than size; throws std::runtime_error.
+std::string encode_png(const Picture& picture);
+Picture read_png(const std::string& path);                        // throws std::runtime_error

@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: MIT
+#include "scenario/scenario.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "scenario/strict_json.h"
+#include "scenario/token_names.h"
+#include "scenario/trace_format.h"
+
+using nlohmann::json;
+
+namespace {
+
+class Reader {
+public:
+    explicit Reader(const std::string& file) : file_(file) {}
+
+    [[noreturn]] void fail(const std::string& path, const std::string& message) const {
+        throw ScenarioError(file_ + ": " + (path.empty() ? "/" : path) + ": " + message);
+    }
+
+    static std::string shown(const json& value) {
+        std::string text = value.dump();
+        return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    }
+
+    void only_keys(const json& object, const std::string& path, std::vector<const char*> allowed) const {
+        for (const auto& item : object.items()) {
+            if (std::none_of(allowed.begin(), allowed.end(),
+                             [&](const char* key) { return item.key() == key; })) {
+                std::string list;
+                for (const char* key : allowed) list += std::string(list.empty() ? "" : ", ") + key;
+                fail(path + "/" + item.key(), "unknown field; expected one of " + list);
+            }
+        }
+    }
+
+    const json& field(const json& object, const std::string& path, const char* key) const {
+        if (!object.contains(key)) fail(path + "/" + key, "missing");
+        return object.at(key);
+    }
+
+    double number(const json& object, const std::string& path, const char* key) const {
+        const json& value = field(object, path, key);
+        if (!value.is_number()) fail(path + "/" + key, "expected a number, got " + shown(value));
+        return value.get<double>();
+    }
+
+    double seconds(const json& object, const std::string& path, const char* key) const {
+        const double value = number(object, path, key);
+        if (!(value >= 0.0) || value > max_scenario_seconds)
+            fail(path + "/" + key, "expected seconds from 0 to " + shortest(max_scenario_seconds) +
+                                       " (24 hours), got " + shown(object.at(key)));
+        return value;
+    }
+
+    int32_t pixel(const json& object, const std::string& path, const char* key) const {
+        const json& value = field(object, path, key);
+        // Unsigned first: a large unsigned number read as signed would wrap into range.
+        bool in_range = false;
+        if (value.is_number_unsigned())
+            in_range = value.get<uint64_t>() <= INT32_MAX;
+        else if (value.is_number_integer())
+            in_range = value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX;
+        if (!in_range)
+            fail(path + "/" + key, "expected a whole number of pixels from " + std::to_string(INT32_MIN) +
+                                       " to " + std::to_string(INT32_MAX) + ", got " + shown(value));
+        return value.get<int32_t>();
+    }
+
+    std::string text(const json& object, const std::string& path, const char* key) const {
+        const json& value = field(object, path, key);
+        if (!value.is_string() || value.get<std::string>().empty())
+            fail(path + "/" + key, "expected a non-empty string, got " + shown(value));
+        return value.get<std::string>();
+    }
+
+    bool boolean(const json& object, const std::string& path, const char* key) const {
+        const json& value = field(object, path, key);
+        if (!value.is_boolean()) fail(path + "/" + key, "expected true or false, got " + shown(value));
+        return value.get<bool>();
+    }
+
+    int32_t token(const json& object, const std::string& path, const char* key) const {
+        const json& value = field(object, path, key);
+        if (value.is_number_integer() && value.get<int64_t>() > 0 && value.get<int64_t>() <= INT32_MAX)
+            return value.get<int32_t>();
+        if (value.is_string())
+            if (const auto token = token_from_name(value.get<std::string>())) return *token;
+        fail(path + "/" + key, "expected a simulator token (" + token_name_list() +
+                                   ", or a number such as \"0x237\"), got " + shown(value));
+    }
+
+    // A scenario's events carry their time "t"; a live session's apply at its next frame, and a
+    // ramp's "until" then counts from that frame.
+    ScenarioEvent event(const json& entry, const std::string& path, bool timed) const {
+        if (!entry.is_object()) fail(path, "expected an event object, got " + shown(entry));
+        static const char* const kinds[] = {"set", "ramp", "click", "write", "panel_visible", "night",
+                                            "capture"};
+        std::vector<const char*> present;
+        for (const char* kind : kinds)
+            if (entry.contains(kind)) present.push_back(kind);
+        if (present.empty()) {
+            // A misspelt action is the likeliest reason, so name what was given.
+            std::vector<const char*> known(std::begin(kinds), std::end(kinds));
+            known.insert(known.end(), {"value", "until", "from", "to"});
+            if (timed) known.push_back("t");
+            only_keys(entry, path, known);
+        }
+        if (present.size() != 1)
+            fail(path, std::string(present.empty() ? "no" : "more than one") +
+                           " action; expected exactly one of set, ramp, click, write, "
+                           "panel_visible, night, capture");
+        const std::string kind = present.front();
+        auto with_time = [&](std::vector<const char*> keys) {
+            if (timed) keys.insert(keys.begin(), "t");
+            return keys;
+        };
+
+        ScenarioEvent event;
+        event.where = path;
+        if (timed) event.time = seconds(entry, path, "t");
+        if (kind == "set") {
+            only_keys(entry, path, with_time({"set", "value"}));
+            event.kind = EventKind::set_token;
+            event.token = token(entry, path, "set");
+            event.value = number(entry, path, "value");
+        } else if (kind == "ramp") {
+            only_keys(entry, path, with_time({"until", "ramp", "from", "to"}));
+            event.kind = EventKind::ramp_token;
+            event.token = token(entry, path, "ramp");
+            event.until = seconds(entry, path, "until");
+            if (!(event.until > event.time))
+                fail(path + "/until",
+                     std::string(timed ? "expected a time after \"t\"" : "expected seconds after now") + ", got " +
+                         shown(entry.at("until")));
+            event.value = number(entry, path, "from");
+            event.to = number(entry, path, "to");
+        } else if (kind == "click") {
+            only_keys(entry, path, with_time({"click"}));
+            const json& target = entry.at("click");
+            if (target.is_object()) {
+                const std::string at = path + "/click";
+                only_keys(target, at, {"gauge", "x", "y"});
+                event.kind = EventKind::click_point;
+                event.name = text(target, at, "gauge");
+                event.point = {pixel(target, at, "x"), pixel(target, at, "y")};
+            } else {
+                event.kind = EventKind::click_button;
+                if (!target.is_string() || target.get<std::string>().empty())
+                    fail(path + "/click", "expected a button's tooltip such as \"eng1_step\", or "
+                                          "{\"gauge\", \"x\", \"y\"}, got " + shown(target));
+                event.name = target.get<std::string>();
+            }
+        } else if (kind == "write") {
+            only_keys(entry, path, with_time({"write", "value"}));
+            event.kind = EventKind::write_variable;
+            event.name = text(entry, path, "write");
+            event.value = number(entry, path, "value");
+        } else if (kind == "panel_visible" || kind == "night") {
+            only_keys(entry, path, with_time({kind == "night" ? "night" : "panel_visible"}));
+            event.kind = kind == "night" ? EventKind::night : EventKind::panel_visible;
+            event.on = boolean(entry, path, kind.c_str());
+        } else {
+            only_keys(entry, path, with_time({"capture"}));
+            event.kind = EventKind::capture;
+            event.name = file_name_part(entry, path, "capture");
+        }
+        return event;
+    }
+
+    std::string file_name_part(const json& object, const std::string& path, const char* key) const {
+        const std::string value = text(object, path, key);
+        if (const std::string fault = name_fault(value); !fault.empty())
+            fail(path + "/" + key, "expected " + fault + ", got " + shown(object.at(key)));
+        return value;
+    }
+
+    // Without "name" the file's own name names the output, under the same rule.
+    std::string name_of(const json& root) const {
+        if (root.contains("name")) return file_name_part(root, "", "name");
+        const std::string stem = std::filesystem::path(file_).stem().string();
+        if (const std::string fault = name_fault(stem); !fault.empty())
+            fail("/name", "missing, and the file name \"" + stem.substr(0, 40) + "\" cannot name the output folder (" +
+                              fault + "); set \"name\"");
+        return stem;
+    }
+
+    Scenario scenario(const json& root) const {
+        if (!root.is_object()) fail("", "expected an object with \"events\", got " + shown(root));
+        only_keys(root, "", {"name", "description", "duration", "watch", "events"});
+        Scenario scenario;
+        scenario.file = file_;
+        scenario.name = name_of(root);
+        if (root.contains("description")) scenario.description = text(root, "", "description");
+        if (root.contains("watch")) {
+            const json& watch = root.at("watch");
+            if (!watch.is_array()) fail("/watch", "expected a list of named variables, got " + shown(watch));
+            for (size_t i = 0; i < watch.size(); ++i) {
+                if (!watch[i].is_string() || watch[i].get<std::string>().empty())
+                    fail("/watch/" + std::to_string(i), "expected a named variable, got " + shown(watch[i]));
+                scenario.watch.push_back(watch[i].get<std::string>());
+            }
+        }
+        const json& events = field(root, "", "events");
+        if (!events.is_array()) fail("/events", "expected a list of events, got " + shown(events));
+        std::set<std::string> captures;
+        double last = 0.0;
+        for (size_t i = 0; i < events.size(); ++i) {
+            const std::string path = "/events/" + std::to_string(i);
+            ScenarioEvent event = this->event(events[i], path, true);
+            if (event.kind == EventKind::capture && !captures.insert(folded(event.name)).second)
+                fail(path + "/capture", "the capture name \"" + event.name + "\" is used twice");
+            last = std::max({last, event.time, event.until});
+            scenario.events.push_back(std::move(event));
+        }
+        scenario.duration = root.contains("duration") ? seconds(root, "", "duration") : last;
+        if (scenario.duration < last)
+            fail("/duration", "expected at least " + shortest(last) +
+                                  " seconds, the time of the last event, got " + shown(root.at("duration")));
+        std::stable_sort(scenario.events.begin(), scenario.events.end(),
+                         [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
+        return scenario;
+    }
+
+    std::vector<ScenarioEvent> untimed_events(const json& root) const {
+        if (!root.is_array()) fail("", "expected a list of events, got " + shown(root));
+        std::vector<ScenarioEvent> events;
+        for (size_t i = 0; i < root.size(); ++i) events.push_back(event(root[i], "/" + std::to_string(i), false));
+        return events;
+    }
+
+private:
+    std::string file_;
+};
+
+bool is_reserved_device_name(std::string_view name) {
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
+    const std::string upper = folded(std::string(name.substr(0, name.find('.'))));
+    if (std::find(std::begin(devices), std::end(devices), upper) != std::end(devices)) return true;
+    return upper.size() == 4 && (upper.rfind("COM", 0) == 0 || upper.rfind("LPT", 0) == 0) && upper[3] >= '1' &&
+           upper[3] <= '9';
+}
+
+}  // namespace
+
+std::string folded(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+std::string name_fault(std::string_view name) {
+    auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    };
+    if (name.empty() || !std::all_of(name.begin(), name.end(), allowed))
+        return "letters, digits, '-' or '_' only";
+    if (is_reserved_device_name(name))
+        return "a name that is not a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
+    if (name.size() > max_name_length) return "at most " + std::to_string(max_name_length) + " characters";
+    return {};
+}
+
+Scenario parse_scenario(std::string_view text, const std::string& file) {
+    return Reader(file).scenario(parse_strict_json(text, file));
+}
+
+std::vector<ScenarioEvent> parse_untimed_events(std::string_view text, const std::string& source) {
+    return Reader(source).untimed_events(parse_strict_json(text, source));
+}
+
+Scenario read_scenario_file(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) throw ScenarioError(path + ": expected a scenario file, found a folder");
+    // Reading a device or a pipe could wait for ever; on Windows CON.json is the console.
+#if defined(_WIN32)
+    const bool device = is_reserved_device_name(std::filesystem::path(path).filename().string());
+#else
+    const bool device = false;
+#endif
+    if (device || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)))
+        throw ScenarioError(path + ": expected a scenario file, found a device or other special file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScenarioError(path + ": cannot open the scenario file: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw ScenarioError(path + ": cannot read the scenario file: " + std::strerror(errno));
+    return parse_scenario(text.str(), path);
+}
