@@ -8,8 +8,7 @@
 
 void print_paired_ratios(GaugeFrames& frames, int blocks) {
     std::printf("paired time ratios: %d blocks, frame and floor alternated in each\n", blocks);
-    std::printf("%-28s %-28s %7s %15s %15s  %s\n", "frame", "floor", "median", "quartiles", "range",
-                "bound");
+    std::printf("%-28s %-28s %7s %15s %15s  %s\n", "frame", "floor", "median", "quartiles", "range", "bound");
     for (const FramePair& pair : frame_pairs) {
         if (pair.calls_per_block == 0) continue;
         const MeasuredFrame& frame = *pair.frame;

@@ -25,9 +25,9 @@ inline constexpr MeasuredFrame sound_bridge_idle{
     [](GaugeFrames& f) { f.command_channels(GaugeFrames::command_variable_count, 0.0); }, nothing,
     [](GaugeFrames& f) { f.sound_frame(); }};
 // One command, written by id; the frame carries it out, which leaves every channel idle again.
-inline constexpr MeasuredFrame sound_bridge_one_command{
-    "sound_bridge_one_command", "BM_SoundBridgeOneCommand", nothing,
-    [](GaugeFrames& f) { f.command_channels(1, 2.0); }, [](GaugeFrames& f) { f.sound_frame(); }};
+inline constexpr MeasuredFrame sound_bridge_one_command{"sound_bridge_one_command", "BM_SoundBridgeOneCommand", nothing,
+                                                        [](GaugeFrames& f) { f.command_channels(1, 2.0); },
+                                                        [](GaugeFrames& f) { f.sound_frame(); }};
 inline constexpr MeasuredFrame sound_bridge_all_commanded{
     "sound_bridge_all_commanded", "BM_SoundBridgeAllCommanded", nothing,
     [](GaugeFrames& f) { f.command_channels(GaugeFrames::channel_count, 1.0); },
@@ -36,20 +36,18 @@ inline constexpr MeasuredFrame sound_floor{"sound_floor", "BM_SoundFloor", nothi
                                            [](GaugeFrames& f) { f.sound_floor(); }};
 inline constexpr MeasuredFrame sound_host_calls{"sound_host_calls_603", "BM_SoundHostCalls", nothing, nothing,
                                                 [](GaugeFrames& f) { f.sound_host_calls(); }};
-inline constexpr MeasuredFrame monitor_frame_l{"engine_monitor_EDM700_L", "BM_EngineMonitorFrame/0", nothing,
-                                               nothing, [](GaugeFrames& f) { f.monitor_frame(0); }};
-inline constexpr MeasuredFrame monitor_frame_r{"engine_monitor_EDM700_R", "BM_EngineMonitorFrame/1", nothing,
-                                               nothing, [](GaugeFrames& f) { f.monitor_frame(1); }};
+inline constexpr MeasuredFrame monitor_frame_l{"engine_monitor_EDM700_L", "BM_EngineMonitorFrame/0", nothing, nothing,
+                                               [](GaugeFrames& f) { f.monitor_frame(0); }};
+inline constexpr MeasuredFrame monitor_frame_r{"engine_monitor_EDM700_R", "BM_EngineMonitorFrame/1", nothing, nothing,
+                                               [](GaugeFrames& f) { f.monitor_frame(1); }};
 inline constexpr MeasuredFrame monitor_floor_l{"monitor_floor_EDM700_L", "BM_MonitorFloor/0", nothing, nothing,
                                                [](GaugeFrames& f) { f.monitor_floor(0); }};
 inline constexpr MeasuredFrame monitor_floor_r{"monitor_floor_EDM700_R", "BM_MonitorFloor/1", nothing, nothing,
                                                [](GaugeFrames& f) { f.monitor_floor(1); }};
-inline constexpr MeasuredFrame monitor_refreshes_l{"monitor_refreshes_EDM700_L", "BM_MonitorRefreshes/0",
-                                                   nothing, nothing,
-                                                   [](GaugeFrames& f) { f.monitor_refreshes(0); }};
-inline constexpr MeasuredFrame monitor_refreshes_r{"monitor_refreshes_EDM700_R", "BM_MonitorRefreshes/1",
-                                                   nothing, nothing,
-                                                   [](GaugeFrames& f) { f.monitor_refreshes(1); }};
+inline constexpr MeasuredFrame monitor_refreshes_l{"monitor_refreshes_EDM700_L", "BM_MonitorRefreshes/0", nothing,
+                                                   nothing, [](GaugeFrames& f) { f.monitor_refreshes(0); }};
+inline constexpr MeasuredFrame monitor_refreshes_r{"monitor_refreshes_EDM700_R", "BM_MonitorRefreshes/1", nothing,
+                                                   nothing, [](GaugeFrames& f) { f.monitor_refreshes(1); }};
 
 // The sound bridge's idle bound by paired time: natively, and for the real 32-bit file (under
 // wine on this machine, a stand-in for Windows).
@@ -63,9 +61,9 @@ inline constexpr double sound_idle_time_bound = 1.05;
 
 // In the order they run and are reported.
 inline constexpr const MeasuredFrame* measured_frames[] = {
-    &measured::sound_bridge_idle, &measured::sound_bridge_one_command, &measured::sound_bridge_all_commanded,
-    &measured::sound_floor,       &measured::sound_host_calls,         &measured::monitor_frame_l,
-    &measured::monitor_frame_r,   &measured::monitor_floor_l,          &measured::monitor_floor_r,
+    &measured::sound_bridge_idle,   &measured::sound_bridge_one_command, &measured::sound_bridge_all_commanded,
+    &measured::sound_floor,         &measured::sound_host_calls,         &measured::monitor_frame_l,
+    &measured::monitor_frame_r,     &measured::monitor_floor_l,          &measured::monitor_floor_r,
     &measured::monitor_refreshes_l, &measured::monitor_refreshes_r,
 };
 
