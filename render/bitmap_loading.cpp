@@ -19,14 +19,6 @@
 
 namespace {
 
-Picture picture_of(const DibImage& image) {
-    Picture picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.pixels = image.pixels;
-    return picture;
-}
-
 // The ids a header that the script includes defines by name. A header that is not beside the
 // script is one the build generates, which names no bitmap.
 void read_defines(const std::string& header, std::map<std::string, std::string>& defines) {
@@ -40,6 +32,14 @@ void read_defines(const std::string& header, std::map<std::string, std::string>&
 }
 
 }  // namespace
+
+Picture picture_of(const DibImage& image) {
+    Picture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.pixels = image.pixels;
+    return picture;
+}
 
 BitmapSet bitmaps_from_module_file(const std::string& path) {
     std::vector<PeResource> resources;

@@ -3,6 +3,11 @@
 #include <string>
 
 #include "render/bitmap_set.h"
+#include "render/picture.h"
+#include "resource_reader/dib_image.h"
+
+// A decoded bitmap's pixels as a picture.
+Picture picture_of(const DibImage& image);
 
 // Every bitmap resource of a PE module file (Kestrawing.gau), by id.
 BitmapSet bitmaps_from_module_file(const std::string& path);  // throws std::runtime_error
