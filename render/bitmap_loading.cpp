@@ -14,6 +14,7 @@
 #include "render/face_renderer.h"
 #include "resource_reader/dib_image.h"
 #include "resource_reader/pe_resources.h"
+#include "scenario/input_error.h"
 #include "scenario/scenario.h"
 #include "scenario/trace_format.h"
 
@@ -114,6 +115,8 @@ void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const s
     if (missing.empty()) return;
     std::string list;
     for (const int32_t id : missing) list += (list.empty() ? "" : ", ") + hex(static_cast<uint32_t>(id), 4);
-    throw ScenarioError(source + ": expected every bitmap the module's elements show (--bitmaps takes a .gau or "
-                                 ".dll with them, or a resource script naming their files), but it lacks " + list);
+    throw InputError(source +
+                     ": expected every bitmap the module's elements show (--bitmaps takes a .gau or "
+                     ".dll with them, or a resource script naming their files), but it lacks " +
+                     list);
 }
