@@ -10,7 +10,8 @@
 //
 // Both folders carry a stamp file listing every file the bench put there, written before the
 // file itself. Only such a folder is ever removed, and only when it holds nothing but the files
-// its stamp lists: whatever else is found is refused, untouched.
+// its stamp lists: whatever else is found is refused, untouched. The README ("What a tool may
+// replace") gives the stamp's form, beside the package's record of the same rule.
 class OutputFolder {
 public:
     // Cleans a staging folder a killed run left; throws InputError for anything not ours.
