@@ -11,6 +11,7 @@
 
 #include "output/progress_line.h"
 #include "output/trace_recorder.h"
+#include "scenario/input_error.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ void make_output_parent(const std::filesystem::path& out) {
     std::error_code error;
     std::filesystem::create_directories(out, error);
     if (error)
-        throw ScenarioError(out.string() + ": expected a folder for the output (--out) that can be made, got: " +
-                            error.message());
+        throw InputError(out.string() +
+                         ": expected a folder for the output (--out) that can be made, got: " + error.message());
 #if !defined(_WIN32)
     if (access(out.c_str(), W_OK | X_OK) != 0)
-        throw ScenarioError(out.string() + ": expected a folder for the output (--out) the bench may write in, got: " +
-                            std::strerror(errno));
+        throw InputError(out.string() + ": expected a folder for the output (--out) the bench may write in, got: " +
+                         std::strerror(errno));
 #endif
 }
 
@@ -57,9 +58,9 @@ std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, c
     namespace fs = std::filesystem;
     std::error_code error;
     if (fs::exists(out, error) && !fs::is_directory(out, error))
-        throw ScenarioError(out.string() + ": expected a folder for the output (--out), found a file");
+        throw InputError(out.string() + ": expected a folder for the output (--out), found a file");
     if (fs::is_symlink(fs::symlink_status(out, error)) && !fs::exists(out, error))
-        throw ScenarioError(out.string() + ": expected a folder for the output (--out), found a link to nothing");
+        throw InputError(out.string() + ": expected a folder for the output (--out), found a link to nothing");
     std::vector<Scenario> scenarios;
     std::map<std::string, std::string> files_by_name;
     for (const std::string& file : files) {

@@ -17,7 +17,8 @@ using ModuleCheck = std::function<void(SubstituteHost&)>;
 
 // Reads every scenario of a command line and checks them before any of them runs: each on its
 // own, against each other (one output folder each), against the places their outputs would take
-// under `out`, and against the module. Throws ScenarioError for the first problem found.
+// under `out`, and against the module. Throws InputError (a ScenarioError for a scenario's own
+// fault) for the first problem found.
 std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, const std::string& module_path,
                                         const std::filesystem::path& out, const ModuleCheck& check = {});
 

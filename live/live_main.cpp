@@ -12,6 +12,7 @@
 #include "live/http_server.h"
 #include "live/live_options.h"
 #include "render/bitmap_loading.h"
+#include "scenario/input_error.h"
 
 using namespace kestrawing::live;
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
         server.stop();
         run.finish();
         std::printf("kestrawing-live: stopped\n");
-    } catch (const ScenarioError& error) {
+    } catch (const InputError& error) {
         std::fprintf(stderr, "kestrawing-live: %s\n", error.what());
         return 2;
     } catch (const std::exception& error) {

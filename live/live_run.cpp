@@ -10,6 +10,7 @@
 #include "live/request_checks.h"
 #include "live/state_json.h"
 #include "module/mouse_area.h"
+#include "scenario/input_error.h"
 #include "scenario/scenario_json.h"
 #include "scenario/token_names.h"
 
@@ -188,7 +189,7 @@ json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
         return {{"tooltip", tooltip ? json(*tooltip) : json(nullptr)},
                 {"hand", host_.cursor_at(*gauge, point) == cursor_hand}};
     }
-    throw ScenarioError("request: gauge: the module has no gauge named " + quoted(gauge_name));
+    throw InputError("request: gauge: the module has no gauge named " + quoted(gauge_name));
 }
 
 std::string live_session_name(std::time_t when) {

@@ -63,7 +63,7 @@ public:
     // the host's thread, so that a long session does not hold up its frames.
     Scenario recorded() const;
     // What the pointer over a point of a gauge shows: its tooltip and whether the hand cursor.
-    nlohmann::json hover(const std::string& gauge, PixelPoint point) const;  // throws ScenarioError
+    nlohmann::json hover(const std::string& gauge, PixelPoint point) const;  // throws InputError
 
 private:
     void check(const ScenarioEvent& event, const std::string& source) const;

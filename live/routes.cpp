@@ -9,10 +9,11 @@
 #include <regex>
 #include <sstream>
 
-#include "scenario/scenario.h"
-#include "scenario/strict_json.h"
-#include "scenario/scenario_json.h"
 #include "live/state_json.h"
+#include "scenario/input_error.h"
+#include "scenario/scenario.h"
+#include "scenario/scenario_json.h"
+#include "scenario/strict_json.h"
 
 namespace kestrawing::live {
 
@@ -37,7 +38,7 @@ std::string read_file(const std::filesystem::path& path) {
 json parse_object(const std::string& body) {
     const json object = parse_strict_json(body, request_source);
     if (!object.is_object())
-        throw ScenarioError(std::string(request_source) + ": /: expected an object, got " + object.dump().substr(0, 40));
+        throw InputError(std::string(request_source) + ": /: expected an object, got " + object.dump().substr(0, 40));
     return object;
 }
 
@@ -50,8 +51,8 @@ int whole_number(const Request& request, const char* name) {
     const std::string text = parameter(request, name);
     static const std::regex number("-?[0-9]{1,6}");
     if (!std::regex_match(text, number))
-        throw ScenarioError(std::string(request_source) + ": " + name + ": expected a whole number of pixels, got " +
-                            quoted(text));
+        throw InputError(std::string(request_source) + ": " + name + ": expected a whole number of pixels, got " +
+                         quoted(text));
     return std::stoi(text);
 }
 
@@ -60,8 +61,8 @@ std::optional<size_t> since_parameter(const Request& request) {
     const std::string text = parameter(request, "since");
     static const std::regex number("[0-9]{1,15}");
     if (!std::regex_match(text, number))
-        throw ScenarioError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
-                            quoted(text));
+        throw InputError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
+                         quoted(text));
     return std::stoull(text);
 }
 
@@ -70,7 +71,7 @@ template <class Work>
 void answering_failures(const Reply& reply, Work work) {
     try {
         work();
-    } catch (const ScenarioError& error) {
+    } catch (const InputError& error) {
         reply([message = std::string(error.what())] { return error_answer(http::status::bad_request, message); });
     } catch (const SessionFull& error) {
         reply([message = std::string(error.what())] { return error_answer(http::status::conflict, message); });
@@ -229,13 +230,13 @@ void LiveRoutes::control(const Request& request, const Reply& reply) {
         const std::string at = std::string(request_source) + ": /";
         for (const auto& item : body.items())
             if (item.key() != "paused" && item.key() != "speed")
-                throw ScenarioError(at + item.key() + ": unknown field; expected one of paused, speed");
+                throw InputError(at + item.key() + ": unknown field; expected one of paused, speed");
         if (body.contains("paused") && !body["paused"].is_boolean())
-            throw ScenarioError(at + "paused: expected true or false, got " + body["paused"].dump().substr(0, 40));
+            throw InputError(at + "paused: expected true or false, got " + body["paused"].dump().substr(0, 40));
         if (body.contains("speed")) {
             const json& speed = body["speed"];
             if (!speed.is_number() || !(speed.get<double>() >= slowest_speed && speed.get<double>() <= fastest_speed))
-                throw ScenarioError(at + "speed: expected a number from 0.1 to 10, got " + speed.dump().substr(0, 40));
+                throw InputError(at + "speed: expected a number from 0.1 to 10, got " + speed.dump().substr(0, 40));
         }
         on_host(reply, [this, body] {
             if (body.contains("paused")) session_.set_paused(body["paused"].get<bool>());

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "scenario/input_error.h"
 #include "scenario/scenario.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ bool anything_at(const fs::path& place) {
 void remove_ours(const fs::path& folder) {
     if (!anything_at(folder)) return;
     const Contents contents = contents_of(folder);
-    if (!contents.fault.empty()) throw ScenarioError(contents.fault + "; it is left as it is");
+    if (!contents.fault.empty()) throw InputError(contents.fault + "; it is left as it is");
     for (const fs::path& file : contents.files) fs::remove(file);
     fs::remove(folder);  // fails, rather than taking it, if something appeared meanwhile
 }

@@ -10,10 +10,11 @@
 //
 // Both folders carry a stamp file listing every file the bench put there, written before the
 // file itself. Only such a folder is ever removed, and only when it holds nothing but the files
-// its stamp lists: whatever else is found is refused, untouched.
+// its stamp lists: whatever else is found is refused, untouched. The README ("What a tool may
+// replace") gives the stamp's form, beside the package's record of the same rule.
 class OutputFolder {
 public:
-    // Cleans a staging folder a killed run left; throws ScenarioError for anything not ours.
+    // Cleans a staging folder a killed run left; throws InputError for anything not ours.
     OutputFolder(const std::filesystem::path& parent, const std::string& name);
     ~OutputFolder();
     OutputFolder(const OutputFolder&) = delete;
@@ -22,7 +23,7 @@ public:
     // Where to write a file of the output; it is listed in the stamp first.
     std::filesystem::path file(const std::string& name) const;
     const std::filesystem::path& final_path() const { return final_; }
-    void commit();  // throws ScenarioError or std::filesystem::filesystem_error
+    void commit();  // throws InputError or std::filesystem::filesystem_error
 
 private:
     std::filesystem::path final_;

@@ -12,24 +12,9 @@
 #include "perf/benchmark_frames.h"
 #include "perf/count_argument.h"
 #include "perf/frame_pairs.h"
+#include "perf/measured_frames.h"
 
 namespace {
-
-struct Ratio {
-    const char* frame;
-    const char* floor;
-};
-
-constexpr Ratio ratios[] = {
-    {"BM_SoundBridgeIdle", "BM_SoundFloor"},
-    {"BM_SoundBridgeIdle", "BM_SoundHostCalls"},
-    {"BM_SoundBridgeOneCommand", "BM_SoundFloor"},
-    {"BM_SoundBridgeAllCommanded", "BM_SoundFloor"},
-    {"BM_EngineMonitorFrame/0", "BM_MonitorFloor/0"},
-    {"BM_EngineMonitorFrame/1", "BM_MonitorFloor/1"},
-    {"BM_EngineMonitorFrame/0", "BM_MonitorRefreshes/0"},
-    {"BM_EngineMonitorFrame/1", "BM_MonitorRefreshes/1"},
-};
 
 constexpr int paired_blocks = 200;
 
@@ -55,11 +40,11 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nratios of separate runs\n%-28s %-30s %8s\n", "frame", "over", "ratio");
-        for (const Ratio& ratio : ratios) {
-            const double frame = time_of(ratio.frame);
-            const double floor = time_of(ratio.floor);
+        for (const FramePair& pair : frame_pairs) {
+            const double frame = time_of(pair.frame->benchmark);
+            const double floor = time_of(pair.floor->benchmark);
             if (frame > 0.0 && floor > 0.0)
-                std::printf("%-28s %-30s %8.3f\n", ratio.frame, ratio.floor, frame / floor);
+                std::printf("%-28s %-30s %8.3f\n", pair.frame->benchmark, pair.floor->benchmark, frame / floor);
         }
     }
 

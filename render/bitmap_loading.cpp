@@ -14,18 +14,11 @@
 #include "render/face_renderer.h"
 #include "resource_reader/dib_image.h"
 #include "resource_reader/pe_resources.h"
+#include "scenario/input_error.h"
 #include "scenario/scenario.h"
 #include "scenario/trace_format.h"
 
 namespace {
-
-Picture picture_of(const DibImage& image) {
-    Picture picture;
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.pixels = image.pixels;
-    return picture;
-}
 
 // The ids a header that the script includes defines by name. A header that is not beside the
 // script is one the build generates, which names no bitmap.
@@ -40,6 +33,14 @@ void read_defines(const std::string& header, std::map<std::string, std::string>&
 }
 
 }  // namespace
+
+Picture picture_of(const DibImage& image) {
+    Picture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.pixels = image.pixels;
+    return picture;
+}
 
 BitmapSet bitmaps_from_module_file(const std::string& path) {
     std::vector<PeResource> resources;
@@ -114,6 +115,8 @@ void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const s
     if (missing.empty()) return;
     std::string list;
     for (const int32_t id : missing) list += (list.empty() ? "" : ", ") + hex(static_cast<uint32_t>(id), 4);
-    throw ScenarioError(source + ": expected every bitmap the module's elements show (--bitmaps takes a .gau or "
-                                 ".dll with them, or a resource script naming their files), but it lacks " + list);
+    throw InputError(source +
+                     ": expected every bitmap the module's elements show (--bitmaps takes a .gau or "
+                     ".dll with them, or a resource script naming their files), but it lacks " +
+                     list);
 }

@@ -3,6 +3,11 @@
 #include <string>
 
 #include "render/bitmap_set.h"
+#include "render/picture.h"
+#include "resource_reader/dib_image.h"
+
+// A decoded bitmap's pixels as a picture.
+Picture picture_of(const DibImage& image);
 
 // Every bitmap resource of a PE module file (Kestrawing.gau), by id.
 BitmapSet bitmaps_from_module_file(const std::string& path);  // throws std::runtime_error
@@ -16,6 +21,6 @@ BitmapSet bitmaps_from_resource_script(const std::string& path);  // throws std:
 BitmapSet bitmaps_from(const std::string& path);  // throws std::runtime_error
 
 class SubstituteHost;
-// Throws ScenarioError listing, in hex, the bitmaps the module's elements show that `source`
+// Throws InputError listing, in hex, the bitmaps the module's elements show that `source`
 // lacks: a face drawn without them would be silently black.
 void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source);

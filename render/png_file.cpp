@@ -4,6 +4,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -28,6 +31,18 @@ void write_png(const std::string& path, const Picture& picture) {
         throw std::runtime_error("cannot write " + path + ": " + image.message);
 }
 
+void write_new_png(const std::string& path, const Picture& picture) {
+    // "x": never replace a file that appeared since the name was checked.
+    FILE* file = std::fopen(path.c_str(), "wbx");
+    if (!file) throw std::runtime_error(path + ": cannot create the file: " + std::strerror(errno));
+    png_image image = image_of(picture);
+    const bool written = png_image_write_to_stdio(&image, file, 0, picture.pixels.data(), 0, nullptr);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        throw std::runtime_error(path + ": cannot write the PNG" +
+                                 (written ? std::string() : std::string(": ") + image.message));
+}
+
 namespace {
 
 void append_bytes(png_structp png, png_bytep data, size_t length) {
@@ -37,12 +52,11 @@ void append_bytes(png_structp png, png_bytep data, size_t length) {
 void no_flush(png_structp) {}
 
 // libpng reports failures by longjmp, so nothing with a destructor may live in this frame.
-bool encode_rows(png_structp png, png_infop info, const Picture& picture, std::string* bytes,
-                 png_bytep* rows) {
+bool encode_rows(png_structp png, png_infop info, const Picture& picture, std::string* bytes, png_bytep* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, bytes, append_bytes, no_flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Speed over size: the picture goes to a browser on the same machine, many times a second.
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, Z_RLE);

@@ -5,6 +5,9 @@
 #include "render/picture.h"
 
 void write_png(const std::string& path, const Picture& picture);  // throws std::runtime_error
+// Creates the file and never replaces one, even one that appeared since the caller checked the
+// name; throws std::runtime_error naming the file.
+void write_new_png(const std::string& path, const Picture& picture);
 // The file's bytes, compressed for speed rather than size; throws std::runtime_error.
 std::string encode_png(const Picture& picture);
-Picture read_png(const std::string& path);                        // throws std::runtime_error
+Picture read_png(const std::string& path);  // throws std::runtime_error

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module/pixel_geometry.h"
+#include "scenario/input_error.h"
 
 // A run of the panel told as a timeline, read from a JSON file (the format is in the README).
 enum class EventKind {
@@ -42,10 +43,10 @@ struct Scenario {
     std::vector<ScenarioEvent> events;  // in time order; equal times keep the file's order
 };
 
-// Names the file, where in it, and what was expected.
-class ScenarioError : public std::runtime_error {
+// A scenario or a session's events that break the format.
+class ScenarioError : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
 
 // Longer runs are refused: a day of scenario time is 1,555,200 frames.

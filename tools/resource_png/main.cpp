@@ -4,9 +4,6 @@
 //   kestrawing_resource_png picture.bmp <output .png>
 // It writes only new files: an existing file of the same name is left alone and the run refused.
 // Exit status: 0 written, 1 a write failed, 2 bad input (nothing was written).
-#include <png.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "render/bitmap_loading.h"
+#include "render/png_file.h"
 #include "resource_reader/dib_image.h"
 #include "resource_reader/pe_resources.h"
 
@@ -34,38 +33,21 @@ void refuse_existing(const fs::path& path) {
         throw Refusal(path.string() + ": already exists; choose an output that does not");
 }
 
-void write_png(const DibImage& image, const fs::path& path) {
-    // "x": never replace a file that appeared since it was checked.
-    FILE* file = std::fopen(path.c_str(), "wbx");
-    if (!file) throw std::runtime_error(path.string() + ": cannot create the file: " + std::strerror(errno));
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    static_assert(sizeof(Rgb) == 3, "rows are handed to libpng as packed RGB");
-    const bool written = png_image_write_to_stdio(&png, file, 0, image.pixels.data(), 0, nullptr);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        throw std::runtime_error(path.string() + ": cannot write the PNG" +
-                                 (written ? std::string() : std::string(": ") + png.message));
-}
-
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-using Pictures = std::vector<std::pair<fs::path, DibImage>>;
+using Pictures = std::vector<std::pair<fs::path, Picture>>;
 
 // What the input holds, and where each picture goes.
 Pictures pictures_of(const std::string& input, const std::vector<uint8_t>& bytes, const fs::path& output) {
-    if (ends_with(input, ".bmp")) return {{output, decode_bmp_file(bytes)}};
+    if (ends_with(input, ".bmp")) return {{output, picture_of(decode_bmp_file(bytes))}};
     Pictures pictures;
     for (const PeResource& resource : read_pe_resources(bytes)) {
         if (resource.type != resource_type_bitmap) continue;
         char name[32];
         std::snprintf(name, sizeof name, "0x%X.png", resource.id);
-        pictures.emplace_back(output / name, decode_dib(resource.bytes));
+        pictures.emplace_back(output / name, picture_of(decode_dib(resource.bytes)));
     }
     if (pictures.empty()) throw std::runtime_error("holds no bitmap resources");
     return pictures;
@@ -102,7 +84,7 @@ void write_all(const Pictures& pictures) {
         std::error_code error;
         fs::create_directories(folder, error);
         if (error) throw std::runtime_error(folder.string() + ": cannot make the folder: " + error.message());
-        write_png(picture.second, picture.first);
+        write_new_png(picture.first.string(), picture.second);
     }
 }
 
