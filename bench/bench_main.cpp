@@ -15,6 +15,8 @@
 #include "render/sound_recording.h"
 
 int main(int argc, char** argv) {
+    using namespace kestrawing::bench;
+    using namespace kestrawing::host;
     const BenchProgram program = {
         "kestrawing-bench",
         "[--module FILE] [--gauge-sound FILE|none] [--bitmaps FILE.gau|FILE.rc] [--sounds DIR] [--out DIR] "

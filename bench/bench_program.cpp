@@ -7,6 +7,8 @@
 
 #include "driver/gauge_sound_preload.h"
 
+namespace kestrawing::bench {
+
 int run_bench_program(int argc, char** argv, const BenchProgram& program,
                       const std::function<ProgramParts(const CommandLine&)>& parts) {
     const std::string usage = std::string("usage: ") + program.name + " " + program.usage + "\n";
@@ -38,3 +40,5 @@ int run_bench_program(int argc, char** argv, const BenchProgram& program,
     }
     return 0;
 }
+
+}  // namespace kestrawing::bench

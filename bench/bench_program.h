@@ -7,6 +7,8 @@
 #include "bench/scenario_run.h"
 #include "scenario/command_line.h"
 
+namespace kestrawing::bench {
+
 // What the bench programs share: the command line, the order of work (every input checked
 // before anything runs) and the exit codes: 0 all ran, 1 a run failed, 2 nothing was run (bad
 // input, or a file that would not load).
@@ -30,3 +32,5 @@ int run_bench_program(int argc, char** argv, const BenchProgram& program,
 
 // Where a run writes without --out.
 constexpr const char* default_output_folder = "bench-output";
+
+}  // namespace kestrawing::bench

@@ -13,6 +13,8 @@
 #include "output/trace_recorder.h"
 #include "scenario/input_error.h"
 
+namespace kestrawing::bench {
+
 namespace {
 
 class Run : public RunObserver {
@@ -24,7 +26,7 @@ public:
         if (extra_) extra_->on_frame(frame);
         progress_.at(frame.time);
     }
-    void on_finish(double time, const std::vector<SoundCall>& sound_calls) override {
+    void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override {
         traces_.on_finish(time, sound_calls);
         if (extra_) extra_->on_finish(time, sound_calls);
         progress_.done();
@@ -79,7 +81,7 @@ std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, c
             throw ScenarioError(file + ": /name: the output's staging folder cannot be made: " + fault);
         scenarios.push_back(std::move(scenario));
     }
-    SubstituteHost host(module_path);
+    host::SubstituteHost host(module_path);
     for (const Scenario& scenario : scenarios) ScenarioDriver(host, scenario).check();
     if (check) check(host);
     make_output_parent(out);
@@ -88,7 +90,7 @@ std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, c
 
 std::filesystem::path run_scenario(const Scenario& scenario, const std::string& module_path,
                                    const std::filesystem::path& out, const ExtraOutput& extra) {
-    SubstituteHost host(module_path);
+    host::SubstituteHost host(module_path);
     ScenarioDriver driver(host, scenario);
     OutputFolder folder(out, scenario.name);
     TraceRecorder traces(folder, scenario);
@@ -101,3 +103,5 @@ std::filesystem::path run_scenario(const Scenario& scenario, const std::string& 
     folder.commit();
     return folder.final_path();
 }
+
+}  // namespace kestrawing::bench

@@ -9,11 +9,13 @@
 #include "driver/scenario_driver.h"
 #include "output/output_folder.h"
 
+namespace kestrawing::bench {
+
 // What a program adds to a run beyond the traces (the bench's pictures), made once the
 // scenario is read and its output folder is staged.
 using ExtraOutput = std::function<std::unique_ptr<RunObserver>(const Scenario&, const OutputFolder&)>;
 // What a program checks of the loaded module before anything runs (the bench: its bitmaps).
-using ModuleCheck = std::function<void(SubstituteHost&)>;
+using ModuleCheck = std::function<void(host::SubstituteHost&)>;
 
 // Reads every scenario of a command line and checks them before any of them runs: each on its
 // own, against each other (one output folder each), against the places their outputs would take
@@ -26,3 +28,5 @@ std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, c
 // scenario; returns that folder. Throws std::runtime_error, leaving no partial output.
 std::filesystem::path run_scenario(const Scenario& scenario, const std::string& module_path,
                                    const std::filesystem::path& out, const ExtraOutput& extra = {});
+
+}  // namespace kestrawing::bench

@@ -5,6 +5,8 @@
 #include "host/program_folder.h"
 
 int main(int argc, char** argv) {
+    using namespace kestrawing::bench;
+    using namespace kestrawing::host;
     const BenchProgram program = {
         "kestrawing-trace",
         "[--module FILE] [--gauge-sound FILE|none] [--out DIR] SCENARIO.json...",

@@ -5,16 +5,20 @@
 
 #include "host/library_file.h"
 
+namespace kestrawing::bench {
+
 void preload_gauge_sound(const std::string& path) {
     const std::string option = "the GaugeSound stand-in (--gauge-sound): ";
     try {
-        open_library_file(path);
+        host::open_library_file(path);
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(option + error.what());
     }
     // Any other library would be loaded and never used: the run would go as with "none".
-    if (!find_loaded_gauge_sound())
+    if (!host::find_loaded_gauge_sound())
         throw std::runtime_error(option + path + ": expected a library the module finds by the name GaugeSound "
                                  "(a file GaugeSound.dll, or GaugeSound.so natively), got one it does not; "
                                  "use \"none\" to run without");
 }
+
+}  // namespace kestrawing::bench

@@ -7,6 +7,8 @@
 
 #include "host/mouse_areas.h"
 
+namespace kestrawing::bench {
+
 int64_t frame_at(double seconds) {
     // A hair of slack so that a time written as 2.0 is frame 36, not 37 after rounding.
     return static_cast<int64_t>(std::ceil(seconds * frames_per_second - 1e-9));
@@ -25,12 +27,12 @@ size_t longest_capture_name(const std::vector<GaugeHeader*>& gauges) {
 
 }  // namespace
 
-ScenarioDriver::ScenarioDriver(SubstituteHost& host, const Scenario& scenario)
+ScenarioDriver::ScenarioDriver(host::SubstituteHost& host, const Scenario& scenario)
     : host_(host), scenario_(scenario), gauges_(host.gauges()), longest_capture_(longest_capture_name(gauges_)) {}
 
 GaugeHeader* ScenarioDriver::gauge_with_button(const std::string& tooltip) const {
     for (GaugeHeader* gauge : gauges_)
-        for (const auto& area : resolve_mouse_areas(gauge->mouse_areas, default_gauge_box))
+        for (const auto& area : host::resolve_mouse_areas(gauge->mouse_areas, host::default_gauge_box))
             if (area.tooltip && tooltip == area.tooltip) return gauge;
     return nullptr;
 }
@@ -104,14 +106,14 @@ void ScenarioDriver::apply_ramps(int64_t frame) {
                  ramps_.end());
 }
 
-std::vector<SoundCall> ScenarioDriver::take_sound_calls() {
+std::vector<host::SoundCall> ScenarioDriver::take_sound_calls() {
     // The library's own loading and unloading depend on who else holds it; the trace keeps to
     // what the bridge asked for.
-    std::vector<SoundCall> calls;
-    const auto& record = sound_trace::calls();
+    std::vector<host::SoundCall> calls;
+    const auto& record = host::sound_trace::calls();
     for (; sound_calls_taken_ < record.size(); ++sound_calls_taken_) {
-        const SoundCall& call = record[sound_calls_taken_];
-        if (call.operation != SoundOperation::attach && call.operation != SoundOperation::detach)
+        const host::SoundCall& call = record[sound_calls_taken_];
+        if (call.operation != host::SoundOperation::attach && call.operation != host::SoundOperation::detach)
             calls.push_back(call);
     }
     return calls;
@@ -120,8 +122,8 @@ std::vector<SoundCall> ScenarioDriver::take_sound_calls() {
 void ScenarioDriver::start() {
     // Recording every service call of a long run would only grow; the traces say what matters.
     host_.set_recording(false);
-    sound_calls_taken_ = sound_trace::calls().size();
-    sound_trace::set_clock([this] { return now_; });
+    sound_calls_taken_ = host::sound_trace::calls().size();
+    host::sound_trace::set_clock([this] { return now_; });
     next_frame_ = 0;
     next_event_ = scenario_.events.begin();
     for (GaugeHeader* gauge : gauges_) host_.send_service(*gauge, gauge_service::pre_initialize);
@@ -151,10 +153,10 @@ Frame ScenarioDriver::step(const std::vector<const ScenarioEvent*>& more) {
     return frame;
 }
 
-std::vector<SoundCall> ScenarioDriver::finish() {
+std::vector<host::SoundCall> ScenarioDriver::finish() {
     for (GaugeHeader* gauge : gauges_) host_.send_service(*gauge, gauge_service::pre_kill);
-    std::vector<SoundCall> last_calls = take_sound_calls();
-    sound_trace::set_clock({});
+    std::vector<host::SoundCall> last_calls = take_sound_calls();
+    host::sound_trace::set_clock({});
     return last_calls;
 }
 
@@ -162,6 +164,8 @@ void ScenarioDriver::run(RunObserver& observer) {
     start();
     const int64_t last_frame = frame_at(scenario_.duration);
     while (next_frame_ <= last_frame) observer.on_frame(step());
-    const std::vector<SoundCall> last_calls = finish();
+    const std::vector<host::SoundCall> last_calls = finish();
     observer.on_finish(time_of_frame(last_frame), last_calls);
 }
+
+}  // namespace kestrawing::bench

@@ -9,6 +9,8 @@
 #include "host/substitute_host.h"
 #include "scenario/scenario.h"
 
+namespace kestrawing::bench {
+
 constexpr int frames_per_second = 18;
 
 // The first frame at or after a moment of scenario time.
@@ -17,7 +19,7 @@ double time_of_frame(int64_t frame);
 
 struct GaugeFrame {
     GaugeHeader* gauge = nullptr;
-    std::vector<ElementState> elements;  // in drawing order
+    std::vector<host::ElementState> elements;  // in drawing order
 };
 
 struct WatchedValue {
@@ -33,7 +35,7 @@ struct Frame {
     std::vector<std::string> captures;  // the scenario's capture names for this moment
     std::vector<GaugeFrame> gauges;
     std::vector<WatchedValue> watched;
-    std::vector<SoundCall> sound_calls;  // plays, stops and terminates made during this frame
+    std::vector<host::SoundCall> sound_calls;  // plays, stops and terminates made during this frame
 };
 
 class RunObserver {
@@ -41,7 +43,7 @@ public:
     virtual ~RunObserver() = default;
     virtual void on_frame(const Frame& frame) = 0;
     // After every gauge's pre-kill, with the sound calls it made.
-    virtual void on_finish(double time, const std::vector<SoundCall>& sound_calls) = 0;
+    virtual void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) = 0;
 };
 
 // Runs a scenario on a loaded module as the simulator would: pre-initialize for every gauge,
@@ -50,7 +52,7 @@ public:
 // GaugeSound stand-in's record, stamped with scenario time.
 class ScenarioDriver {
 public:
-    ScenarioDriver(SubstituteHost& host, const Scenario& scenario);
+    ScenarioDriver(host::SubstituteHost& host, const Scenario& scenario);
     // The scenario's buttons, gauges and capture file names against the module; throws
     // ScenarioError.
     void check() const;
@@ -66,15 +68,15 @@ public:
     Frame step(const std::vector<const ScenarioEvent*>& more = {});
     int64_t next_frame() const { return next_frame_; }
     // Pre-kill for every gauge; the sound calls it made.
-    std::vector<SoundCall> finish();
+    std::vector<host::SoundCall> finish();
 
 private:
     void apply(const ScenarioEvent& event);
     void apply_ramps(int64_t frame);
     GaugeHeader* gauge_with_button(const std::string& tooltip) const;
-    std::vector<SoundCall> take_sound_calls();
+    std::vector<host::SoundCall> take_sound_calls();
 
-    SubstituteHost& host_;
+    host::SubstituteHost& host_;
     const Scenario& scenario_;
     size_t sound_calls_taken_ = 0;
     double now_ = 0.0;
@@ -85,3 +87,5 @@ private:
     const std::vector<GaugeHeader*> gauges_;  // fixed once the module is loaded
     size_t longest_capture_;                  // for pictures named "<capture>.<gauge>.png"
 };
+
+}  // namespace kestrawing::bench

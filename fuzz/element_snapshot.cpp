@@ -7,6 +7,8 @@
 #include "host/element_callbacks.h"
 #include "host/element_evaluation.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 constexpr uint32_t callback_bits = image_bright | image_hidden;

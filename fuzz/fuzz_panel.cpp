@@ -12,6 +12,8 @@
 #include "host/element_evaluation.h"
 #include "host/sound_command_names.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 [[noreturn]] void broken(const std::string& what) {

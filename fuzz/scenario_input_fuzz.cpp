@@ -15,6 +15,8 @@
 #include "scenario/command_line.h"
 #include "scenario/scenario.h"
 
+using namespace kestrawing::bench;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "host/element_evaluation.h"
 
+namespace kestrawing::host {
+
 namespace {
 
 template <typename Element>
@@ -66,3 +68,5 @@ size_t element_record_size(const ElementHeader& element) {
         default: return sizeof(ElementHeader);
     }
 }
+
+}  // namespace kestrawing::host

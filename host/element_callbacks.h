@@ -4,6 +4,8 @@
 
 #include "module/element_records.h"
 
+namespace kestrawing::host {
+
 // Each callback of a gauge's elements on its own, so a caller can time, count or reorder them
 // without the evaluator's bookkeeping. A string callback writes into the text buffer the host
 // attached: evaluate the gauge's elements once before calling one directly.
@@ -20,3 +22,5 @@ std::vector<ElementCallback> element_callbacks(GaugeHeader& gauge);
 
 // The record's size by its kind: the bytes a callback given this element may touch.
 size_t element_record_size(const ElementHeader& element);
+
+}  // namespace kestrawing::host

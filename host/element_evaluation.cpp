@@ -6,6 +6,8 @@
 
 #include "host/simulator_tokens.h"
 
+namespace kestrawing::host {
+
 namespace {
 
 void collect(ElementHeader* element, ElementHeader* previous, std::vector<ElementHeader*>& order) {
@@ -89,3 +91,5 @@ bool ElementEvaluator::text_buffers_intact() const {
     }
     return true;
 }
+
+}  // namespace kestrawing::host

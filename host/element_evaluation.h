@@ -6,6 +6,8 @@
 
 #include "module/element_records.h"
 
+namespace kestrawing::host {
+
 // What one evaluation left on an element: the axis values its callbacks returned and, for a
 // string element, its text. The flags are read from the record itself.
 struct ElementState {
@@ -35,3 +37,5 @@ private:
 
 constexpr size_t text_buffer_guard_bytes = 64;
 constexpr char text_buffer_guard_fill = static_cast<char>(0xA5);
+
+}  // namespace kestrawing::host

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestrawing::host {
+
 // One panel-service call as the host received it, for tests and traces.
 enum class HostOperation {
     is_panel_window_visible,
@@ -20,3 +22,5 @@ struct HostCall {
     int32_t argument = 0;   // panel id, or the token refreshed
     double value = 0.0;     // value read, written or refreshed
 };
+
+}  // namespace kestrawing::host

@@ -10,6 +10,8 @@
 #include <dlfcn.h>
 #endif
 
+namespace kestrawing::host {
+
 namespace {
 
 // The loaders search their path for a name without a folder; an absolute path they take as it is.
@@ -76,3 +78,5 @@ void* find_loaded_gauge_sound() {
     return found;
 #endif
 }
+
+}  // namespace kestrawing::host

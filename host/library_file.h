@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+namespace kestrawing::host {
+
 // A dynamic library loaded from exactly the file named: a bare file name means the current
 // folder, never the system's library search path.
 void* open_library_file(const std::string& path);  // throws std::runtime_error: the file and the reason
@@ -11,3 +13,5 @@ void close_library_file(void* library);
 // The GaugeSound this process holds, asked of the platform as the sound bridge asks it (by the
 // name GaugeSound, adding no reference), or null.
 void* find_loaded_gauge_sound();
+
+}  // namespace kestrawing::host

@@ -5,6 +5,8 @@
 
 #include "host/library_file.h"
 
+namespace kestrawing::host {
+
 ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
     handle_ = open_library_file(path);
     linkage_ = static_cast<ModuleLinkage*>(library_symbol(handle_, "Linkage"));
@@ -16,3 +18,5 @@ ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
 }
 
 ModuleLibrary::~ModuleLibrary() { close_library_file(handle_); }
+
+}  // namespace kestrawing::host

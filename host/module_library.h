@@ -4,6 +4,8 @@
 
 #include "module/linkage.h"
 
+namespace kestrawing::host {
+
 // A gauge module loaded by path, with its two exported records. Unloads on destruction.
 class ModuleLibrary {
 public:
@@ -22,3 +24,5 @@ private:
     ModuleLinkage* linkage_ = nullptr;
     ImportTableRecord* import_table_ = nullptr;
 };
+
+}  // namespace kestrawing::host

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host/mouse_areas.h"
 
+namespace kestrawing::host {
+
 namespace {
 
 bool contains(const PixelBox& box, PixelPoint point) {
@@ -72,3 +74,5 @@ std::optional<std::string> tooltip_at(const std::vector<ResolvedMouseArea>& area
     if (!best) return std::nullopt;
     return std::string(best->tooltip);
 }
+
+}  // namespace kestrawing::host

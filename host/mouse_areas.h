@@ -6,6 +6,8 @@
 
 #include "module/mouse_area.h"
 
+namespace kestrawing::host {
+
 // A gauge's mouse-area list read the way the panel host reads it: parent areas nest until their
 // end-of-parent record, a tooltip belongs to the parent it stands in, a child area is a click
 // target. An area of width and height 0 covers its enclosing area (the whole gauge at the top).
@@ -29,3 +31,5 @@ int32_t cursor_at(const std::vector<ResolvedMouseArea>& areas, PixelPoint point)
 // The tooltip of the innermost parent area under the point that has one.
 std::optional<std::string> tooltip_at(const std::vector<ResolvedMouseArea>& areas,
                                       PixelPoint point);
+
+}  // namespace kestrawing::host

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host/named_variables.h"
 
+namespace kestrawing::host {
+
 int32_t NamedVariables::register_name(std::string_view name) {
     const int32_t existing = find(name);
     if (existing != unknown_named_var) return existing;
@@ -31,3 +33,5 @@ std::optional<double> NamedVariables::read(std::string_view name) const {
     if (id == unknown_named_var) return std::nullopt;
     return values_[static_cast<size_t>(id)];
 }
+
+}  // namespace kestrawing::host

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace kestrawing::host {
+
 // The panel's named variables, shared by every gauge. Ids are indexes in registration order.
 // An unregistered name is found as unknown_named_var; reading that id gives 0.0 and writing it
 // does nothing, so a gauge that forgot to register sees a quiet zero rather than a crash.
@@ -31,3 +33,5 @@ private:
     std::unordered_map<std::string_view, int32_t> ids_;
     std::vector<double> values_;
 };
+
+}  // namespace kestrawing::host

@@ -8,6 +8,8 @@
 #include <windows.h>
 #endif
 
+namespace kestrawing::host {
+
 namespace {
 
 std::filesystem::path program_file() {
@@ -26,3 +28,5 @@ std::filesystem::path program_file() {
 std::string beside_program(const std::string& relative) {
     return (program_file().parent_path() / relative).lexically_normal().make_preferred().string();
 }
+
+}  // namespace kestrawing::host

@@ -2,7 +2,11 @@
 #pragma once
 #include <string>
 
+namespace kestrawing::host {
+
 // A file the build placed relative to the running program (a path from the program's folder),
 // as an absolute path: a build moved with its checkout still finds its module, stand-ins and
 // source files.
 std::string beside_program(const std::string& relative);
+
+}  // namespace kestrawing::host

@@ -5,6 +5,8 @@
 
 #include "module/module_var.h"
 
+namespace kestrawing::host {
+
 // The simulator's values behind module-variable tokens. A token never set reads 0.0.
 class SimulatorTokens {
 public:
@@ -22,3 +24,5 @@ public:
 private:
     std::unordered_map<int32_t, double> values_;
 };
+
+}  // namespace kestrawing::host

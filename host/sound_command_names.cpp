@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host/sound_command_names.h"
 
+namespace kestrawing::host {
+
 std::string sound_channel_name(int number) { return sound_channel_prefix + std::to_string(number); }
 
 std::vector<std::string> sound_command_names() {
@@ -9,3 +11,5 @@ std::vector<std::string> sound_command_names() {
     names.push_back(stop_all_name);
     return names;
 }
+
+}  // namespace kestrawing::host

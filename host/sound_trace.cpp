@@ -4,6 +4,8 @@
 #include "host/gauge_sound/sound_report.h"
 #include "module/abi_attributes.h"
 
+namespace kestrawing::host {
+
 namespace {
 
 struct SoundTrace {
@@ -30,8 +32,11 @@ SoundOperation operation_of(int reported) {
 
 }  // namespace
 
+}  // namespace kestrawing::host
+
 KW_EXPORT void kestrawing_report_sound_call(int operation, const char* path,
                                                     const char* alias, int loop_flag) {
+    using namespace kestrawing::host;
     SoundTrace& record = trace();
     SoundCall call;
     call.time = record.clock ? record.clock() : 0.0;
@@ -41,6 +46,8 @@ KW_EXPORT void kestrawing_report_sound_call(int operation, const char* path,
     call.loop_flag = loop_flag;
     record.calls.push_back(std::move(call));
 }
+
+namespace kestrawing::host {
 
 const char* sound_operation_name(SoundOperation operation) {
     switch (operation) {
@@ -66,3 +73,5 @@ int count(SoundOperation operation) {
 }
 
 }  // namespace sound_trace
+
+}  // namespace kestrawing::host

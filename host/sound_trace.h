@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrawing::host {
+
 // The record of what a GaugeSound stand-in was asked to do, kept in the host program so that it
 // outlasts the library: the stand-in reports through kestrawing_report_sound_call, which the
 // program must export (ENABLE_EXPORTS natively; dllexport'ed on Windows, as declared here).
@@ -31,3 +33,5 @@ void set_clock(std::function<double()> clock);
 int count(SoundOperation operation);
 
 }  // namespace sound_trace
+
+}  // namespace kestrawing::host

@@ -5,6 +5,8 @@
 
 #include "host/mouse_areas.h"
 
+namespace kestrawing::host {
+
 namespace {
 
 SubstituteHost* active_host = nullptr;
@@ -90,11 +92,11 @@ bool SubstituteHost::click(GaugeHeader& gauge, std::string_view tooltip) {
 }
 
 std::optional<std::string> SubstituteHost::tooltip_at(GaugeHeader& gauge, PixelPoint point) const {
-    return ::tooltip_at(resolve_mouse_areas(gauge.mouse_areas, default_gauge_box), point);
+    return host::tooltip_at(resolve_mouse_areas(gauge.mouse_areas, default_gauge_box), point);
 }
 
 int32_t SubstituteHost::cursor_at(GaugeHeader& gauge, PixelPoint point) const {
-    return ::cursor_at(resolve_mouse_areas(gauge.mouse_areas, default_gauge_box), point);
+    return host::cursor_at(resolve_mouse_areas(gauge.mouse_areas, default_gauge_box), point);
 }
 
 int32_t SubstituteHost::on_is_panel_window_visible(uint32_t panel_id) {
@@ -130,3 +132,5 @@ void SubstituteHost::on_set_named_var(int32_t id, double value) {
     named_variables_.set(id, value);
     record(HostOperation::set_named_var, nullptr, id, 0, value);
 }
+
+}  // namespace kestrawing::host

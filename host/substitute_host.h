@@ -12,6 +12,8 @@
 #include "host/named_variables.h"
 #include "host/simulator_tokens.h"
 
+namespace kestrawing::host {
+
 // A stand-in for the simulator's panel system: loads a gauge module by path, hands it the panel
 // services through ImportTable, and drives its gauges. Only one host may exist at a time, since
 // the services the module calls carry no context of their own.
@@ -86,3 +88,5 @@ HostPanelServices panel_services_table(IsPanelWindowVisibleFn is_panel_window_vi
 // The gauge's box for hit-testing: its background bitmap is the root element; until a host knows
 // the bitmap's size it takes the engine monitors' face.
 constexpr PixelBox default_gauge_box = {0, 0, 400, 397};
+
+}  // namespace kestrawing::host

@@ -12,13 +12,13 @@ namespace kestrawing::live {
 namespace {
 
 // The flags live in the records themselves, so what was shown keeps its own copy.
-std::vector<uint32_t> flags_of(const std::vector<ElementState>& elements) {
+std::vector<uint32_t> flags_of(const std::vector<host::ElementState>& elements) {
     std::vector<uint32_t> flags;
-    for (const ElementState& state : elements) flags.push_back(state.element->image_flags);
+    for (const host::ElementState& state : elements) flags.push_back(state.element->image_flags);
     return flags;
 }
 
-bool same_look(const std::vector<ElementState>& a, const std::vector<ElementState>& b) {
+bool same_look(const std::vector<host::ElementState>& a, const std::vector<host::ElementState>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         // Bit for bit, so that a value turning into NaN counts as a change.
@@ -31,14 +31,15 @@ bool same_look(const std::vector<ElementState>& a, const std::vector<ElementStat
 
 }  // namespace
 
-FaceImages::FaceImages(const BitmapSet& bitmaps, const TextRenderer& text) : bitmaps_(bitmaps), text_(text) {
-    for (const char* gauge : preview_gauges) faces_.push_back({gauge, 0, nullptr});
+FaceImages::FaceImages(const bench::BitmapSet& bitmaps, const bench::TextRenderer& text)
+    : bitmaps_(bitmaps), text_(text) {
+    for (const char* gauge : bench::preview_gauges) faces_.push_back({gauge, 0, nullptr});
     shown_.resize(faces_.size());
 }
 
-int FaceImages::update(const Frame& frame) {
+int FaceImages::update(const bench::Frame& frame) {
     int drawn = 0;
-    for (const GaugeFrame& gauge : frame.gauges) {
+    for (const bench::GaugeFrame& gauge : frame.gauges) {
         for (size_t i = 0; i < faces_.size(); ++i) {
             if (!gauge.gauge->name || faces_[i].gauge != gauge.gauge->name) continue;
             Shown& shown = shown_[i];

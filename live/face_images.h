@@ -22,19 +22,19 @@ struct FaceImage {
 
 class FaceImages {
 public:
-    FaceImages(const BitmapSet& bitmaps, const TextRenderer& text);
+    FaceImages(const bench::BitmapSet& bitmaps, const bench::TextRenderer& text);
     // Returns how many faces were drawn anew.
-    int update(const Frame& frame);
+    int update(const bench::Frame& frame);
     const std::vector<FaceImage>& faces() const { return faces_; }
 
 private:
     struct Shown {
         bool night = false;
         std::vector<uint32_t> flags;
-        std::vector<ElementState> elements;
+        std::vector<host::ElementState> elements;
     };
-    const BitmapSet& bitmaps_;
-    const TextRenderer& text_;
+    const bench::BitmapSet& bitmaps_;
+    const bench::TextRenderer& text_;
     std::vector<FaceImage> faces_;
     std::vector<Shown> shown_;  // beside faces_
 };

@@ -14,6 +14,8 @@
 #include "render/bitmap_loading.h"
 #include "scenario/input_error.h"
 
+using namespace kestrawing::bench;
+using namespace kestrawing::host;
 using namespace kestrawing::live;
 
 namespace {

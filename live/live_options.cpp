@@ -10,9 +10,8 @@
 namespace kestrawing::live {
 
 LiveOptions parse_live_options(int argc, char** argv, LiveOptions options) {
-    const CommandLine line = parse_command_line(
-        argc, argv, {"module", "gauge-sound", "bitmaps", "listen", "sounds", "scenario", "port"}, {"paused"},
-        false);
+    const bench::CommandLine line = bench::parse_command_line(
+        argc, argv, {"module", "gauge-sound", "bitmaps", "listen", "sounds", "scenario", "port"}, {"paused"}, false);
     options.help = line.help;
     options.module = line.option("module", options.module);
     options.gauge_sound = line.option("gauge-sound", options.gauge_sound);

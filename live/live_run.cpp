@@ -43,11 +43,12 @@ std::string seconds(double time) {
 
 }  // namespace
 
-LiveRun::LiveRun(SubstituteHost& host, Scenario start, const BitmapSet& bitmaps, const TextRenderer& text)
+LiveRun::LiveRun(host::SubstituteHost& host, bench::Scenario start, const bench::BitmapSet& bitmaps,
+                 const bench::TextRenderer& text)
     : host_(host), start_(std::move(start)), driver_(host_, start_), boxes_(bitmaps), faces_(bitmaps, text) {
     driver_.check();
-    for (const ScenarioEvent& event : start_.events)
-        if (event.kind == EventKind::capture) captures_.insert(folded(event.name));
+    for (const bench::ScenarioEvent& event : start_.events)
+        if (event.kind == bench::EventKind::capture) captures_.insert(bench::folded(event.name));
 }
 
 LiveRun::~LiveRun() { finish(); }
@@ -58,59 +59,59 @@ void LiveRun::start() {
     step();
 }
 
-std::vector<SoundCall> LiveRun::finish() {
+std::vector<host::SoundCall> LiveRun::finish() {
     if (!started_ || finished_) return {};
     finished_ = true;
     return driver_.finish();
 }
 
-void LiveRun::check(const ScenarioEvent& event, const std::string& source) const {
+void LiveRun::check(const bench::ScenarioEvent& event, const std::string& source) const {
     driver_.check_event(event, source);
-    if (event.kind == EventKind::click_point) {
-        const PixelBox face = default_gauge_box;
+    if (event.kind == bench::EventKind::click_point) {
+        const PixelBox face = host::default_gauge_box;
         if (event.point.x < face.x || event.point.x >= face.x + face.width)
-            throw ScenarioError(source + ": " + event.where + "/click/x: expected a pixel from 0 to " +
-                                std::to_string(face.width - 1) + ", got " + std::to_string(event.point.x));
+            throw bench::ScenarioError(source + ": " + event.where + "/click/x: expected a pixel from 0 to " +
+                                       std::to_string(face.width - 1) + ", got " + std::to_string(event.point.x));
         if (event.point.y < face.y || event.point.y >= face.y + face.height)
-            throw ScenarioError(source + ": " + event.where + "/click/y: expected a pixel from 0 to " +
-                                std::to_string(face.height - 1) + ", got " + std::to_string(event.point.y));
+            throw bench::ScenarioError(source + ": " + event.where + "/click/y: expected a pixel from 0 to " +
+                                       std::to_string(face.height - 1) + ", got " + std::to_string(event.point.y));
     }
 }
 
-void LiveRun::queue(std::vector<ScenarioEvent> events, const std::string& source) {
+void LiveRun::queue(std::vector<bench::ScenarioEvent> events, const std::string& source) {
     // Each event is saved at the time of the frame it applies at; a saved session must replay,
     // so nothing may reach past the longest scenario.
-    const double time = time_of_frame(driver_.next_frame());
-    if (time > max_scenario_seconds)
-        throw SessionFull(source + ": the session has passed " + seconds(max_scenario_seconds) +
+    const double time = bench::time_of_frame(driver_.next_frame());
+    if (time > bench::max_scenario_seconds)
+        throw SessionFull(source + ": the session has passed " + seconds(bench::max_scenario_seconds) +
                           " s, the longest a saved scenario may run; save it and start a new session");
     if (applied_.size() + queued_.size() + events.size() > largest_event_log)
         throw SessionFull(source + ": the session is full: it keeps at most " + std::to_string(largest_event_log) +
                           " events and holds " + std::to_string(applied_.size() + queued_.size()) +
                           "; save it and start a new session");
-    for (const ScenarioEvent& event : events)
-        if (event.kind == EventKind::ramp_token && time + event.until > max_scenario_seconds)
+    for (const bench::ScenarioEvent& event : events)
+        if (event.kind == bench::EventKind::ramp_token && time + event.until > bench::max_scenario_seconds)
             throw SessionFull(source + ": " + event.where + "/until: the ramp would end at " +
                               seconds(time + event.until) + " s of session time, past the " +
-                              seconds(max_scenario_seconds) + " s a saved scenario may run");
+                              seconds(bench::max_scenario_seconds) + " s a saved scenario may run");
     // A name twice in this batch is refused as one used before is; none is kept unless all pass.
     std::set<std::string> captures = captures_;
-    for (const ScenarioEvent& event : events) {
+    for (const bench::ScenarioEvent& event : events) {
         check(event, source);
-        if (event.kind == EventKind::capture && !captures.insert(folded(event.name)).second)
-            throw ScenarioError(source + ": " + event.where + "/capture: the capture name \"" + event.name +
-                                "\" is used already in this session");
+        if (event.kind == bench::EventKind::capture && !captures.insert(bench::folded(event.name)).second)
+            throw bench::ScenarioError(source + ": " + event.where + "/capture: the capture name \"" + event.name +
+                                       "\" is used already in this session");
     }
     captures_.swap(captures);
-    for (ScenarioEvent& event : events) queued_.push_back(std::move(event));
+    for (bench::ScenarioEvent& event : events) queued_.push_back(std::move(event));
 }
 
-const Frame& LiveRun::step() {
-    const double time = time_of_frame(driver_.next_frame());
-    std::vector<const ScenarioEvent*> now;
-    for (ScenarioEvent& event : queued_) {
+const bench::Frame& LiveRun::step() {
+    const double time = bench::time_of_frame(driver_.next_frame());
+    std::vector<const bench::ScenarioEvent*> now;
+    for (bench::ScenarioEvent& event : queued_) {
         // A ramp's "until" counted from the frame it starts at.
-        if (event.kind == EventKind::ramp_token) event.until += time;
+        if (event.kind == bench::EventKind::ramp_token) event.until += time;
         event.time = time;
         applied_.push_back(std::move(event));
         now.push_back(&applied_.back());
@@ -124,22 +125,22 @@ const Frame& LiveRun::step() {
 
 json LiveRun::build_state() const {
     json tokens = json::object();
-    for (const TokenName& name : token_names) tokens[name.name] = host_.tokens().get(name.token);
+    for (const bench::TokenName& name : bench::token_names) tokens[name.name] = host_.tokens().get(name.token);
     json gauges = json::array();
-    for (const GaugeFrame& gauge : last_frame_.gauges) gauges.push_back(gauge_json(gauge, boxes_));
+    for (const bench::GaugeFrame& gauge : last_frame_.gauges) gauges.push_back(gauge_json(gauge, boxes_));
     json watched = json::object();
-    for (const WatchedValue& value : last_frame_.watched)
+    for (const bench::WatchedValue& value : last_frame_.watched)
         watched[value.name] = value.value ? json(*value.value) : json(nullptr);
     auto variable = [&](const std::string& name) {
         const auto value = host_.named_variables().read(name);
         return value ? json(*value) : json(nullptr);
     };
     json channels = json::array();
-    for (int n = 1; n <= sound_channel_count; ++n) channels.push_back(variable(sound_channel_name(n)));
+    for (int n = 1; n <= sound_channel_count; ++n) channels.push_back(variable(host::sound_channel_name(n)));
     // Every other named variable, PanelViewActive and the ones a page's writes made among them,
     // so that a page can watch any of them by name.
     json variables = json::object();
-    const NamedVariables& named = host_.named_variables();
+    const host::NamedVariables& named = host_.named_variables();
     for (size_t id = 0; id < named.size(); ++id) {
         const std::string& name = named.name_of(static_cast<int32_t>(id));
         if (!is_sound_command(name)) variables[name] = named.get(static_cast<int32_t>(id));
@@ -161,23 +162,23 @@ json LiveRun::build_state() const {
     };
 }
 
-Scenario LiveRun::recorded() const {
-    Scenario session;
+bench::Scenario LiveRun::recorded() const {
+    bench::Scenario session;
     session.name = live_session_name(std::time(nullptr));
     session.description = "Recorded with kestrawing-live" +
                           (start_.events.empty() ? std::string() : ", starting from " + start_.name);
     session.watch = start_.watch;
     // A session run past the longest scenario keeps its first part, which holds all its events.
-    session.duration = std::min(last_frame_.time, max_scenario_seconds);
+    session.duration = std::min(last_frame_.time, bench::max_scenario_seconds);
     // Both lists are in time order. The start's events of a frame came before the ones sent
     // during it; merging keeps that at equal times. This runs on the host thread: one pass.
-    const auto reached = std::find_if(start_.events.begin(), start_.events.end(), [&](const ScenarioEvent& event) {
-        return frame_at(event.time) > last_frame_.index;
-    });
+    const auto reached = std::find_if(
+        start_.events.begin(), start_.events.end(),
+        [&](const bench::ScenarioEvent& event) { return bench::frame_at(event.time) > last_frame_.index; });
     session.events.reserve(static_cast<size_t>(reached - start_.events.begin()) + applied_.size());
     std::merge(start_.events.begin(), reached, applied_.begin(), applied_.end(), std::back_inserter(session.events),
-               [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
-    for (const ScenarioEvent& event : session.events)
+               [](const bench::ScenarioEvent& a, const bench::ScenarioEvent& b) { return a.time < b.time; });
+    for (const bench::ScenarioEvent& event : session.events)
         session.duration = std::max({session.duration, event.time, event.until});
     return session;
 }
@@ -189,7 +190,7 @@ json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
         return {{"tooltip", tooltip ? json(*tooltip) : json(nullptr)},
                 {"hand", host_.cursor_at(*gauge, point) == cursor_hand}};
     }
-    throw InputError("request: gauge: the module has no gauge named " + quoted(gauge_name));
+    throw bench::InputError("request: gauge: the module has no gauge named " + quoted(gauge_name));
 }
 
 std::string live_session_name(std::time_t when) {

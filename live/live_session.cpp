@@ -23,7 +23,7 @@ LiveSession::LiveSession(LiveRun& run, bool paused) : run_(run), paused_(paused)
 }
 
 std::chrono::nanoseconds LiveSession::frame_period() const {
-    return std::chrono::nanoseconds(static_cast<int64_t>(1e9 / (frames_per_second * speed_)));
+    return std::chrono::nanoseconds(static_cast<int64_t>(1e9 / (bench::frames_per_second * speed_)));
 }
 
 void LiveSession::run(const std::atomic<bool>& stop) {
@@ -72,8 +72,8 @@ void LiveSession::run_work() {
     for (auto& piece : work) piece();
 }
 
-const Frame& LiveSession::step_frame() {
-    const Frame& frame = run_.step();
+const bench::Frame& LiveSession::step_frame() {
+    const bench::Frame& frame = run_.step();
     keep_calls(frame.sound_calls);
     publish();
     return frame;
@@ -103,9 +103,9 @@ void LiveSession::publish() {
     if (on_publish_) on_publish_();
 }
 
-void LiveSession::keep_calls(const std::vector<SoundCall>& calls) {
+void LiveSession::keep_calls(const std::vector<host::SoundCall>& calls) {
     std::lock_guard<std::mutex> lock(snapshot_mutex_);
-    for (const SoundCall& call : calls) {
+    for (const host::SoundCall& call : calls) {
         if (sound_calls_.size() == largest_sound_call_log) sound_calls_.pop_front();
         sound_calls_.push_back(call);
     }

@@ -34,7 +34,7 @@ struct LiveSnapshot {
 struct SoundCallsFrom {
     size_t first = 0;
     size_t count = 0;
-    std::vector<SoundCall> calls;
+    std::vector<host::SoundCall> calls;
 };
 
 class SessionClosed : public std::runtime_error {
@@ -72,7 +72,7 @@ public:
 
     // On the host thread only (inside post or on_host_thread).
     LiveRun& live_run() { return run_; }
-    const Frame& step_frame();  // one frame now, paused or not
+    const bench::Frame& step_frame();  // one frame now, paused or not
     void set_paused(bool paused);
     void set_speed(double speed);  // slowest_speed to fastest_speed
 
@@ -84,7 +84,7 @@ public:
 
 private:
     void run_work();
-    void keep_calls(const std::vector<SoundCall>& calls);
+    void keep_calls(const std::vector<host::SoundCall>& calls);
     void publish();
     std::chrono::nanoseconds frame_period() const;
 
@@ -101,7 +101,7 @@ private:
 
     mutable std::mutex snapshot_mutex_;
     std::shared_ptr<const LiveSnapshot> snapshot_;
-    std::deque<SoundCall> sound_calls_;  // the newest ones
+    std::deque<host::SoundCall> sound_calls_;  // the newest ones
     size_t sound_call_count_ = 0;
 };
 

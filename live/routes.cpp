@@ -36,9 +36,10 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 json parse_object(const std::string& body) {
-    const json object = parse_strict_json(body, request_source);
+    const json object = bench::parse_strict_json(body, request_source);
     if (!object.is_object())
-        throw InputError(std::string(request_source) + ": /: expected an object, got " + object.dump().substr(0, 40));
+        throw bench::InputError(std::string(request_source) + ": /: expected an object, got " +
+                                object.dump().substr(0, 40));
     return object;
 }
 
@@ -51,8 +52,8 @@ int whole_number(const Request& request, const char* name) {
     const std::string text = parameter(request, name);
     static const std::regex number("-?[0-9]{1,6}");
     if (!std::regex_match(text, number))
-        throw InputError(std::string(request_source) + ": " + name + ": expected a whole number of pixels, got " +
-                         quoted(text));
+        throw bench::InputError(std::string(request_source) + ": " + name +
+                                ": expected a whole number of pixels, got " + quoted(text));
     return std::stoi(text);
 }
 
@@ -61,8 +62,8 @@ std::optional<size_t> since_parameter(const Request& request) {
     const std::string text = parameter(request, "since");
     static const std::regex number("[0-9]{1,15}");
     if (!std::regex_match(text, number))
-        throw InputError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
-                         quoted(text));
+        throw bench::InputError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
+                                quoted(text));
     return std::stoull(text);
 }
 
@@ -71,7 +72,7 @@ template <class Work>
 void answering_failures(const Reply& reply, Work work) {
     try {
         work();
-    } catch (const InputError& error) {
+    } catch (const bench::InputError& error) {
         reply([message = std::string(error.what())] { return error_answer(http::status::bad_request, message); });
     } catch (const SessionFull& error) {
         reply([message = std::string(error.what())] { return error_answer(http::status::conflict, message); });
@@ -212,8 +213,8 @@ void LiveRoutes::state(const Request& request, const Reply& reply) {
 
 void LiveRoutes::events(const Request& request, const Reply& reply) {
     answering_failures(reply, [&] {
-        auto events = std::make_shared<std::vector<ScenarioEvent>>(
-            parse_untimed_events(request.message.body(), request_source));
+        auto events = std::make_shared<std::vector<bench::ScenarioEvent>>(
+            bench::parse_untimed_events(request.message.body(), request_source));
         on_host(reply, [this, events] {
             const size_t count = events->size();
             session_.live_run().queue(std::move(*events), request_source);
@@ -230,13 +231,14 @@ void LiveRoutes::control(const Request& request, const Reply& reply) {
         const std::string at = std::string(request_source) + ": /";
         for (const auto& item : body.items())
             if (item.key() != "paused" && item.key() != "speed")
-                throw InputError(at + item.key() + ": unknown field; expected one of paused, speed");
+                throw bench::InputError(at + item.key() + ": unknown field; expected one of paused, speed");
         if (body.contains("paused") && !body["paused"].is_boolean())
-            throw InputError(at + "paused: expected true or false, got " + body["paused"].dump().substr(0, 40));
+            throw bench::InputError(at + "paused: expected true or false, got " + body["paused"].dump().substr(0, 40));
         if (body.contains("speed")) {
             const json& speed = body["speed"];
             if (!speed.is_number() || !(speed.get<double>() >= slowest_speed && speed.get<double>() <= fastest_speed))
-                throw InputError(at + "speed: expected a number from 0.1 to 10, got " + speed.dump().substr(0, 40));
+                throw bench::InputError(at + "speed: expected a number from 0.1 to 10, got " +
+                                        speed.dump().substr(0, 40));
         }
         on_host(reply, [this, body] {
             if (body.contains("paused")) session_.set_paused(body["paused"].get<bool>());
@@ -270,9 +272,9 @@ void LiveRoutes::scenario(const Reply& reply) {
     answering_failures(reply, [&] {
         session_.post([this, reply, place] {
             // Only the copy is made on the host thread; the text is written in the background.
-            auto recorded = std::make_shared<const Scenario>(session_.live_run().recorded());
+            auto recorded = std::make_shared<const bench::Scenario>(session_.live_run().recorded());
             in_background([reply, recorded, place] {
-                auto text = std::make_shared<std::string>(json_text(scenario_json(*recorded)));
+                auto text = std::make_shared<std::string>(json_text(bench::scenario_json(*recorded)));
                 reply([text, place, name = recorded->name] {
                     Answer answer = text_answer(std::move(*text), "application/json");
                     answer.held = place;

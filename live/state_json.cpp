@@ -39,17 +39,17 @@ json flag_names(uint32_t flags) {
     for (const NamedFlag& flag : named_flags)
         if (flags & flag.bit) names.push_back(flag.name);
     for (uint32_t bit = 1; bit != 0; bit <<= 1)
-        if (flags & bit & ~named_bits) names.push_back(hex(bit, 8));
+        if (flags & bit & ~named_bits) names.push_back(bench::hex(bit, 8));
     return names;
 }
 
-ElementBoxes::ElementBoxes(const BitmapSet& bitmaps) {
+ElementBoxes::ElementBoxes(const bench::BitmapSet& bitmaps) {
     for (int32_t id : bitmaps.ids()) {
-        const Picture& picture = *bitmaps.find(id);
+        const bench::Picture& picture = *bitmaps.find(id);
         int left = picture.width, top = picture.height, right = -1, bottom = -1;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x)
-                if (!(picture.at(x, y) == black)) {
+                if (!(picture.at(x, y) == bench::black)) {
                     left = std::min(left, x), right = std::max(right, x);
                     top = std::min(top, y), bottom = std::max(bottom, y);
                 }
@@ -72,8 +72,8 @@ PixelBox ElementBoxes::box(const ElementHeader& element) const {
         return box;
     }
     // A moving image shows only its window.
-    const int32_t id = element.kind == element_kind::moving_image ? element.bitmap_id + mask_id_offset
-                                                                   : element.bitmap_id;
+    const int32_t id =
+        element.kind == element_kind::moving_image ? element.bitmap_id + bench::mask_id_offset : element.bitmap_id;
     if (const Extent* extent = find(id)) {
         box.width = extent->width;
         box.height = extent->height;
@@ -81,7 +81,7 @@ PixelBox ElementBoxes::box(const ElementHeader& element) const {
     return box;
 }
 
-PixelBox ElementBoxes::drawn(const ElementState& state) const {
+PixelBox ElementBoxes::drawn(const host::ElementState& state) const {
     const ElementHeader& element = *state.element;
     const PixelBox none = {element.position.x, element.position.y, 0, 0};
     if (element.image_flags & image_hidden) return none;
@@ -93,8 +93,10 @@ PixelBox ElementBoxes::drawn(const ElementState& state) const {
     if (element.kind == element_kind::moving_image) {
         // The window shows the strip from its offsets on, as the renderer draws it.
         const auto& moving = reinterpret_cast<const MovingImageElement&>(element);
-        part.x -= strip_offset(range_fraction(state.x, moving.x_min, moving.x_max), picture->width, box.width);
-        part.y -= strip_offset(range_fraction(state.y, moving.y_min, moving.y_max), picture->height, box.height);
+        part.x -=
+            bench::strip_offset(bench::range_fraction(state.x, moving.x_min, moving.x_max), picture->width, box.width);
+        part.y -= bench::strip_offset(bench::range_fraction(state.y, moving.y_min, moving.y_max), picture->height,
+                                      box.height);
         const int left = std::max(part.x, 0), top = std::max(part.y, 0);
         const int right = std::min(part.x + part.width, box.width), bottom = std::min(part.y + part.height, box.height);
         if (right <= left || bottom <= top) return none;
@@ -103,28 +105,28 @@ PixelBox ElementBoxes::drawn(const ElementState& state) const {
     return {box.x + part.x, box.y + part.y, part.width, part.height};
 }
 
-json gauge_json(const GaugeFrame& gauge, const ElementBoxes& boxes) {
+json gauge_json(const bench::GaugeFrame& gauge, const ElementBoxes& boxes) {
     json elements = json::array();
     int number = 0;
-    for (const ElementState& state : gauge.elements) {
+    for (const host::ElementState& state : gauge.elements) {
         const ElementHeader& element = *state.element;
         const PixelBox box = boxes.box(element);
         const PixelBox drawn = boxes.drawn(state);
         json entry = {
             {"number", ++number},
-            {"kind", element_kind_name(element.kind)},
+            {"kind", bench::element_kind_name(element.kind)},
             {"bitmap", element.bitmap_id == no_bitmap ? json(nullptr)
-                                                      : json(hex(static_cast<uint32_t>(element.bitmap_id), 4))},
+                                                      : json(bench::hex(static_cast<uint32_t>(element.bitmap_id), 4))},
             {"position", {element.position.x, element.position.y}},
             {"box", {box.x, box.y, box.width, box.height}},
             {"drawn", {drawn.x, drawn.y, drawn.width, drawn.height}},
-            {"flags", hex(element.image_flags, 8)},
+            {"flags", bench::hex(element.image_flags, 8)},
             {"flag_names", flag_names(element.image_flags)},
         };
         // Values as the trace writes them, so that NaN and infinities read as such.
         if (element.kind == element_kind::slider || element.kind == element_kind::moving_image) {
-            entry["x"] = shortest(state.x);
-            entry["y"] = shortest(state.y);
+            entry["x"] = bench::shortest(state.x);
+            entry["y"] = bench::shortest(state.y);
         }
         if (element.kind == element_kind::string) entry["text"] = state.text;
         elements.push_back(std::move(entry));
@@ -132,13 +134,13 @@ json gauge_json(const GaugeFrame& gauge, const ElementBoxes& boxes) {
     return {{"name", gauge.gauge->name ? gauge.gauge->name : ""}, {"elements", std::move(elements)}};
 }
 
-json sound_call_json(const SoundCall& call, size_t index) {
-    json entry = {{"index", index}, {"time", call.time}, {"call", sound_operation_name(call.operation)}};
-    if (call.operation == SoundOperation::play) {
+json sound_call_json(const host::SoundCall& call, size_t index) {
+    json entry = {{"index", index}, {"time", call.time}, {"call", host::sound_operation_name(call.operation)}};
+    if (call.operation == host::SoundOperation::play) {
         entry["path"] = call.path;
         entry["loop"] = call.loop_flag;
     }
-    if (call.operation == SoundOperation::play || call.operation == SoundOperation::stop)
+    if (call.operation == host::SoundOperation::play || call.operation == host::SoundOperation::stop)
         entry["alias"] = call.alias;
     return entry;
 }

@@ -16,11 +16,11 @@ namespace kestrawing::live {
 // transparent) are found once, not at every frame.
 class ElementBoxes {
 public:
-    explicit ElementBoxes(const BitmapSet& bitmaps);
+    explicit ElementBoxes(const bench::BitmapSet& bitmaps);
     PixelBox box(const ElementHeader& element) const;
     // Empty (width 0) where the element draws nothing: hidden, or its picture's drawn part
     // outside its window.
-    PixelBox drawn(const ElementState& state) const;
+    PixelBox drawn(const host::ElementState& state) const;
 
 private:
     struct Extent {
@@ -34,11 +34,11 @@ private:
 // An evaluated gauge as the page and the HTTP interface show it: per element what the element
 // trace says (kind, bitmap, position, flags, values, text), the flags' bits by name, the box it
 // covers on the face and the part of it it draws, in pixels of the gauge.
-nlohmann::json gauge_json(const GaugeFrame& gauge, const ElementBoxes& boxes);
+nlohmann::json gauge_json(const bench::GaugeFrame& gauge, const ElementBoxes& boxes);
 
 // "transparent", "erase", "bright", "bilinear", "hidden"; other bits as 0x........
 nlohmann::json flag_names(uint32_t flags);
 
-nlohmann::json sound_call_json(const SoundCall& call, size_t index);
+nlohmann::json sound_call_json(const host::SoundCall& call, size_t index);
 
 }  // namespace kestrawing::live

@@ -5,6 +5,8 @@
 
 #include "scenario/trace_format.h"
 
+namespace kestrawing::bench {
+
 const char* element_kind_name(int32_t kind) {
     switch (kind) {
         case element_kind::static_image: return "static_image";
@@ -31,7 +33,7 @@ void ElementTrace::add(const Frame& frame) {
     for (const GaugeFrame& gauge : frame.gauges) {
         out_ << "  gauge " << gauge.gauge->name << '\n';
         int number = 0;
-        for (const ElementState& state : gauge.elements) {
+        for (const host::ElementState& state : gauge.elements) {
             const ElementHeader& element = *state.element;
             out_ << "    " << std::setw(2) << ++number << ' ' << std::left << std::setw(12)
                  << element_kind_name(element.kind) << std::right;
@@ -49,3 +51,5 @@ void ElementTrace::add(const Frame& frame) {
         out_ << "  variable " << watched.name << ' '
              << (watched.value ? shortest(*watched.value) : std::string("unregistered")) << '\n';
 }
+
+}  // namespace kestrawing::bench

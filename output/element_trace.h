@@ -4,6 +4,8 @@
 
 #include "driver/scenario_driver.h"
 
+namespace kestrawing::bench {
+
 // "static_image", "string", "moving_image", ...
 const char* element_kind_name(int32_t kind);
 
@@ -17,3 +19,5 @@ public:
 private:
     std::ostream& out_;
 };
+
+}  // namespace kestrawing::bench

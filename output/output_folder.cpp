@@ -8,6 +8,8 @@
 #include "scenario/input_error.h"
 #include "scenario/scenario.h"
 
+namespace kestrawing::bench {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -99,3 +101,5 @@ void OutputFolder::commit() {
     fs::rename(staging_, final_);
     committed_ = true;
 }
+
+}  // namespace kestrawing::bench

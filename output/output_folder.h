@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+namespace kestrawing::bench {
+
 // A scenario's output folder, filled out of sight and put in place whole: files go into a
 // staging folder beside it, and only commit() replaces the previous output. A run that fails
 // leaves the old output as it was and no partial one.
@@ -41,3 +43,5 @@ std::string output_place_fault(const std::filesystem::path& place);
 // Where a scenario's output and its staging folder go under the output folder.
 std::filesystem::path output_path(const std::filesystem::path& parent, const std::string& name);
 std::filesystem::path staging_path(const std::filesystem::path& parent, const std::string& name);
+
+}  // namespace kestrawing::bench

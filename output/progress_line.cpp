@@ -14,6 +14,8 @@
 #define stderr_is_terminal() isatty(2)
 #endif
 
+namespace kestrawing::bench {
+
 ProgressLine::ProgressLine(std::string name, double duration)
     : name_(std::move(name)), duration_(stderr_is_terminal() ? duration : 0.0), frames_(frame_at(duration) + 1) {}
 
@@ -30,3 +32,5 @@ void ProgressLine::done() {
         std::fprintf(stderr, "\r%s: %.0f of %.0f s (%s frames), done\n", name_.c_str(), duration_, duration_,
                      std::to_string(frames_).c_str());
 }
+
+}  // namespace kestrawing::bench

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kestrawing::bench {
+
 // One line on stderr that follows a long run through scenario time, rewritten in place; only
 // when stderr is a terminal, so logs stay clean.
 class ProgressLine {
@@ -20,3 +22,5 @@ private:
 
 // Shorter runs finish before a progress line would help.
 constexpr double progress_line_min_duration = 20.0;
+
+}  // namespace kestrawing::bench

@@ -5,13 +5,17 @@
 
 #include "host/sound_trace.h"
 
+namespace kestrawing::bench {
+
 // The sound trace: one line per call that reached the sound library, with the scenario time of
 // the frame (or the pre-kill) that made it.
 class SoundTrace {
 public:
     explicit SoundTrace(std::ostream& out);
-    void add(const std::vector<SoundCall>& calls);
+    void add(const std::vector<host::SoundCall>& calls);
 
 private:
     std::ostream& out_;
 };
+
+}  // namespace kestrawing::bench

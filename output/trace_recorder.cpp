@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+namespace kestrawing::bench {
+
 TraceRecorder::TraceRecorder(const OutputFolder& folder, const Scenario& scenario)
     : element_path_(folder.file(element_trace_file)),
       sound_path_(folder.file(sound_trace_file)),
@@ -16,9 +18,7 @@ void TraceRecorder::on_frame(const Frame& frame) {
     sounds_.add(frame.sound_calls);
 }
 
-void TraceRecorder::on_finish(double, const std::vector<SoundCall>& sound_calls) {
-    sounds_.add(sound_calls);
-}
+void TraceRecorder::on_finish(double, const std::vector<host::SoundCall>& sound_calls) { sounds_.add(sound_calls); }
 
 void TraceRecorder::close() {
     element_file_.close();
@@ -26,3 +26,5 @@ void TraceRecorder::close() {
     if (!element_file_) throw std::runtime_error("cannot write the trace " + element_path_.string());
     if (!sound_file_) throw std::runtime_error("cannot write the trace " + sound_path_.string());
 }
+
+}  // namespace kestrawing::bench

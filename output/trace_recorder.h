@@ -7,12 +7,14 @@
 #include "output/output_folder.h"
 #include "output/sound_trace.h"
 
+namespace kestrawing::bench {
+
 // Writes a run's two traces, elements.trace and sound.trace, into its output folder.
 class TraceRecorder : public RunObserver {
 public:
     TraceRecorder(const OutputFolder& folder, const Scenario& scenario);
     void on_frame(const Frame& frame) override;
-    void on_finish(double time, const std::vector<SoundCall>& sound_calls) override;
+    void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
     void close();  // throws std::runtime_error when a file could not be written
 
 private:
@@ -26,3 +28,5 @@ private:
 
 constexpr const char* element_trace_file = "elements.trace";
 constexpr const char* sound_trace_file = "sound.trace";
+
+}  // namespace kestrawing::bench

@@ -3,10 +3,15 @@
 #include "host/program_folder.h"
 #include "perf/gauge_frames.h"
 
+namespace kestrawing::perf {
+
 // One loaded module for the whole run: the host allows one at a time, and loading per benchmark
 // would measure the loader.
 inline GaugeFrames& benchmark_frames() {
-    static GaugeFrames frames(beside_program(KESTRAWING_MODULE_PATH), beside_program(KESTRAWING_GAUGE_SOUND_PATH),
-                                     beside_program(KESTRAWING_FLOOR_MODULE_PATH));
+    static GaugeFrames frames(host::beside_program(KESTRAWING_MODULE_PATH),
+                              host::beside_program(KESTRAWING_GAUGE_SOUND_PATH),
+                              host::beside_program(KESTRAWING_FLOOR_MODULE_PATH));
     return frames;
 }
+
+}  // namespace kestrawing::perf

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace kestrawing::perf {
+
 // The one optional count on a frame program's command line: `fallback` when none is given, and
 // 0, which every caller refuses, when it is not a whole number from 1 to `most` or more follow.
 inline long count_argument(int argc, char** argv, long fallback, long most) {
@@ -27,3 +29,5 @@ inline void benchmark_help(int argc, char** argv) {
     static char help[] = "--help";
     argv[1] = help;
 }
+
+}  // namespace kestrawing::perf

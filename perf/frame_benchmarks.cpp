@@ -5,6 +5,8 @@
 #include "perf/benchmark_frames.h"
 #include "perf/measured_frames.h"
 
+namespace kestrawing::perf {
+
 namespace {
 
 [[maybe_unused]] const bool registered = [] {
@@ -22,3 +24,5 @@ namespace {
 }();
 
 }  // namespace
+
+}  // namespace kestrawing::perf

@@ -13,6 +13,8 @@
 #include "perf/measured_frames.h"
 
 int main(int argc, char** argv) {
+    using namespace kestrawing::host;
+    using namespace kestrawing::perf;
     if (help_asked(argc, argv)) {
         std::printf("usage: %s [FRAMES]   (frames per scenario for callgrind, default 1000)\n", argv[0]);
         return 0;

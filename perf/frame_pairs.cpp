@@ -6,6 +6,8 @@
 #include "perf/measured_frames.h"
 #include "perf/paired_timing.h"
 
+namespace kestrawing::perf {
+
 void print_paired_ratios(GaugeFrames& frames, int blocks) {
     std::printf("paired time ratios: %d blocks, frame and floor alternated in each\n", blocks);
     std::printf("%-28s %-28s %7s %15s %15s  %s\n", "frame", "floor", "median", "quartiles", "range", "bound");
@@ -30,3 +32,5 @@ void print_paired_ratios(GaugeFrames& frames, int blocks) {
         std::fflush(stdout);
     }
 }
+
+}  // namespace kestrawing::perf

@@ -9,10 +9,16 @@
 #include "perf/count_argument.h"
 #include "perf/frame_pairs.h"
 
+namespace kestrawing::perf {
+
 // Every block's ratio is kept for the median; tools/measure-frames checks the same bound.
 constexpr long most_blocks = 1'000'000;
 
+}  // namespace kestrawing::perf
+
 int main(int argc, char** argv) {
+    using namespace kestrawing::host;
+    using namespace kestrawing::perf;
     if (help_asked(argc, argv)) {
         std::printf("usage: %s [BLOCKS]  (a number of blocks from 1 to %ld, default 200)\n", argv[0], most_blocks);
         return 0;

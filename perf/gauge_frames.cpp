@@ -8,10 +8,12 @@
 #include "host/library_file.h"
 #include "host/sound_command_names.h"
 
+namespace kestrawing::perf {
+
 namespace {
 
 // Mid-range readings with the display powered and lit, so every callback takes its shown path.
-void set_cruise_readings(SimulatorTokens& tokens) {
+void set_cruise_readings(host::SimulatorTokens& tokens) {
     namespace t = engine_monitor_tokens;
     tokens.set(t::power, 1.0);
     tokens.set(t::lights, 1.0);
@@ -29,7 +31,7 @@ void idle_axes(Element& element, Callback idle) {
 }
 
 FloorModuleEntries& load_floor_module(const std::string& path) {
-    void* entries = library_symbol(open_library_file(path), floor_module_record);
+    void* entries = host::library_symbol(host::open_library_file(path), floor_module_record);
     if (!entries) throw std::runtime_error(path + " is no floor module: it lacks " + floor_module_record);
     return *static_cast<FloorModuleEntries*>(entries);
 }
@@ -42,14 +44,14 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
       floor_module_(load_floor_module(floor_module_path)),
       sound_gauge_(host_.gauge("Kestrawing_XMLSound")),
       monitors_{&host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
-    open_library_file(gauge_sound_path);  // for the life of the program
+    host::open_library_file(gauge_sound_path);  // for the life of the program
     floor_module_.services = &host_.services_table();
     host_.set_recording(false);
     set_cruise_readings(host_.tokens());
 
     host_.send_service(sound_gauge_, gauge_service::pre_initialize);
     std::strcpy(panel_view_active_name_, panel_view_active_name);
-    const std::vector<std::string> names = sound_command_names();
+    const std::vector<std::string> names = host::sound_command_names();
     for (int i = 0; i < command_variable_count; ++i) std::strcpy(floor_commands_[i].name, names[i].c_str());
     for (int i = 0; i < command_variable_count; ++i)
         command_ids_[i] = host_.named_variables().find(floor_commands_[i].name);
@@ -64,14 +66,14 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
         // Attaches the readouts' text buffers, which direct callback calls then write.
         host_.send_service(*monitors_[engine], gauge_service::pre_update);
         host_.evaluate_elements(*monitors_[engine]);
-        monitor_callbacks_[engine] = element_callbacks(*monitors_[engine]);
+        monitor_callbacks_[engine] = host::element_callbacks(*monitors_[engine]);
 
         // One idle copy per callback, made in full before any is pointed to.
         std::vector<IdleElement>& idle = idle_elements_[engine];
         idle.resize(monitor_callbacks_[engine].size());
         for (size_t i = 0; i < idle.size(); ++i) {
             const ElementHeader& original = *monitor_callbacks_[engine][i].element;
-            std::memcpy(&idle[i], &original, element_record_size(original));
+            std::memcpy(&idle[i], &original, host::element_record_size(original));
             if (original.kind == element_kind::string)
                 idle[i].string.string_callback = floor_module_.idle_string;
             if (original.kind == element_kind::slider) idle_axes(idle[i].slider, floor_module_.idle_slider);
@@ -105,15 +107,17 @@ void GaugeFrames::sound_host_calls() {
 
 void GaugeFrames::monitor_frame(int engine) {
     host_.send_service(*monitors_[engine], gauge_service::pre_update);
-    for (const ElementCallback& callback : monitor_callbacks_[engine]) callback.call();
+    for (const host::ElementCallback& callback : monitor_callbacks_[engine]) callback.call();
 }
 
 void GaugeFrames::monitor_floor(int engine) {
     floor_module_.refresh(floor_vars_[engine].data(), static_cast<int>(floor_vars_[engine].size()));
-    for (const ElementCallback& callback : idle_callbacks_[engine]) callback.call();
+    for (const host::ElementCallback& callback : idle_callbacks_[engine]) callback.call();
 }
 
 void GaugeFrames::monitor_refreshes(int engine) {
     HostPanelServices& table = host_.services_table();
     for (ModuleVar& var : floor_vars_[engine]) table.refresh_module_var(&var);
 }
+
+}  // namespace kestrawing::perf

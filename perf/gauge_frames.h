@@ -10,6 +10,8 @@
 #include "perf/floor_module.h"
 #include "sound_bridge/sound_variable_names.h"
 
+namespace kestrawing::perf {
+
 // One frame of each gauge as the panel host runs it, and the floors each stands beside, on a
 // substitute host with recording off. A floor does the host and platform work the gauge's
 // behaviour requires and nothing else, from the floor module (perf/floor_module.h). The
@@ -45,7 +47,7 @@ public:
     // The monitor's host calls alone: its five refreshes, made from the program.
     void monitor_refreshes(int engine);
 
-    SubstituteHost& host() { return host_; }
+    host::SubstituteHost& host() { return host_; }
 
 private:
     // A copy of one element record whose callbacks do nothing.
@@ -56,16 +58,18 @@ private:
         MovingImageElement moving_image;
     };
 
-    SubstituteHost host_;
+    host::SubstituteHost host_;
     FloorModuleEntries& floor_module_;
     GaugeHeader& sound_gauge_;
     std::array<GaugeHeader*, 2> monitors_;
-    std::array<std::vector<ElementCallback>, 2> monitor_callbacks_;
+    std::array<std::vector<host::ElementCallback>, 2> monitor_callbacks_;
     std::array<std::vector<IdleElement>, 2> idle_elements_;
-    std::array<std::vector<ElementCallback>, 2> idle_callbacks_;
+    std::array<std::vector<host::ElementCallback>, 2> idle_callbacks_;
     std::array<std::array<ModuleVar, 5>, 2> floor_vars_;
     std::array<FloorCommand, command_variable_count> floor_commands_{};
     alignas(16) char panel_view_active_name_[sizeof(panel_view_active_name)] = {};
     std::array<int32_t, command_variable_count> command_ids_{};
     void* bound_gauge_sound_[4] = {};
 };
+
+}  // namespace kestrawing::perf

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrawing::perf {
+
 namespace {
 
 using Play = int(__cdecl*)(const char*, const char*, int);
@@ -57,7 +59,10 @@ void write_wave(const std::string& path, uint32_t bytes) {
 
 }  // namespace
 
+}  // namespace kestrawing::perf
+
 int main(int argc, char** argv) {
+    using namespace kestrawing::perf;
     const char* library_path = argc > 1 ? argv[1] : KESTRAWING_OUR_GAUGE_SOUND;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
     HMODULE library = LoadLibraryA(library_path);

@@ -13,21 +13,25 @@
 #include "render/bitmap_loading.h"
 #include "scenario/scenario.h"
 
+namespace kestrawing::perf {
+
 namespace {
 
 using namespace kestrawing::live;
 
 struct LiveBench {
     LiveBench() {
-        preload_gauge_sound(beside_program(KESTRAWING_GAUGE_SOUND_PATH));
+        bench::preload_gauge_sound(host::beside_program(KESTRAWING_GAUGE_SOUND_PATH));
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        bitmaps = bitmaps_from(beside_program(KESTRAWING_RESOURCE_SCRIPT));
-        host = std::make_unique<SubstituteHost>(beside_program(KESTRAWING_MODULE_PATH));
-        run = std::make_unique<LiveRun>(*host, Scenario{}, bitmaps, text);
+        bitmaps = bench::bitmaps_from(host::beside_program(KESTRAWING_RESOURCE_SCRIPT));
+        host = std::make_unique<host::SubstituteHost>(host::beside_program(KESTRAWING_MODULE_PATH));
+        run = std::make_unique<LiveRun>(*host, bench::Scenario{}, bitmaps, text);
         run->start();
         session = std::make_unique<LiveSession>(*run, true);
-        run->queue(parse_untimed_events(R"([{"set": "power", "value": 1}, {"set": "lights", "value": 1},
-            {"click": "eng1_step"}, {"click": "eng2_step"}])", "benchmark"), "benchmark");
+        run->queue(bench::parse_untimed_events(R"([{"set": "power", "value": 1}, {"set": "lights", "value": 1},
+            {"click": "eng1_step"}, {"click": "eng2_step"}])",
+                                               "benchmark"),
+                   "benchmark");
         session->step_frame();
     }
     // Every bar, mark, readout and the pressure bar of both monitors somewhere else than last frame.
@@ -35,22 +39,24 @@ struct LiveBench {
 
     // The two positions the values swing between, read once: a page's request is read on the
     // server's threads, not in the frame.
-    static std::vector<ScenarioEvent> swing_events(double swing) {
-        return parse_untimed_events(nlohmann::json::array({
-                                        {{"set", "egt_rankine.1"}, {"value", 1700 + 150 * swing}},
-                                        {{"set", "egt_rankine.2"}, {"value", 1750 - 150 * swing}},
-                                        {{"set", "cht.1"}, {"value", 320 + 60 * swing}},
-                                        {{"set", "cht.2"}, {"value", 380 - 60 * swing}},
-                                        {{"set", "manifold_pressure.1"}, {"value", 3000 + 2000 * swing}},
-                                        {{"set", "manifold_pressure.2"}, {"value", 5000 - 2000 * swing}},
-                                    }).dump(),
-                                    "benchmark");
+    static std::vector<bench::ScenarioEvent> swing_events(double swing) {
+        return bench::parse_untimed_events(
+            nlohmann::json::array({
+                                      {{"set", "egt_rankine.1"}, {"value", 1700 + 150 * swing}},
+                                      {{"set", "egt_rankine.2"}, {"value", 1750 - 150 * swing}},
+                                      {{"set", "cht.1"}, {"value", 320 + 60 * swing}},
+                                      {{"set", "cht.2"}, {"value", 380 - 60 * swing}},
+                                      {{"set", "manifold_pressure.1"}, {"value", 3000 + 2000 * swing}},
+                                      {{"set", "manifold_pressure.2"}, {"value", 5000 - 2000 * swing}},
+                                  })
+                .dump(),
+            "benchmark");
     }
-    const std::vector<ScenarioEvent> swings[2] = {swing_events(0.0), swing_events(1.0)};
+    const std::vector<bench::ScenarioEvent> swings[2] = {swing_events(0.0), swing_events(1.0)};
 
-    TextRenderer text;
-    BitmapSet bitmaps;
-    std::unique_ptr<SubstituteHost> host;
+    bench::TextRenderer text;
+    bench::BitmapSet bitmaps;
+    std::unique_ptr<host::SubstituteHost> host;
     std::unique_ptr<LiveRun> run;
     std::unique_ptr<LiveSession> session;
 };
@@ -100,7 +106,13 @@ BENCHMARK(BM_LiveStreamMessage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+}  // namespace kestrawing::perf
+
 int main(int argc, char** argv) {
+    using namespace kestrawing::bench;
+    using namespace kestrawing::host;
+    using namespace kestrawing::live;
+    using namespace kestrawing::perf;
     benchmark_help(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

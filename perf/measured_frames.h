@@ -2,6 +2,8 @@
 #pragma once
 #include "perf/gauge_frames.h"
 
+namespace kestrawing::perf {
+
 // Every frame the benchmarks, the paired timing and the callgrind driver measure, and the floors
 // each is held against, with their bounds. The driver prints the pairs for tools/callgrind-frames.
 
@@ -86,3 +88,5 @@ inline constexpr FramePair frame_pairs[] = {
     {&measured::monitor_frame_l, &measured::monitor_refreshes_l, true, 0.0, 0.0, 1000},
     {&measured::monitor_frame_r, &measured::monitor_refreshes_r, true, 0.0, 0.0, 0},
 };
+
+}  // namespace kestrawing::perf

@@ -7,13 +7,15 @@
 #include "host/named_variables.h"
 #include "host/sound_command_names.h"
 
+namespace kestrawing::perf {
+
 namespace {
 
 // The panel as the sound bridge leaves it: its 202 names and a few of other gauges'.
-NamedVariables panel_variables(std::vector<std::string>& names) {
-    NamedVariables variables;
+host::NamedVariables panel_variables(std::vector<std::string>& names) {
+    host::NamedVariables variables;
     names.push_back(panel_view_active_name);
-    for (const std::string& name : sound_command_names()) names.push_back(name);
+    for (const std::string& name : host::sound_command_names()) names.push_back(name);
     for (const std::string& name : names) variables.register_name(name);
     for (const char* other : {"GearHandle", "CabinLights", "AutopilotMaster"})
         variables.register_name(other);
@@ -22,7 +24,7 @@ NamedVariables panel_variables(std::vector<std::string>& names) {
 
 void BM_NamedVariableFind(benchmark::State& state) {
     std::vector<std::string> names;
-    const NamedVariables variables = panel_variables(names);
+    const host::NamedVariables variables = panel_variables(names);
     size_t next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(variables.find(names[next].c_str()));
@@ -33,7 +35,7 @@ BENCHMARK(BM_NamedVariableFind);
 
 void BM_NamedVariableGetSet(benchmark::State& state) {
     std::vector<std::string> names;
-    NamedVariables variables = panel_variables(names);
+    host::NamedVariables variables = panel_variables(names);
     int32_t id = 0;
     for (auto _ : state) {
         variables.set(id, variables.get(id) + 1.0);
@@ -43,3 +45,5 @@ void BM_NamedVariableGetSet(benchmark::State& state) {
 BENCHMARK(BM_NamedVariableGetSet);
 
 }  // namespace
+
+}  // namespace kestrawing::perf

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+namespace kestrawing::perf {
+
 namespace {
 
 double seconds_for(const std::function<void()>& work, int calls) {
@@ -46,3 +48,5 @@ PairedRatio time_paired(const std::function<void()>& frame, const std::function<
     return {quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), ratios.front(),
             ratios.back()};
 }
+
+}  // namespace kestrawing::perf

@@ -2,6 +2,8 @@
 #pragma once
 #include <functional>
 
+namespace kestrawing::perf {
+
 // A frame's time over its floor's, both run in the same process in alternating blocks, so a
 // change in the machine's speed falls on both: the median of the per-block ratios, with its
 // quartiles and extremes as the spread.
@@ -17,3 +19,5 @@ struct PairedRatio {
 // turns from block to block.
 PairedRatio time_paired(const std::function<void()>& frame, const std::function<void()>& floor,
                         int blocks, int calls_per_block);
+
+}  // namespace kestrawing::perf

@@ -14,6 +14,8 @@
 #include "perf/frame_pairs.h"
 #include "perf/measured_frames.h"
 
+namespace kestrawing::perf {
+
 namespace {
 
 constexpr int paired_blocks = 200;
@@ -61,7 +63,10 @@ private:
 
 }  // namespace
 
+}  // namespace kestrawing::perf
+
 int main(int argc, char** argv) {
+    using namespace kestrawing::perf;
     benchmark_help(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -4,6 +4,8 @@
 #include "module/dynamic_library.h"
 #include "perf/benchmark_frames.h"
 
+namespace kestrawing::perf {
+
 namespace {
 
 // What the bridge's binding costs at every update on this platform: finding the loaded library
@@ -20,3 +22,5 @@ void BM_SoundLibraryLookup(benchmark::State& state) {
 BENCHMARK(BM_SoundLibraryLookup);
 
 }  // namespace
+
+}  // namespace kestrawing::perf

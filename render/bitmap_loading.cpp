@@ -18,6 +18,8 @@
 #include "scenario/scenario.h"
 #include "scenario/trace_format.h"
 
+namespace kestrawing::bench {
+
 namespace {
 
 // The ids a header that the script includes defines by name. A header that is not beside the
@@ -34,7 +36,7 @@ void read_defines(const std::string& header, std::map<std::string, std::string>&
 
 }  // namespace
 
-Picture picture_of(const DibImage& image) {
+Picture picture_of(const resource_reader::DibImage& image) {
     Picture picture;
     picture.width = image.width;
     picture.height = image.height;
@@ -43,17 +45,17 @@ Picture picture_of(const DibImage& image) {
 }
 
 BitmapSet bitmaps_from_module_file(const std::string& path) {
-    std::vector<PeResource> resources;
+    std::vector<resource_reader::PeResource> resources;
     try {
-        resources = read_pe_resources(read_file_bytes(path));
+        resources = resource_reader::read_pe_resources(resource_reader::read_file_bytes(path));
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(path + ": " + error.what());
     }
     BitmapSet bitmaps;
-    for (const PeResource& resource : resources) {
-        if (resource.type != resource_type_bitmap) continue;
+    for (const resource_reader::PeResource& resource : resources) {
+        if (resource.type != resource_reader::resource_type_bitmap) continue;
         try {
-            bitmaps.add(static_cast<int32_t>(resource.id), picture_of(decode_dib(resource.bytes)));
+            bitmaps.add(static_cast<int32_t>(resource.id), picture_of(resource_reader::decode_dib(resource.bytes)));
         } catch (const std::runtime_error& error) {
             throw std::runtime_error(path + ": bitmap " + std::to_string(resource.id) + ": " + error.what());
         }
@@ -90,7 +92,8 @@ BitmapSet bitmaps_from_resource_script(const std::string& path) {
         if (id > 0xFFFF) throw std::runtime_error(where + "expected a bitmap id from 0 to 0xFFFF, got " + digits);
         const std::string file = (folder / match[2].str()).string();
         try {
-            bitmaps.add(static_cast<int32_t>(id), picture_of(decode_bmp_file(read_file_bytes(file))));
+            bitmaps.add(static_cast<int32_t>(id),
+                        picture_of(resource_reader::decode_bmp_file(resource_reader::read_file_bytes(file))));
         } catch (const std::runtime_error& error) {
             throw std::runtime_error(where + "bitmap " + file + ": " + error.what());
         }
@@ -107,7 +110,7 @@ BitmapSet bitmaps_from(const std::string& path) {
     return bitmaps_from_resource_script(path);
 }
 
-void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source) {
+void check_bitmaps_cover(host::SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source) {
     std::set<int32_t> missing;
     for (GaugeHeader* gauge : host.gauges())
         for (const int32_t id : bitmaps_drawn(*gauge))
@@ -120,3 +123,5 @@ void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const s
                      ".dll with them, or a resource script naming their files), but it lacks " +
                      list);
 }
+
+}  // namespace kestrawing::bench

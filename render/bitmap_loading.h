@@ -6,8 +6,14 @@
 #include "render/picture.h"
 #include "resource_reader/dib_image.h"
 
+namespace kestrawing::host {
+class SubstituteHost;
+}  // namespace kestrawing::host
+
+namespace kestrawing::bench {
+
 // A decoded bitmap's pixels as a picture.
-Picture picture_of(const DibImage& image);
+Picture picture_of(const resource_reader::DibImage& image);
 
 // Every bitmap resource of a PE module file (Kestrawing.gau), by id.
 BitmapSet bitmaps_from_module_file(const std::string& path);  // throws std::runtime_error
@@ -20,7 +26,8 @@ BitmapSet bitmaps_from_resource_script(const std::string& path);  // throws std:
 // A .gau or .dll file's resources, or a resource script's files.
 BitmapSet bitmaps_from(const std::string& path);  // throws std::runtime_error
 
-class SubstituteHost;
 // Throws InputError listing, in hex, the bitmaps the module's elements show that `source`
 // lacks: a face drawn without them would be silently black.
-void check_bitmaps_cover(SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source);
+void check_bitmaps_cover(host::SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source);
+
+}  // namespace kestrawing::bench

@@ -6,6 +6,8 @@
 
 #include "render/picture.h"
 
+namespace kestrawing::bench {
+
 // The pictures a gauge's elements name by bitmap id. Whoever fills it decides where they come
 // from: the module file's resources, bitmap files, or a test's own small pictures.
 class BitmapSet {
@@ -24,3 +26,5 @@ public:
 private:
     std::map<int32_t, Picture> pictures_;
 };
+
+}  // namespace kestrawing::bench

@@ -6,6 +6,8 @@
 
 #include "host/substitute_host.h"
 
+namespace kestrawing::bench {
+
 namespace {
 
 Colour scaled(Colour colour, double brightness) {
@@ -35,7 +37,7 @@ void draw_image(Picture& canvas, const Picture& image, PixelPoint at, Look look)
         for (int x = 0; x < image.width; ++x) put(canvas, at.x + x, at.y + y, image.at(x, y), look);
 }
 
-void draw_moving_image(Picture& canvas, const MovingImageElement& element, const ElementState& state,
+void draw_moving_image(Picture& canvas, const MovingImageElement& element, const host::ElementState& state,
                        const BitmapSet& bitmaps, Look look) {
     const Picture* strip = bitmaps.find(element.common.bitmap_id);
     const Picture* mask = bitmaps.find(element.common.bitmap_id + mask_id_offset);
@@ -54,7 +56,7 @@ void draw_moving_image(Picture& canvas, const MovingImageElement& element, const
     }
 }
 
-void draw_string(Picture& canvas, const StringElement& element, const ElementState& state,
+void draw_string(Picture& canvas, const StringElement& element, const host::ElementState& state,
                  const TextRenderer& text, Look look) {
     const PixelBox box = {element.common.position.x, element.common.position.y, element.box_size.x,
                           element.box_size.y};
@@ -85,7 +87,7 @@ Colour record_colour(uint32_t value) {
 
 std::set<int32_t> bitmaps_drawn(GaugeHeader& gauge) {
     std::set<int32_t> ids;
-    for (const ElementHeader* element : ElementEvaluator::drawing_order(gauge)) {
+    for (const ElementHeader* element : host::ElementEvaluator::drawing_order(gauge)) {
         if (element->kind == element_kind::string) continue;
         ids.insert(element->bitmap_id);
         if (element->kind == element_kind::moving_image) ids.insert(element->bitmap_id + mask_id_offset);
@@ -93,12 +95,12 @@ std::set<int32_t> bitmaps_drawn(GaugeHeader& gauge) {
     return ids;
 }
 
-Picture render_face(const std::vector<ElementState>& elements, const BitmapSet& bitmaps,
-                    const TextRenderer& text, FaceOptions options) {
+Picture render_face(const std::vector<host::ElementState>& elements, const BitmapSet& bitmaps, const TextRenderer& text,
+                    FaceOptions options) {
     const Picture* root = elements.empty() ? nullptr : bitmaps.find(elements.front().element->bitmap_id);
     Picture canvas = root ? Picture(root->width, root->height)
-                          : Picture(default_gauge_box.width, default_gauge_box.height);
-    for (const ElementState& state : elements) {
+                          : Picture(host::default_gauge_box.width, host::default_gauge_box.height);
+    for (const host::ElementState& state : elements) {
         const ElementHeader& element = *state.element;
         if (element.image_flags & image_hidden) continue;
         const Look look = look_of(element, options);
@@ -119,3 +121,5 @@ Picture render_face(const std::vector<ElementState>& elements, const BitmapSet& 
     }
     return canvas;
 }
+
+}  // namespace kestrawing::bench

@@ -8,6 +8,8 @@
 #include "render/picture.h"
 #include "render/text_renderer.h"
 
+namespace kestrawing::bench {
+
 // Draws one evaluated gauge the way the design relies on the panel host drawing it: elements in
 // chain order, hidden ones skipped, black transparent under image_use_transparency, moving
 // images' strips seen through their masks, texts in their boxes. At night every element that is
@@ -21,8 +23,8 @@ constexpr double night_brightness = 0.3;
 constexpr int32_t mask_id_offset = 1;
 
 // The picture takes the size of the root element's bitmap, or of the monitors' face without one.
-Picture render_face(const std::vector<ElementState>& elements, const BitmapSet& bitmaps,
-                    const TextRenderer& text, FaceOptions options);
+Picture render_face(const std::vector<host::ElementState>& elements, const BitmapSet& bitmaps, const TextRenderer& text,
+                    FaceOptions options);
 
 // The bitmaps render_face draws a gauge's elements from: each element's own, and the window
 // of every moving image.
@@ -35,3 +37,5 @@ double range_fraction(double value, double minimum, double maximum);
 int strip_offset(double fraction, int strip_size, int window_size);
 
 Colour record_colour(uint32_t value);  // red in the lowest byte
+
+}  // namespace kestrawing::bench

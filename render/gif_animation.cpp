@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kestrawing::bench {
+
 GifAnimation::GifAnimation(const std::string& path, int width, int height)
     : path_(path), width_(width), height_(height) {
     // giflib's own opening makes the file readable by its owner alone; opened here it gets the
@@ -118,3 +120,5 @@ void GifAnimation::finish() {
     gif_ = nullptr;
     if (EGifCloseFile(gif, &error) == GIF_ERROR) fail("close", error);
 }
+
+}  // namespace kestrawing::bench

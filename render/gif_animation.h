@@ -7,6 +7,8 @@
 
 struct GifFileType;
 
+namespace kestrawing::bench {
+
 // An endlessly looping animated GIF, written frame by frame. Each frame stores only the box
 // that changed since the one before, with a palette of its own.
 class GifAnimation {
@@ -33,3 +35,5 @@ private:
     long shown_hundredths_ = 0;
     Picture previous_;
 };
+
+}  // namespace kestrawing::bench

@@ -6,8 +6,10 @@
 
 #include "resource_reader/dib_image.h"
 
+namespace kestrawing::bench {
+
 // The colour the module's bitmaps decode to.
-using Colour = Rgb;
+using Colour = resource_reader::Rgb;
 
 constexpr Colour black = {0, 0, 0};
 
@@ -25,3 +27,5 @@ struct Picture {
     Colour& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
     const Colour& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
+
+}  // namespace kestrawing::bench

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kestrawing::bench {
+
 static_assert(sizeof(Colour) == 3, "pictures are handed to libpng as packed RGB");
 
 namespace {
@@ -93,3 +95,5 @@ Picture read_png(const std::string& path) {
         throw std::runtime_error("cannot read " + path + ": " + image.message);
     return picture;
 }
+
+}  // namespace kestrawing::bench

@@ -7,6 +7,8 @@
 #include "render/face_renderer.h"
 #include "render/png_file.h"
 
+namespace kestrawing::bench {
+
 namespace {
 
 bool is_preview_gauge(const GaugeHeader& gauge) {
@@ -59,6 +61,8 @@ void PreviewRecorder::on_frame(const Frame& frame) {
     animation_->add_frame(both, static_cast<double>(animation_step_) / frames_per_second);
 }
 
-void PreviewRecorder::on_finish(double, const std::vector<SoundCall>&) {
+void PreviewRecorder::on_finish(double, const std::vector<host::SoundCall>&) {
     if (animation_) animation_->finish();
 }
+
+}  // namespace kestrawing::bench

@@ -9,6 +9,8 @@
 #include "render/gif_animation.h"
 #include "render/text_renderer.h"
 
+namespace kestrawing::bench {
+
 // The bench's pictures of a run: a PNG of every engine monitor face at each capture, named
 // <capture>.<gauge>.png, and run.gif, the faces side by side at every third frame (fewer for
 // long runs, see animation_step).
@@ -18,7 +20,7 @@ public:
     PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text,
                     int64_t last_frame);
     void on_frame(const Frame& frame) override;
-    void on_finish(double time, const std::vector<SoundCall>& sound_calls) override;
+    void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
 
 private:
     const OutputFolder& folder_;
@@ -38,3 +40,5 @@ constexpr const char* animation_file = "run.gif";
 
 // Pictures placed left to right, top-aligned, on black.
 Picture side_by_side(const std::vector<Picture>& pictures);
+
+}  // namespace kestrawing::bench

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace kestrawing::bench {
+
 using gauge_sound::output_rate;
 
 namespace {
@@ -75,35 +77,31 @@ void SoundRecording::render_until(uint64_t frame) {
     }
 }
 
-void SoundRecording::apply(const SoundCall& call) {
+void SoundRecording::apply(const host::SoundCall& call) {
     switch (call.operation) {
-    case SoundOperation::play: {
-        const size_t separator = call.path.find_last_of("\\/");
-        const std::string name = separator == std::string::npos ? call.path : call.path.substr(separator + 1);
-        if (auto sound = cache_.get((sounds_ / name).string())) mixer_.play(std::move(sound), call.alias, call.loop_flag != 0);
-        break;
-    }
-    case SoundOperation::stop:
-        mixer_.stop(call.alias);
-        break;
-    case SoundOperation::terminate:
-        mixer_.stop_all();
-        break;
-    case SoundOperation::attach:
-    case SoundOperation::detach:
-        break;
+        case host::SoundOperation::play: {
+            const size_t separator = call.path.find_last_of("\\/");
+            const std::string name = separator == std::string::npos ? call.path : call.path.substr(separator + 1);
+            if (auto sound = cache_.get((sounds_ / name).string()))
+                mixer_.play(std::move(sound), call.alias, call.loop_flag != 0);
+            break;
+        }
+        case host::SoundOperation::stop: mixer_.stop(call.alias); break;
+        case host::SoundOperation::terminate: mixer_.stop_all(); break;
+        case host::SoundOperation::attach:
+        case host::SoundOperation::detach: break;
     }
 }
 
 void SoundRecording::on_frame(const Frame& frame) {
-    for (const SoundCall& call : frame.sound_calls) {
+    for (const host::SoundCall& call : frame.sound_calls) {
         render_until(frame_of(call.time));
         apply(call);
     }
 }
 
-void SoundRecording::on_finish(double, const std::vector<SoundCall>& sound_calls) {
-    for (const SoundCall& call : sound_calls) {
+void SoundRecording::on_finish(double, const std::vector<host::SoundCall>& sound_calls) {
+    for (const host::SoundCall& call : sound_calls) {
         render_until(frame_of(call.time));
         apply(call);
     }
@@ -116,3 +114,5 @@ void SoundRecording::on_finish(double, const std::vector<SoundCall>& sound_calls
     file_ = nullptr;
     if (closed != 0) throw std::runtime_error(path_.string() + ": cannot be written: " + std::strerror(errno));
 }
+
+}  // namespace kestrawing::bench

@@ -10,6 +10,8 @@
 #include "gauge_sound/mixer.h"
 #include "gauge_sound/sound_cache.h"
 
+namespace kestrawing::bench {
+
 // What a run sounds like: the sound library's calls played at their scenario times through our
 // GaugeSound library's mixer, from the wave files of a folder (the file name of each call's path,
 // SND5.wav for "sound\Kestra\SND5.wav"), written as a 16-bit stereo wave file at 44,100 Hz lasting
@@ -19,11 +21,11 @@ public:
     SoundRecording(const std::filesystem::path& file, const std::filesystem::path& sounds, double seconds);
     ~SoundRecording() override;
     void on_frame(const Frame& frame) override;
-    void on_finish(double time, const std::vector<SoundCall>& sound_calls) override;
+    void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
 
 private:
     void render_until(uint64_t frame);  // the mix up to that frame of the recording
-    void apply(const SoundCall& call);
+    void apply(const host::SoundCall& call);
     void write(const void* data, size_t bytes);
 
     std::filesystem::path path_;
@@ -44,7 +46,7 @@ public:
         first_->on_frame(frame);
         second_->on_frame(frame);
     }
-    void on_finish(double time, const std::vector<SoundCall>& sound_calls) override {
+    void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override {
         first_->on_finish(time, sound_calls);
         second_->on_finish(time, sound_calls);
     }
@@ -57,3 +59,5 @@ private:
 constexpr const char* sound_file = "sound.wav";
 // A day's run would make 15 GB of sound: the bench records at most the first hour.
 constexpr double sound_recording_limit = 3600;
+
+}  // namespace kestrawing::bench

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace kestrawing::bench {
+
 struct TextRenderer::Library {
     FT_Library handle = nullptr;
 };
@@ -80,3 +82,5 @@ void TextRenderer::draw(Picture& canvas, PixelBox box, std::string_view text, Co
         pen_x += advance;
     }
 }
+
+}  // namespace kestrawing::bench

@@ -8,6 +8,8 @@
 #include "module/pixel_geometry.h"
 #include "render/picture.h"
 
+namespace kestrawing::bench {
+
 // Draws a string element's text with FreeType, standing in for the host's fonts: each face name
 // a record asks for maps to a font file; an unknown name falls back to the first face added.
 // Every character takes the advance of a digit, so right-aligned texts padded with spaces stay
@@ -33,3 +35,5 @@ private:
 
 // Glyph size for a box: the two readouts' boxes are 75 pixels high.
 constexpr double text_height_per_box_height = 0.40;
+
+}  // namespace kestrawing::bench

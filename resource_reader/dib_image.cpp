@@ -7,6 +7,8 @@
 
 #include "resource_reader/little_endian.h"
 
+namespace kestrawing::resource_reader {
+
 namespace {
 
 [[noreturn]] void malformed(const char* what) {
@@ -90,3 +92,5 @@ DibImage decode_bmp_file(const std::vector<uint8_t>& file) {
     }
     return decode(file, 14, LittleEndianReader(file, "bitmap: not a BMP file").u32(10));
 }
+
+}  // namespace kestrawing::resource_reader

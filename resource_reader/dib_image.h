@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace kestrawing::resource_reader {
+
 struct Rgb {
     uint8_t red;
     uint8_t green;
@@ -32,3 +34,5 @@ DibImage decode_dib(const std::vector<uint8_t>& resource);
 
 // A .bmp file: the 14-byte file header, then what a bitmap resource holds.
 DibImage decode_bmp_file(const std::vector<uint8_t>& file);
+
+}  // namespace kestrawing::resource_reader

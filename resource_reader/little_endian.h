@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kestrawing::resource_reader {
+
 // Little-endian fields of a file's bytes, every read within them: a field that does not fit
 // throws std::runtime_error with the message the reader was made with.
 class LittleEndianReader {
@@ -25,3 +27,5 @@ private:
     const std::vector<uint8_t>& bytes_;
     const char* truncated_;
 };
+
+}  // namespace kestrawing::resource_reader

@@ -11,6 +11,8 @@
 
 #include "resource_reader/little_endian.h"
 
+namespace kestrawing::resource_reader {
+
 namespace {
 
 struct Section {
@@ -140,3 +142,5 @@ std::vector<uint8_t> read_file_bytes(const std::string& path) {
     }
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
+
+}  // namespace kestrawing::resource_reader

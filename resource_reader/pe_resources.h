@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrawing::resource_reader {
+
 // The resources of a PE file (an .exe, .dll or .gau), read from its bytes alone so the bench
 // and the tests can look into the module on any system.
 
@@ -30,3 +32,5 @@ const PeResource* find_resource(const std::vector<PeResource>& resources, uint32
 
 // Throws std::runtime_error saying why, without the path, which the caller names.
 std::vector<uint8_t> read_file_bytes(const std::string& path);
+
+}  // namespace kestrawing::resource_reader

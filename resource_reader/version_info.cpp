@@ -5,6 +5,8 @@
 
 #include "resource_reader/little_endian.h"
 
+namespace kestrawing::resource_reader {
+
 namespace {
 
 // Every level of a version resource is the same block: length, value length, type (1 text,
@@ -132,3 +134,5 @@ VersionInfo decode_version_info(const std::vector<uint8_t>& resource) {
     }
     return info;
 }
+
+}  // namespace kestrawing::resource_reader

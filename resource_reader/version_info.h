@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrawing::resource_reader {
+
 // The contents of a version resource (VS_VERSIONINFO) as Windows' property sheet shows them.
 struct VersionInfo {
     struct Translation {
@@ -23,3 +25,5 @@ struct VersionInfo {
 
 // Throws std::runtime_error when the bytes are not a version resource.
 VersionInfo decode_version_info(const std::vector<uint8_t>& resource);
+
+}  // namespace kestrawing::resource_reader

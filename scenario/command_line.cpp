@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace kestrawing::bench {
+
 namespace {
 
 bool listed(const std::vector<std::string>& names, const std::string& name) {
@@ -43,3 +45,5 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     if (takes_scenarios && line.scenarios.empty()) throw std::invalid_argument("no scenario file given");
     return line;
 }
+
+}  // namespace kestrawing::bench

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrawing::bench {
+
 // The bench programs' command line: "--name value" options, "--name" flags, then scenario files;
 // -h or --help alone asks for the usage.
 struct CommandLine {
@@ -24,3 +26,5 @@ struct CommandLine {
 // `takes_scenarios`, given at all).
 CommandLine parse_command_line(int argc, char** argv, const std::vector<std::string>& known_options,
                                const std::vector<std::string>& known_flags = {}, bool takes_scenarios = true);
+
+}  // namespace kestrawing::bench

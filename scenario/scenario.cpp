@@ -15,6 +15,8 @@
 #include "scenario/token_names.h"
 #include "scenario/trace_format.h"
 
+namespace kestrawing::bench {
+
 using nlohmann::json;
 
 namespace {
@@ -297,3 +299,5 @@ Scenario read_scenario_file(const std::string& path) {
     if (in.bad()) throw ScenarioError(path + ": cannot read the scenario file: " + std::strerror(errno));
     return parse_scenario(text.str(), path);
 }
+
+}  // namespace kestrawing::bench

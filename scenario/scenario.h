@@ -9,6 +9,8 @@
 #include "module/pixel_geometry.h"
 #include "scenario/input_error.h"
 
+namespace kestrawing::bench {
+
 // A run of the panel told as a timeline, read from a JSON file (the format is in the README).
 enum class EventKind {
     set_token,       // "set": token, "value"
@@ -69,3 +71,5 @@ std::vector<ScenarioEvent> parse_untimed_events(std::string_view text, const std
 std::string name_fault(std::string_view name);
 // Upper case, for names compared as a case-insensitive file system would.
 std::string folded(std::string name);
+
+}  // namespace kestrawing::bench

@@ -4,7 +4,7 @@
 #include "scenario/token_names.h"
 #include "scenario/trace_format.h"
 
-namespace kestrawing::live {
+namespace kestrawing::bench {
 
 using nlohmann::json;
 
@@ -65,4 +65,4 @@ json scenario_json(const Scenario& scenario) {
     return root;
 }
 
-}  // namespace kestrawing::live
+}  // namespace kestrawing::bench

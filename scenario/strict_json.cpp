@@ -6,6 +6,8 @@
 
 #include "scenario/scenario.h"
 
+namespace kestrawing::bench {
+
 using nlohmann::json;
 
 namespace {
@@ -118,3 +120,5 @@ json parse_strict_json(std::string_view text, const std::string& source) {
     if (!json::sax_parse(text, &checker)) throw ScenarioError(checker.error());
     return json::parse(text);
 }
+
+}  // namespace kestrawing::bench

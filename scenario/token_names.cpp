@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+namespace kestrawing::bench {
+
 std::optional<int32_t> token_from_name(std::string_view name) {
     for (const TokenName& entry : token_names)
         if (name == entry.name) return entry.token;
@@ -26,3 +28,5 @@ std::string token_name_list() {
     }
     return list;
 }
+
+}  // namespace kestrawing::bench

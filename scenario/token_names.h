@@ -7,6 +7,8 @@
 
 #include "engine_monitor/engine_monitor_tokens.h"
 
+namespace kestrawing::bench {
+
 // Friendly names for the simulator tokens the engine monitors read, ".1" and ".2" for the engine.
 struct TokenName {
     const char* name;
@@ -27,3 +29,5 @@ inline constexpr TokenName token_names[] = {
 // A friendly name, or a token number written in decimal or as "0x..." hex.
 std::optional<int32_t> token_from_name(std::string_view name);
 std::string token_name_list();  // for error messages
+
+}  // namespace kestrawing::bench

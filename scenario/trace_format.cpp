@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace kestrawing::bench {
+
 std::string shortest(double value) {
     if (std::isnan(value)) return "nan";
     char text[32];
@@ -38,3 +40,5 @@ std::string quoted(std::string_view text) {
     }
     return out + "\"";
 }
+
+}  // namespace kestrawing::bench

@@ -6,6 +6,8 @@
 
 #include "tests/engine_monitor_fixture.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 using ElementTree = EngineMonitorTest;

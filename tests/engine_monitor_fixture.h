@@ -7,6 +7,8 @@
 
 #include "host/substitute_host.h"
 
+using namespace kestrawing::host;
+
 // Where each element stands in a monitor's chain, counted from the root.
 namespace chain {
 constexpr size_t background = 0;

@@ -9,6 +9,8 @@
 #include <float.h>
 #endif
 
+using namespace kestrawing::host;
+
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -6,6 +6,9 @@
 
 #include "render/face_renderer.h"
 
+using namespace kestrawing::bench;
+using namespace kestrawing::host;
+
 namespace {
 
 constexpr Colour grey = {50, 50, 50};

@@ -13,6 +13,8 @@
 #include "host/substitute_host.h"
 #include "tests/wave_fixture.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 constexpr double call_bound_ms = 1.0;

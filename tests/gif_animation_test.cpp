@@ -9,6 +9,8 @@
 #include "render/gif_animation.h"
 #include "render/preview_recorder.h"
 
+using namespace kestrawing::bench;
+
 namespace {
 
 // The animation as a viewer shows it: each stored box drawn over the frames before it.

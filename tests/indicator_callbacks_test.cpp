@@ -5,6 +5,8 @@
 
 #include "tests/engine_monitor_fixture.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

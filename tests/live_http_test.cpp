@@ -23,6 +23,9 @@
 #include "render/face_renderer.h"
 #include "render/png_file.h"
 
+using namespace kestrawing::bench;
+using namespace kestrawing::host;
+
 namespace {
 
 namespace fs = std::filesystem;

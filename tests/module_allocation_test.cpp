@@ -16,6 +16,8 @@
 #include "host/substitute_host.h"
 #include "tests/allocation_counter.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();

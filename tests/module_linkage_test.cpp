@@ -5,6 +5,8 @@
 
 #include "host/substitute_host.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 TEST(ModuleAtLoad, ImportTableHoldsTheEmptyPanelServicesEntryThenTheEnd) {

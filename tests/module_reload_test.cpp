@@ -3,6 +3,8 @@
 
 #include "tests/engine_monitor_fixture.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 // Every engine-monitor test relies on a fresh host loading the module afresh.

@@ -4,6 +4,8 @@
 #include "host/mouse_areas.h"
 #include "tests/engine_monitor_fixture.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 using MonitorControls = EngineMonitorTest;

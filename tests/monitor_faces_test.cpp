@@ -11,6 +11,9 @@
 #include "render/bitmap_loading.h"
 #include "render/face_renderer.h"
 
+using namespace kestrawing::bench;
+using namespace kestrawing::host;
+
 // Pixel probes on the real engine monitor faces: the native module driven through scenarios,
 // drawn with the module's own bitmaps.
 namespace {

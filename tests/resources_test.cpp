@@ -21,6 +21,8 @@
 #include <windows.h>
 #endif
 
+using namespace kestrawing::resource_reader;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -11,6 +11,9 @@
 #include "output/element_trace.h"
 #include "output/sound_trace.h"
 
+using namespace kestrawing::bench;
+using namespace kestrawing::host;
+
 namespace {
 
 namespace fs = std::filesystem;

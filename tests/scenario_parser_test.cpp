@@ -5,6 +5,8 @@
 
 #include "scenario/scenario.h"
 
+using namespace kestrawing::bench;
+
 namespace {
 
 std::string error_for(const std::string& text, const std::string& file = "bad.json") {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/services_relay.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 HostPanelServices* host_table = nullptr;

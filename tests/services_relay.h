@@ -2,6 +2,8 @@
 #pragma once
 #include "host/substitute_host.h"
 
+using namespace kestrawing::host;
+
 // A panel-services table of the test's own between the module and the substitute host. It
 // counts the calls it passes on, and hands out the host's named-variable ids shifted by
 // id_shift, as a host that renumbers its variables between updates would. With hand_over set,

@@ -9,6 +9,8 @@
 #include "tests/services_relay.h"
 #include "tests/sound_gauge_fixture.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();

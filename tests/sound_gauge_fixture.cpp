@@ -11,6 +11,8 @@
 #include <dlfcn.h>
 #endif
 
+using namespace kestrawing::host;
+
 namespace {
 
 std::string number(double value) {

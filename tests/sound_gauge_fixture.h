@@ -9,6 +9,8 @@
 #include "host/sound_trace.h"
 #include "host/substitute_host.h"
 
+using namespace kestrawing::host;
+
 // A call that reached the sound library, without its time.
 struct LibraryCall {
     SoundOperation operation;

@@ -5,6 +5,8 @@
 #include "tests/sound_export_decoys.h"
 #include "tests/sound_gauge_fixture.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 using SoundGauge = SoundGaugeFixture;

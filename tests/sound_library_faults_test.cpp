@@ -6,6 +6,8 @@
 #include "tests/sound_export_decoys.h"
 #include "tests/sound_gauge_fixture.h"
 
+using namespace kestrawing::host;
+
 namespace {
 
 // Run where the search path offers no GaugeSound at all.

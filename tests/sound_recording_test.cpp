@@ -10,6 +10,9 @@
 #include "render/sound_recording.h"
 #include "tests/wave_fixture.h"
 
+using namespace kestrawing::bench;
+using namespace kestrawing::host;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+namespace kestrawing::bitmap_generator {
+
 namespace {
 
 void put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -80,3 +82,5 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
         throw std::runtime_error("cannot write " + path);
     }
 }
+
+}  // namespace kestrawing::bitmap_generator

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrawing::bitmap_generator {
+
 struct PaletteEntry {
     uint8_t red;
     uint8_t green;
@@ -30,3 +32,5 @@ struct TrueColourPicture {
 std::vector<uint8_t> encode_bmp(const IndexedPicture& picture);
 std::vector<uint8_t> encode_bmp(const TrueColourPicture& picture);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace kestrawing::bitmap_generator

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/bitmap_generator/canvas.h"
 
+namespace kestrawing::bitmap_generator {
+
 Canvas::Canvas(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, Colour{0, 0, 0}) {}
 
@@ -16,3 +18,5 @@ void Canvas::blend(int x, int y, Colour colour, float coverage) {
     pixel.green += (colour.green - pixel.green) * coverage;
     pixel.blue += (colour.blue - pixel.blue) * coverage;
 }
+
+}  // namespace kestrawing::bitmap_generator

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace kestrawing::bitmap_generator {
+
 struct Colour {
     float red;
     float green;
@@ -26,3 +28,5 @@ private:
     int height_;
     std::vector<Colour> pixels_;
 };
+
+}  // namespace kestrawing::bitmap_generator

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace kestrawing::bitmap_generator {
+
 FontRenderer::FontRenderer(const std::string& font_path, int pixel_size) {
     if (FT_Init_FreeType(&library_) != 0) {
         throw std::runtime_error("FreeType cannot start");
@@ -56,3 +58,5 @@ void FontRenderer::draw(Canvas& canvas, const std::string& text, float x, float 
         pen_x += static_cast<int>(glyph->advance.x >> 6);
     }
 }
+
+}  // namespace kestrawing::bitmap_generator

@@ -7,6 +7,8 @@
 
 #include "tools/bitmap_generator/canvas.h"
 
+namespace kestrawing::bitmap_generator {
+
 enum class Alignment { left, centre, right };
 
 // One TrueType face at one pixel size, drawing anti-aliased single-line labels.
@@ -27,3 +29,5 @@ private:
     FT_Library library_ = nullptr;
     FT_Face face_ = nullptr;
 };
+
+}  // namespace kestrawing::bitmap_generator

@@ -5,6 +5,8 @@
 
 #include "tools/bitmap_generator/shapes.h"
 
+namespace kestrawing::bitmap_generator {
+
 namespace {
 
 const Colour bar_yellow{1.0f, 0.86f, 0.12f};
@@ -81,3 +83,5 @@ IndexedPicture cht_mark_picture() {
         fill(canvas, RoundedBox{1.0f, 125.0f, 23.0f, 132.0f, 1.5f}, solid(white));
     });
 }
+
+}  // namespace kestrawing::bitmap_generator

@@ -13,6 +13,7 @@
 #include "tools/bitmap_generator/monitor_face.h"
 
 int main(int argc, char** argv) {
+    using namespace kestrawing::bitmap_generator;
     const char* usage = "usage: %s <output directory> [font directory]\n";
     if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         std::printf(usage, argv[0]);

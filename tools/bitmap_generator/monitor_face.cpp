@@ -7,6 +7,8 @@
 #include "tools/bitmap_generator/font_renderer.h"
 #include "tools/bitmap_generator/shapes.h"
 
+namespace kestrawing::bitmap_generator {
+
 namespace {
 
 const float centre_x = 200.0f;
@@ -151,3 +153,5 @@ TrueColourPicture dimmed(const TrueColourPicture& picture, float factor) {
     }
     return result;
 }
+
+}  // namespace kestrawing::bitmap_generator

@@ -5,6 +5,8 @@
 
 #include "tools/bitmap_generator/canvas.h"
 
+namespace kestrawing::bitmap_generator {
+
 // Shapes are signed distances in pixels (negative inside), measured from pixel centres, so one
 // fill routine anti-aliases every outline over one pixel.
 
@@ -63,3 +65,5 @@ void fill(Canvas& canvas, const Shape& shape, const Paint& paint) {
 inline auto solid(Colour colour) {
     return [colour](float, float) { return colour; };
 }
+
+}  // namespace kestrawing::bitmap_generator
