@@ -49,9 +49,9 @@ private:
     void check_declared_flags(const char* after_what) const;
 
     void* gauge_sound_;
-    SubstituteHost host_;
+    kestrawing::host::SubstituteHost host_;
     std::vector<GaugeHeader*> gauges_;
-    std::vector<ElementCallback> callbacks_;
+    std::vector<kestrawing::host::ElementCallback> callbacks_;
     std::vector<std::pair<const ElementHeader*, uint32_t>> declared_flags_;
     std::array<int32_t, command_variable_count> command_ids_{};
     int32_t panel_view_active_id_ = 0;
