@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 namespace kestrawing::bench {
@@ -77,13 +78,25 @@ void SoundRecording::render_until(uint64_t frame) {
     }
 }
 
+// A sound that cannot play is left out of the recording, as the library leaves it out in the
+// simulator; the user hears why nothing sounds there.
+void SoundRecording::report_silent(const std::filesystem::path& wave) const {
+    gauge_sound::PcmSound unused;
+    std::string fault = gauge_sound::load_wave_file(wave.string(), sound_memory, unused);
+    if (fault.empty()) fault = "does not fit in the memory for sounds";
+    std::cerr << "kestrawing-bench: " << wave.string() << ": " << fault << "; it is silent in sound.wav\n";
+}
+
 void SoundRecording::apply(const host::SoundCall& call) {
     switch (call.operation) {
         case host::SoundOperation::play: {
             const size_t separator = call.path.find_last_of("\\/");
             const std::string name = separator == std::string::npos ? call.path : call.path.substr(separator + 1);
-            if (auto sound = cache_.get((sounds_ / name).string()))
+            const std::filesystem::path wave = sounds_ / name;
+            if (auto sound = cache_.get(wave.string()))
                 mixer_.play(std::move(sound), call.alias, call.loop_flag != 0);
+            else if (silent_.insert(name).second)
+                report_silent(wave);
             break;
         }
         case host::SoundOperation::stop: mixer_.stop(call.alias); break;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "driver/scenario_driver.h"
@@ -20,12 +22,14 @@ class SoundRecording : public RunObserver {
 public:
     SoundRecording(const std::filesystem::path& file, const std::filesystem::path& sounds, double seconds);
     ~SoundRecording() override;
+    static constexpr size_t sound_memory = 256u << 20;  // for the decoded files
     void on_frame(const Frame& frame) override;
     void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
 
 private:
     void render_until(uint64_t frame);  // the mix up to that frame of the recording
     void apply(const host::SoundCall& call);
+    void report_silent(const std::filesystem::path& wave) const;
     void write(const void* data, size_t bytes);
 
     std::filesystem::path path_;
@@ -34,7 +38,8 @@ private:
     uint64_t total_frames_;
     uint64_t written_frames_ = 0;
     gauge_sound::Mixer mixer_;
-    gauge_sound::SoundCache cache_{256u << 20};
+    gauge_sound::SoundCache cache_{sound_memory};
+    std::set<std::string> silent_;  // the files already named as not playable, named once each
 };
 
 // Runs two observers as one: the bench's pictures and its sound.
