@@ -509,26 +509,6 @@ class Load(unittest.TestCase):
         print(f"\nwhile the full session is saved five times: longest frame gap {max(gaps) * 1000:.1f} ms")
         self.assertLess(max(gaps), 0.1)
 
-    def test_4_memory_stays_bounded_over_many_requests(self):
-        port = self.port
-        mix = [request_bytes("GET", "/api/state", port), request_bytes("GET", "/api/state?since=0", port),
-               request_bytes("GET", "/api/hover?gauge=EDM700_L&x=313&y=372", port),
-               request_bytes("POST", "/api/events", port, '[{"set": "power", "value": 1}]'),
-               request_bytes("POST", "/api/control", port, "{}"),
-               request_bytes("GET", "/api/face/EDM700_R.png", port), request_bytes("GET", "/nothing", port)]
-        peak, done, batch = 0, 0, 100
-        began = time.monotonic()
-        with connect(port) as sock:
-            while done < MEMORY_REQUESTS:
-                sock.sendall(b"".join(mix[(done + i) % len(mix)] for i in range(batch)))
-                for _ in range(batch):
-                    self.assertIsNotNone(sock.read_answer(time.monotonic() + 10))
-                done += batch
-                if done % 10000 == 0:
-                    peak = max(peak, resident_megabytes(self.process))
-        print(f"\n{done} requests in {time.monotonic() - began:.0f} s: the program's peak {peak:.0f} MB")
-        self.assertLess(peak, 200)
-
     @classmethod
     def tearDownClass(cls):
         # SIGTERM with slow clients and stuck streams still connected.
@@ -547,6 +527,41 @@ class Load(unittest.TestCase):
             probe.bind(("127.0.0.1", cls.port))
             probe.listen()
         print(f"\nstopped under load in {seconds * 1000:.0f} ms")
+
+
+class Memory(unittest.TestCase):
+    """A long run of mixed requests on one connection: the program's memory stays bounded. It
+    measures memory, not time, so it may share the machine with other tests."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.process, address = start_program("--port", "0")
+        cls.port = int(address.rstrip("/").rsplit(":", 1)[1])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.process.send_signal(signal.SIGINT)
+        cls.process.communicate(timeout=20)
+
+    def test_memory_stays_bounded_over_many_requests(self):
+        port = self.port
+        mix = [request_bytes("GET", "/api/state", port), request_bytes("GET", "/api/state?since=0", port),
+               request_bytes("GET", "/api/hover?gauge=EDM700_L&x=313&y=372", port),
+               request_bytes("POST", "/api/events", port, '[{"set": "power", "value": 1}]'),
+               request_bytes("POST", "/api/control", port, "{}"),
+               request_bytes("GET", "/api/face/EDM700_R.png", port), request_bytes("GET", "/nothing", port)]
+        peak, done, batch = 0, 0, 100
+        began = time.monotonic()
+        with connect(port) as sock:
+            while done < MEMORY_REQUESTS:
+                sock.sendall(b"".join(mix[(done + i) % len(mix)] for i in range(batch)))
+                for _ in range(batch):
+                    self.assertIsNotNone(sock.read_answer(time.monotonic() + 10))
+                done += batch
+                if done % 10000 == 0:
+                    peak = max(peak, resident_megabytes(self.process))
+        print(f"\n{done} requests in {time.monotonic() - began:.0f} s: the program's peak {peak:.0f} MB")
+        self.assertLess(peak, 200)
 
 
 class Reach(unittest.TestCase):

@@ -24,6 +24,43 @@ kw_build() {
   cmake --build --preset "$preset" -j "$(kw_jobs)" "${targets[@]}"
 }
 
+# kw_side_by_side LABEL COMMAND [LABEL COMMAND...]: runs every COMMAND (a line of shell) at once,
+# each with its output kept apart; as each ends, prints its label, whether it passed and when,
+# and then its output whole, so that no two outputs interleave. Fails, once all have ended, if
+# any failed.
+kw_side_by_side() {
+  local logs began=$SECONDS index=0 pid status
+  local labels=() failed=()
+  local -A index_of=()
+  logs=$(mktemp -d)
+  while [ $# -ge 2 ]; do
+    labels+=("$1")
+    (eval "$2") >"$logs/$index" 2>&1 </dev/null &
+    index_of[$!]=$index
+    echo "== $1: started"
+    index=$((index + 1))
+    shift 2
+  done
+  while [ ${#index_of[@]} -gt 0 ]; do
+    status=0
+    wait -n -p pid "${!index_of[@]}" || status=$?
+    index=${index_of[$pid]}
+    unset "index_of[$pid]"
+    if [ "$status" -eq 0 ]; then
+      echo "== ${labels[index]}: passed, $((SECONDS - began)) s after the start"
+    else
+      echo "== ${labels[index]}: FAILED with exit status $status, $((SECONDS - began)) s after the start"
+      failed+=("${labels[index]}")
+    fi
+    cat "$logs/$index"
+  done
+  rm -rf "$logs"
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "failed: ${failed[*]} (each one's output is above, after its FAILED line)" >&2
+    return 1
+  fi
+}
+
 # kw_is_count VALUE MAX: whether VALUE is a whole number from 1 to MAX. Nine digits at most, so
 # bash's 64-bit arithmetic never wraps.
 kw_is_count() {
