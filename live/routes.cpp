@@ -9,20 +9,17 @@
 #include <regex>
 #include <sstream>
 
+#include "live/request_parameters.h"
 #include "live/state_json.h"
 #include "scenario/input_error.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_json.h"
-#include "scenario/strict_json.h"
 
 namespace kestrawing::live {
 
 using nlohmann::json;
 
 namespace {
-
-// Messages name the request as a scenario message names its file.
-constexpr const char* request_source = "request";
 
 // Texts come from the module's buffers: a byte that is not UTF-8 is shown, not fatal.
 std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -33,38 +30,6 @@ std::string read_file(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-json parse_object(const std::string& body) {
-    const json object = bench::parse_strict_json(body, request_source);
-    if (!object.is_object())
-        throw bench::InputError(std::string(request_source) + ": /: expected an object, got " +
-                                object.dump().substr(0, 40));
-    return object;
-}
-
-std::string parameter(const Request& request, const char* name) {
-    const auto found = request.target.query.find(name);
-    return found == request.target.query.end() ? std::string() : found->second;
-}
-
-int whole_number(const Request& request, const char* name) {
-    const std::string text = parameter(request, name);
-    static const std::regex number("-?[0-9]{1,6}");
-    if (!std::regex_match(text, number))
-        throw bench::InputError(std::string(request_source) + ": " + name +
-                                ": expected a whole number of pixels, got " + quoted(text));
-    return std::stoi(text);
-}
-
-std::optional<size_t> since_parameter(const Request& request) {
-    if (!request.target.query.count("since")) return std::nullopt;
-    const std::string text = parameter(request, "since");
-    static const std::regex number("[0-9]{1,15}");
-    if (!std::regex_match(text, number))
-        throw bench::InputError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
-                                quoted(text));
-    return std::stoull(text);
 }
 
 // Every route answers its own failures in one form.
@@ -204,7 +169,7 @@ std::string LiveRoutes::stream_message(const LiveSnapshot& snapshot, size_t& cal
 void LiveRoutes::state(const Request& request, const Reply& reply) {
     answering_failures(reply, [&] {
         // Without "since" a page wants the state now, not the whole history.
-        const size_t since = since_parameter(request).value_or(session_.sound_call_count());
+        const size_t since = since_parameter(request.target).value_or(session_.sound_call_count());
         const auto snapshot = session_.latest();
         std::string text = state_text(*snapshot, session_.sound_calls_since(since, largest_calls_per_answer));
         reply([text = std::move(text)]() mutable { return text_answer(std::move(text), "application/json"); });
@@ -227,7 +192,7 @@ void LiveRoutes::events(const Request& request, const Reply& reply) {
 // POST /api/control: {"paused": true|false, "speed": number}, each optional.
 void LiveRoutes::control(const Request& request, const Reply& reply) {
     answering_failures(reply, [&] {
-        const json body = parse_object(request.message.body());
+        const json body = body_object(request.message.body());
         const std::string at = std::string(request_source) + ": /";
         for (const auto& item : body.items())
             if (item.key() != "paused" && item.key() != "speed")
@@ -289,8 +254,8 @@ void LiveRoutes::scenario(const Reply& reply) {
 
 void LiveRoutes::hover(const Request& request, const Reply& reply) {
     answering_failures(reply, [&] {
-        const std::string gauge = parameter(request, "gauge");
-        const PixelPoint point = {whole_number(request, "x"), whole_number(request, "y")};
+        const std::string gauge = query_parameter(request.target, "gauge");
+        const PixelPoint point = {pixel_parameter(request.target, "x"), pixel_parameter(request.target, "y")};
         on_host(reply, [this, gauge, point] {
             json answer = session_.live_run().hover(gauge, point);
             return [answer] { return json_answer(answer); };
