@@ -266,19 +266,28 @@ function showInspector() {
 // they end. A stop-all ends both.
 const sounds = { served: false, playing: {} };
 
+// The channels the module has, as its state lists them; none until the first state.
+const channelCount = () => state?.XMLSND.length ?? 0;
+
 // The channel field's number, or null after saying what it expects.
 function chosenChannel() {
   const text = $("#channel").value.trim();
   const channel = Number(text);
-  if (/^[0-9]+$/.test(text) && channel >= 1 && channel <= 200) return channel;
-  showMessage(`Channel: expected a whole number from 1 to 200, got "${text}"; nothing was sent.`);
+  if (!state) {
+    showMessage("Channel: the session has not answered yet; nothing was sent.");
+    return null;
+  }
+  if (/^[0-9]+$/.test(text) && channel >= 1 && channel <= channelCount()) return channel;
+  showMessage(`Channel: expected a whole number from 1 to ${channelCount()}, got "${text}"; nothing was sent.`);
   $("#channel").focus();
   return null;
 }
 
-function buildChannels() {
+// A cell for each channel, made when a state first says how many there are.
+function makeChannelCells(count) {
   const grid = $("#channels");
-  for (let n = 1; n <= 200; n++) {
+  grid.replaceChildren();
+  for (let n = 1; n <= count; n++) {
     const cell = document.createElement("button");
     cell.type = "button";
     cell.className = "channel";
@@ -288,6 +297,10 @@ function buildChannels() {
     cell.addEventListener("click", () => { $("#channel").value = n; showMessage(""); });
     grid.appendChild(cell);
   }
+  $("#channel").max = String(count);
+}
+
+function buildChannels() {
   const write = (value) => {
     const channel = chosenChannel();
     if (channel !== null) quietly(sendEvents([{ write: `XMLSND${channel}`, value }]));
@@ -318,6 +331,7 @@ const shownNumber = (value) => (value === null ? "–" : String(value));
 
 function showChannels(values, stopAll) {
   const cells = $("#channels").children;
+  if (cells.length !== values.length) makeChannelCells(values.length);
   values.forEach((value, i) => {
     const text = shownNumber(value);
     const cell = cells[i].lastChild;
@@ -423,8 +437,8 @@ function connect() {
 const watchList = [];
 
 function variableValue(name) {
-  const channel = /^XMLSND([1-9][0-9]{0,2})$/.exec(name);
-  if (channel && Number(channel[1]) <= 200) return state.XMLSND[Number(channel[1]) - 1];
+  const channel = /^XMLSND([1-9][0-9]*)$/.exec(name);
+  if (channel && Number(channel[1]) <= channelCount()) return state.XMLSND[Number(channel[1]) - 1];
   if (name === "XMLStopSND") return state.XMLStopSND;
   return state.variables[name] ?? null;
 }
