@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 """kestrawing-live tried as an attacker would: from another web page in a real headless Chromium
 and from hostile clients on this machine, every one on loopback. Each attack gets its status and
-message and leaves the session as it was; the slow-client and stream load is measured.
+message and leaves the session as it was; the slow-client and stream load is measured. Each
+class starts a program of its own, so a class may be run alone (CTest runs one test per class,
+Load with nothing else running, as only it measures times).
 
 LIVE_ATTACK_REQUESTS sets the number of requests of the memory run (100000 by default)."""
 import http.server
