@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
                     std::cerr << "kestrawing-bench: " << scenario.name << ": the scenario lasts " << scenario.duration
                               << " s; " << sound_file << " holds its first hour\n";
                 return std::make_unique<BothObservers>(
-                    std::move(pictures), std::make_unique<SoundRecording>(folder.file(sound_file), sounds,
-                                                                          std::min(scenario.duration, sound_recording_limit)));
+                    std::move(pictures),
+                    std::make_unique<SoundRecording>(folder.file(sound_file), sounds,
+                                                     std::min(scenario.duration, sound_recording_limit)));
             },
         };
     });

@@ -72,11 +72,14 @@ std::vector<Scenario> prepare_scenarios(const std::vector<std::string>& files, c
             throw ScenarioError(file + ": given twice on the command line; expected each scenario once");
         if (!fresh)
             throw ScenarioError(file + ": /name: expected a name no other scenario of this run has, got \"" +
-                                scenario.name + "\", which " + earlier->second + " has too (names are "
+                                scenario.name + "\", which " + earlier->second +
+                                " has too (names are "
                                 "compared ignoring case, as Windows does)");
         if (const std::string fault = output_place_fault(output_path(out, scenario.name)); !fault.empty())
-            throw ScenarioError(file + ": /name: expected a name whose output folder is free or an earlier "
-                                       "output of the bench, found that " + fault + "; set another \"name\" or --out");
+            throw ScenarioError(file +
+                                ": /name: expected a name whose output folder is free or an earlier "
+                                "output of the bench, found that " +
+                                fault + "; set another \"name\" or --out");
         if (const std::string fault = output_place_fault(staging_path(out, scenario.name)); !fault.empty())
             throw ScenarioError(file + ": /name: the output's staging folder cannot be made: " + fault);
         scenarios.push_back(std::move(scenario));

@@ -16,7 +16,8 @@ void preload_gauge_sound(const std::string& path) {
     }
     // Any other library would be loaded and never used: the run would go as with "none".
     if (!host::find_loaded_gauge_sound())
-        throw std::runtime_error(option + path + ": expected a library the module finds by the name GaugeSound "
+        throw std::runtime_error(option + path +
+                                 ": expected a library the module finds by the name GaugeSound "
                                  "(a file GaugeSound.dll, or GaugeSound.so natively), got one it does not; "
                                  "use \"none\" to run without");
 }

@@ -44,17 +44,18 @@ void ScenarioDriver::check() const {
 void ScenarioDriver::check_event(const ScenarioEvent& event, const std::string& source) const {
     if (event.kind == EventKind::capture && event.name.size() > longest_capture_)
         throw ScenarioError(source + ": " + event.where + "/capture: expected at most " +
-                            std::to_string(longest_capture_) + " characters, so that its pictures' names fit "
-                            "a file system, got " + std::to_string(event.name.size()));
+                            std::to_string(longest_capture_) +
+                            " characters, so that its pictures' names fit "
+                            "a file system, got " +
+                            std::to_string(event.name.size()));
     if (event.kind == EventKind::click_button && !gauge_with_button(event.name))
         throw ScenarioError(source + ": " + event.where +
-                            "/click: no gauge of the module has a button with the tooltip \"" +
-                            event.name + "\"");
+                            "/click: no gauge of the module has a button with the tooltip \"" + event.name + "\"");
     if (event.kind == EventKind::click_point) {
         if (std::none_of(gauges_.begin(), gauges_.end(),
                          [&](GaugeHeader* g) { return g->name && event.name == g->name; }))
-            throw ScenarioError(source + ": " + event.where +
-                                "/click/gauge: the module has no gauge named \"" + event.name + "\"");
+            throw ScenarioError(source + ": " + event.where + "/click/gauge: the module has no gauge named \"" +
+                                event.name + "\"");
     }
 }
 
@@ -74,23 +75,12 @@ void ScenarioDriver::apply(const ScenarioEvent& event) {
             drop_ramps_of(event.token);
             ramps_.push_back(&event);
             break;
-        case EventKind::click_button:
-            host_.click(*gauge_with_button(event.name), event.name);
-            break;
-        case EventKind::click_point:
-            host_.click(host_.gauge(event.name), event.point);
-            break;
-        case EventKind::write_variable:
-            host_.named_variables().write(event.name, event.value);
-            break;
-        case EventKind::panel_visible:
-            host_.set_panel_window_visible(event.on ? 1 : 0);
-            break;
-        case EventKind::night:
-            night_ = event.on;
-            break;
-        case EventKind::capture:
-            break;
+        case EventKind::click_button: host_.click(*gauge_with_button(event.name), event.name); break;
+        case EventKind::click_point: host_.click(host_.gauge(event.name), event.point); break;
+        case EventKind::write_variable: host_.named_variables().write(event.name, event.value); break;
+        case EventKind::panel_visible: host_.set_panel_window_visible(event.on ? 1 : 0); break;
+        case EventKind::night: night_ = event.on; break;
+        case EventKind::capture: break;
     }
 }
 
@@ -147,8 +137,7 @@ Frame ScenarioDriver::step(const std::vector<const ScenarioEvent*>& more) {
         host_.send_service(*gauge, gauge_service::pre_update);
         frame.gauges.push_back({gauge, host_.evaluate_elements(*gauge)});
     }
-    for (const std::string& name : scenario_.watch)
-        frame.watched.push_back({name, host_.named_variables().read(name)});
+    for (const std::string& name : scenario_.watch) frame.watched.push_back({name, host_.named_variables().read(name)});
     frame.sound_calls = take_sound_calls();
     return frame;
 }

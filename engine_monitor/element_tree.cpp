@@ -15,8 +15,7 @@ constexpr int32_t egt_bar_bitmap = KW_BITMAP_EGT_BAR;
 constexpr int32_t lean_find_bitmap = KW_BITMAP_LEAN_FIND;
 constexpr int32_t cht_mark_bitmap = KW_BITMAP_CHT_MARK;
 
-constexpr uint32_t declared_image_flags =
-    image_use_transparency | image_use_erase | image_bilinear_colour;
+constexpr uint32_t declared_image_flags = image_use_transparency | image_use_erase | image_bilinear_colour;
 
 constexpr int selection_mark_inset = 4;
 constexpr int selection_mark_top = 94;
@@ -46,8 +45,7 @@ struct MonitorCallbacks {
 };
 
 template <int engine, int... mark, int... cylinder, int... factor>
-constexpr MonitorCallbacks callbacks_for(std::integer_sequence<int, mark...>,
-                                         std::integer_sequence<int, cylinder...>,
+constexpr MonitorCallbacks callbacks_for(std::integer_sequence<int, mark...>, std::integer_sequence<int, cylinder...>,
                                          std::integer_sequence<int, factor...>) {
     return {
         egt_readout_cb<engine>,
@@ -63,16 +61,13 @@ constexpr MonitorCallbacks callbacks_for(std::integer_sequence<int, mark...>,
 }
 
 template <int engine>
-constexpr MonitorCallbacks monitor_callbacks =
-    callbacks_for<engine>(std::make_integer_sequence<int, selection_mark_count>{},
-                          std::make_integer_sequence<int, cylinder_count>{},
-                          std::make_integer_sequence<int, cht_mark_factor_count>{});
+constexpr MonitorCallbacks monitor_callbacks = callbacks_for<engine>(
+    std::make_integer_sequence<int, selection_mark_count>{}, std::make_integer_sequence<int, cylinder_count>{},
+    std::make_integer_sequence<int, cht_mark_factor_count>{});
 
 constexpr GaugeHeader* monitor_headers[engine_count] = {&edm700_l_header, &edm700_r_header};
 
-constexpr PixelPoint column_position(int column) {
-    return {column_left + column_pitch * column, bar_top};
-}
+constexpr PixelPoint column_position(int column) { return {column_left + column_pitch * column, bar_top}; }
 
 constexpr ElementHeader common(int32_t kind, int32_t bitmap, PixelPoint position) {
     ElementHeader header{};
@@ -88,8 +83,7 @@ constexpr StringElement readout(PixelPoint position, PixelPoint box, StringCallb
     element.common = common(element_kind::string, no_bitmap, position);
     element.box_size = box;
     element.text_colour = readout_text_colour;
-    for (size_t i = 0; i < sizeof readout_font_face; ++i)
-        element.font_face[i] = readout_font_face[i];
+    for (size_t i = 0; i < sizeof readout_font_face; ++i) element.font_face[i] = readout_font_face[i];
     element.font_weight = readout_font_weight;
     element.char_set = readout_char_set;
     element.format_flags = readout_format_flags;
@@ -99,8 +93,7 @@ constexpr StringElement readout(PixelPoint position, PixelPoint box, StringCallb
 }
 
 // A slider with both scales 0: it stays where it is declared and only shows or hides.
-constexpr SliderElement switched_image(int32_t bitmap, PixelPoint position, SliderCallback x,
-                                       SliderCallback y) {
+constexpr SliderElement switched_image(int32_t bitmap, PixelPoint position, SliderCallback x, SliderCallback y) {
     SliderElement element{};
     element.common = common(element_kind::slider, bitmap, position);
     element.x_var = module_var(0);
@@ -111,8 +104,8 @@ constexpr SliderElement switched_image(int32_t bitmap, PixelPoint position, Slid
 }
 
 // Moves only up and down, behind its mask window.
-constexpr MovingImageElement column_image(int32_t bitmap, PixelPoint position, double y_min,
-                                          double y_max, MovingImageCallback y) {
+constexpr MovingImageElement column_image(int32_t bitmap, PixelPoint position, double y_min, double y_max,
+                                          MovingImageCallback y) {
     MovingImageElement element{};
     element.common = common(element_kind::moving_image, bitmap, position);
     element.x_var = module_var(0);
@@ -153,21 +146,20 @@ constexpr MonitorTree build_tree() {
     elements.egt_readout = readout({94, 240}, {308, 75}, callbacks.egt_readout);
     elements.cht_readout = readout({214, 240}, {188, 75}, callbacks.cht_readout);
     for (int k = 0; k < selection_mark_count; ++k)
-        elements.selection_marks[k] = switched_image(
-            selection_mark_bitmap,
-            {column_position(k).x + selection_mark_inset, selection_mark_top},
-            callbacks.selection_mark_x[k], callbacks.selection_mark_y[k]);
+        elements.selection_marks[k] =
+            switched_image(selection_mark_bitmap, {column_position(k).x + selection_mark_inset, selection_mark_top},
+                           callbacks.selection_mark_x[k], callbacks.selection_mark_y[k]);
     for (int k = 0; k < cylinder_count; ++k)
-        elements.egt_bars[k] = column_image(egt_bar_bitmap, column_position(k), 0,
-                                            egt_bar_top_value, callbacks.egt_bar[k]);
-    elements.pressure_bar = column_image(egt_bar_bitmap, pressure_bar_position, 0,
-                                         pressure_bar_top_value, callbacks.pressure_bar);
+        elements.egt_bars[k] =
+            column_image(egt_bar_bitmap, column_position(k), 0, egt_bar_top_value, callbacks.egt_bar[k]);
+    elements.pressure_bar =
+        column_image(egt_bar_bitmap, pressure_bar_position, 0, pressure_bar_top_value, callbacks.pressure_bar);
     for (int k = 0; k < cylinder_count; ++k)
         elements.cht_marks[k] =
-            column_image(cht_mark_bitmap, column_position(k), cht_mark_bottom_value,
-                         cht_mark_top_value, callbacks.cht_mark_by_factor[cht_mark_factor_by_column[k]]);
-    elements.lean_find_annunciator = switched_image(lean_find_bitmap, lean_find_position,
-                                                    callbacks.lean_find_x, callbacks.lean_find_y);
+            column_image(cht_mark_bitmap, column_position(k), cht_mark_bottom_value, cht_mark_top_value,
+                         callbacks.cht_mark_by_factor[cht_mark_factor_by_column[k]]);
+    elements.lean_find_annunciator =
+        switched_image(lean_find_bitmap, lean_find_position, callbacks.lean_find_x, callbacks.lean_find_y);
 
     for (int i = 0; i < monitor_element_count; ++i) {
         ElementHeader& element = chain_member(elements, i);

@@ -36,8 +36,7 @@ void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, int32_t 
     state.cht_display = state.cht_f;
     // From the stored float, not the double difference: the bars show what the readout shows.
     const double egt_f = state.egt_f;
-    for (int k = 0; k < cylinder_count; ++k)
-        state.cyl_egt[k] = static_cast<float>(egt_f * cylinder_egt_factor[k]);
+    for (int k = 0; k < cylinder_count; ++k) state.cyl_egt[k] = static_cast<float>(egt_f * cylinder_egt_factor[k]);
     display_lit = power_var.value == 1.0 && lights_var.value == 1.0 ? 1 : 0;
     select_readout_value(state);
     track_peak(state);

@@ -53,16 +53,13 @@ double cht_readout(const EngineMonitorState& state, StringElement& element) {
     return 0.0;
 }
 
-double selection_mark(const EngineMonitorState& state, int position, ElementHeader& element,
-                      double axis_value) {
+double selection_mark(const EngineMonitorState& state, int position, ElementHeader& element, double axis_value) {
     apply_switched_rule(element.image_flags, state.step_index == position);
     return axis_value;
 }
 
-double lean_find_annunciator(const EngineMonitorState& state, ElementHeader& element,
-                             double axis_value) {
-    apply_switched_rule(element.image_flags,
-                        state.peak_reached == 1 && state.lean_find_active == 1);
+double lean_find_annunciator(const EngineMonitorState& state, ElementHeader& element, double axis_value) {
+    apply_switched_rule(element.image_flags, state.peak_reached == 1 && state.lean_find_active == 1);
     return axis_value;
 }
 
@@ -71,6 +68,4 @@ double powered_value(ElementHeader& element, double value) {
     return value;
 }
 
-double KW_STDCALL bar_x_cb(MovingImageElement* element) {
-    return powered_value(element->common, element->x_var.value);
-}
+double KW_STDCALL bar_x_cb(MovingImageElement* element) { return powered_value(element->common, element->x_var.value); }

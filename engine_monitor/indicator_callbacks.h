@@ -15,10 +15,8 @@ constexpr uint16_t readout_char_count = 8;
 // The behaviour, once; the templates below bind it to an engine for the element records.
 double egt_readout(const EngineMonitorState& state, StringElement& element);
 double cht_readout(const EngineMonitorState& state, StringElement& element);
-double selection_mark(const EngineMonitorState& state, int position, ElementHeader& element,
-                      double axis_value);
-double lean_find_annunciator(const EngineMonitorState& state, ElementHeader& element,
-                             double axis_value);
+double selection_mark(const EngineMonitorState& state, int position, ElementHeader& element, double axis_value);
+double lean_find_annunciator(const EngineMonitorState& state, ElementHeader& element, double axis_value);
 double powered_value(ElementHeader& element, double value);
 
 template <int engine>
@@ -44,7 +42,7 @@ double KW_STDCALL selection_mark_y_cb(SliderElement* element) {
 template <int engine, int cylinder>
 double KW_STDCALL egt_bar_cb(MovingImageElement* element) {
     return powered_value(element->common,
-                   static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) * egt_bar_scale);
+                         static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) * egt_bar_scale);
 }
 
 template <int engine>
@@ -54,8 +52,7 @@ double KW_STDCALL pressure_bar_cb(MovingImageElement* element) {
 
 template <int engine, int factor>
 double KW_STDCALL cht_mark_cb(MovingImageElement* element) {
-    return powered_value(element->common,
-                   static_cast<double>(engine_states[engine].cht_f) * cht_mark_factor[factor]);
+    return powered_value(element->common, static_cast<double>(engine_states[engine].cht_f) * cht_mark_factor[factor]);
 }
 
 // Reads no engine state, so one function serves the moving elements of both monitors.

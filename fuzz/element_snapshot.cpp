@@ -31,8 +31,7 @@ std::vector<unsigned char> without_callback_bits(std::vector<unsigned char> byte
     return bytes;
 }
 
-std::string first_difference(const std::vector<unsigned char>& before,
-                             const std::vector<unsigned char>& after) {
+std::string first_difference(const std::vector<unsigned char>& before, const std::vector<unsigned char>& after) {
     for (size_t i = 0; i < before.size(); ++i)
         if (before[i] != after[i]) return "byte " + std::to_string(i);
     return {};
@@ -54,8 +53,8 @@ std::string ElementSnapshot::changes_beyond(const ElementHeader* own) const {
             is_own ? first_difference(without_callback_bits(record.bytes), without_callback_bits(now))
                    : first_difference(record.bytes, now);
         if (!where.empty())
-            return (is_own ? "its own record, " : "another element's record (kind " +
-                                                      std::to_string(record.element->kind) + "), ") +
+            return (is_own ? "its own record, "
+                           : "another element's record (kind " + std::to_string(record.element->kind) + "), ") +
                    where;
     }
     return {};

@@ -52,32 +52,26 @@ FuzzPanel& FuzzPanel::instance() {
 FuzzPanel::FuzzPanel()
     : gauge_sound_(load_gauge_sound()),
       host_(KESTRAWING_MODULE_PATH),
-      gauges_{&host_.gauge("Kestrawing_XMLSound"), &host_.gauge("EDM700_L"),
-              &host_.gauge("EDM700_R")} {
+      gauges_{&host_.gauge("Kestrawing_XMLSound"), &host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
     host_.set_recording(false);
     host_.send_service(*gauges_[0], gauge_service::pre_initialize);
     const std::vector<std::string> names = sound_command_names();
-    for (int i = 0; i < command_variable_count; ++i)
-        command_ids_[i] = host_.named_variables().register_name(names[i]);
+    for (int i = 0; i < command_variable_count; ++i) command_ids_[i] = host_.named_variables().register_name(names[i]);
     panel_view_active_id_ = host_.named_variables().register_name(panel_view_active_name);
     for (GaugeHeader* gauge : gauges_)
         for (const ElementHeader* element : ElementEvaluator::drawing_order(*gauge))
             declared_flags_.emplace_back(element, element->image_flags);
     for (int monitor = 1; monitor <= 2; ++monitor) {
         host_.evaluate_elements(*gauges_[monitor]);  // attaches the readouts' text buffers
-        for (const ElementCallback& callback : element_callbacks(*gauges_[monitor]))
-            callbacks_.push_back(callback);
+        for (const ElementCallback& callback : element_callbacks(*gauges_[monitor])) callbacks_.push_back(callback);
     }
 }
 
-void FuzzPanel::set_command(int index, double value) {
-    host_.named_variables().set(command_ids_[index], value);
-}
+void FuzzPanel::set_command(int index, double value) { host_.named_variables().set(command_ids_[index], value); }
 
 FuzzPanel::NamedValues FuzzPanel::named_values() {
     NamedValues values{};
-    for (int i = 0; i < command_variable_count; ++i)
-        values.commands[i] = host_.named_variables().get(command_ids_[i]);
+    for (int i = 0; i < command_variable_count; ++i) values.commands[i] = host_.named_variables().get(command_ids_[i]);
     values.panel_view_active = host_.named_variables().get(panel_view_active_id_);
     return values;
 }
@@ -103,8 +97,7 @@ void FuzzPanel::check_commands_carried_out(const NamedValues& before, const Name
         broken("PanelViewActive does not say whether the panel window is visible");
 }
 
-void FuzzPanel::check_named_values_unchanged(const NamedValues& before,
-                                             const NamedValues& after) const {
+void FuzzPanel::check_named_values_unchanged(const NamedValues& before, const NamedValues& after) const {
     for (int i = 0; i < command_variable_count; ++i)
         if (!same_bits(before.commands[i], after.commands[i]))
             broken(variable_name(i) + " changed outside the sound bridge's pre-update");
@@ -116,8 +109,7 @@ void FuzzPanel::check_declared_flags(const char* after_what) const {
     constexpr uint32_t callback_bits = image_bright | image_hidden;
     for (const auto& [element, flags] : declared_flags_)
         if ((element->image_flags & ~callback_bits) != (flags & ~callback_bits))
-            broken(std::string("an element's flags beyond its two callback bits changed after ") +
-                   after_what);
+            broken(std::string("an element's flags beyond its two callback bits changed after ") + after_what);
 }
 
 void FuzzPanel::send_service(int gauge, int32_t service) {

@@ -41,8 +41,7 @@ private:
         double panel_view_active;
     };
     NamedValues named_values();
-    void check_commands_carried_out(const NamedValues& before, const NamedValues& after,
-                                    int library_calls) const;
+    void check_commands_carried_out(const NamedValues& before, const NamedValues& after, int library_calls) const;
     void check_named_values_unchanged(const NamedValues& before, const NamedValues& after) const;
     // Against the flags as the module declared them: a bit other than the two that callbacks own
     // changed once stays changed, so comparing with the last call alone would miss it.

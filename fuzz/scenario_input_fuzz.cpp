@@ -55,8 +55,7 @@ std::vector<std::string> words_of(std::string_view line) {
 // gives it, so that names from file stems meet a real file system.
 fs::path input_file(const CommandLine& line) {
     const std::string given = line.scenarios.empty() ? "" : fs::path(line.scenarios.front()).filename().string();
-    if (given.empty() || given == "." || given == ".." || given.size() > 200)
-        return sandbox() / "in" / "scenario.json";
+    if (given.empty() || given == "." || given == ".." || given.size() > 200) return sandbox() / "in" / "scenario.json";
     return sandbox() / "in" / given;
 }
 
@@ -104,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     for (std::string& word : words) argv.push_back(word.data());
     CommandLine line;
     try {
-        line = parse_command_line(static_cast<int>(argv.size()), argv.data(),
-                                  {"module", "gauge-sound", "bitmaps", "out"});
+        line =
+            parse_command_line(static_cast<int>(argv.size()), argv.data(), {"module", "gauge-sound", "bitmaps", "out"});
     } catch (const std::invalid_argument&) {
         // The same words as a scenario's file name are still worth reading.
     }

@@ -71,8 +71,7 @@ void Mixer::mix(int16_t* stereo, size_t frames) {
         std::fill_n(sum, 2 * count, 0);
         for (Voice& voice : voices_)
             if (voice.sound) add_voice(voice, sum, count);
-        for (size_t i = 0; i < 2 * count; ++i)
-            stereo[i] = int16_t(std::clamp<int32_t>(sum[i], INT16_MIN, INT16_MAX));
+        for (size_t i = 0; i < 2 * count; ++i) stereo[i] = int16_t(std::clamp<int32_t>(sum[i], INT16_MIN, INT16_MAX));
         stereo += 2 * count;
         frames -= count;
     }

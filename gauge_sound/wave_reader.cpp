@@ -17,9 +17,7 @@ struct Format {
     uint16_t bits = 0;
 };
 
-std::string at(size_t offset, const std::string& what) {
-    return "byte " + std::to_string(offset) + ": " + what;
-}
+std::string at(size_t offset, const std::string& what) { return "byte " + std::to_string(offset) + ": " + what; }
 
 std::string read_format(const uint8_t* chunk, uint32_t size, size_t offset, Format& format) {
     if (size < 16) return at(offset - 4, "expected a format chunk of at least 16 bytes, got " + std::to_string(size));
@@ -61,8 +59,7 @@ std::string read_wave(const uint8_t* data, size_t size, PcmSound& sound) {
                                       std::to_string(chunk_size));
         if (std::memcmp(data + offset, "fmt ", 4) == 0) {
             if (have_format) return at(offset, "expected one format chunk, found a second");
-            if (std::string fault = read_format(data + body, chunk_size, body, format); !fault.empty())
-                return fault;
+            if (std::string fault = read_format(data + body, chunk_size, body, format); !fault.empty()) return fault;
             have_format = true;
         } else if (std::memcmp(data + offset, "data", 4) == 0) {
             if (!have_format) return at(offset, "expected the format chunk before the data");
@@ -75,8 +72,7 @@ std::string read_wave(const uint8_t* data, size_t size, PcmSound& sound) {
             read.samples.resize(frames * format.channels);
             const uint8_t* in = data + body;
             if (format.bits == 8) {
-                for (size_t i = 0; i < read.samples.size(); ++i)
-                    read.samples[i] = int16_t((int(in[i]) - 128) * 256);
+                for (size_t i = 0; i < read.samples.size(); ++i) read.samples[i] = int16_t((int(in[i]) - 128) * 256);
             } else {
                 for (size_t i = 0; i < read.samples.size(); ++i) read.samples[i] = int16_t(le16(in + 2 * i));
             }

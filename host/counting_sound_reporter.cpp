@@ -15,8 +15,7 @@ int library_calls = 0;
 
 }  // namespace kestrawing::host
 
-KW_EXPORT void kestrawing_report_sound_call(
-    int operation, const char*, const char*, int) {
+KW_EXPORT void kestrawing_report_sound_call(int operation, const char*, const char*, int) {
     using namespace kestrawing::host;
     if (operation != sound_report_attach && operation != sound_report_detach) ++library_calls;
 }

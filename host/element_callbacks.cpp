@@ -17,8 +17,7 @@ void add_axes(ElementHeader* header, std::vector<ElementCallback>& list) {
 template <typename Element>
 double call_axis(ElementHeader* header, ElementCallback::Slot slot) {
     auto& element = *reinterpret_cast<Element*>(header);
-    return slot == ElementCallback::Slot::x ? element.x_callback(&element)
-                                            : element.y_callback(&element);
+    return slot == ElementCallback::Slot::x ? element.x_callback(&element) : element.y_callback(&element);
 }
 
 }  // namespace
@@ -29,12 +28,9 @@ double ElementCallback::call() const {
             auto& string = *reinterpret_cast<StringElement*>(element);
             return string.string_callback(&string);
         }
-        case element_kind::slider:
-            return call_axis<SliderElement>(element, slot);
-        case element_kind::moving_image:
-            return call_axis<MovingImageElement>(element, slot);
-        default:
-            return 0.0;
+        case element_kind::slider: return call_axis<SliderElement>(element, slot);
+        case element_kind::moving_image: return call_axis<MovingImageElement>(element, slot);
+        default: return 0.0;
     }
 }
 
@@ -46,14 +42,9 @@ std::vector<ElementCallback> element_callbacks(GaugeHeader& gauge) {
                 if (reinterpret_cast<StringElement*>(element)->string_callback)
                     list.push_back({element, ElementCallback::Slot::text});
                 break;
-            case element_kind::slider:
-                add_axes<SliderElement>(element, list);
-                break;
-            case element_kind::moving_image:
-                add_axes<MovingImageElement>(element, list);
-                break;
-            default:
-                break;
+            case element_kind::slider: add_axes<SliderElement>(element, list); break;
+            case element_kind::moving_image: add_axes<MovingImageElement>(element, list); break;
+            default: break;
         }
     }
     return list;

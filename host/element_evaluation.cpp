@@ -15,8 +15,7 @@ void collect(ElementHeader* element, ElementHeader* previous, std::vector<Elemen
     element->previous_element = previous;
     order.push_back(element);
     if (!element->next_elements) return;
-    for (ElementHeader** child = element->next_elements; *child; ++child)
-        collect(*child, element, order);
+    for (ElementHeader** child = element->next_elements; *child; ++child) collect(*child, element, order);
 }
 
 void refresh_if_bound(ModuleVar& var, const SimulatorTokens& tokens) {
@@ -55,8 +54,7 @@ char* ElementEvaluator::text_buffer_for(StringElement& element) {
     return buffer.data();
 }
 
-std::vector<ElementState> ElementEvaluator::evaluate(GaugeHeader& gauge,
-                                                     const SimulatorTokens& tokens) {
+std::vector<ElementState> ElementEvaluator::evaluate(GaugeHeader& gauge, const SimulatorTokens& tokens) {
     std::vector<ElementState> states;
     for (ElementHeader* element : drawing_order(gauge)) {
         ElementState state;
@@ -69,14 +67,11 @@ std::vector<ElementState> ElementEvaluator::evaluate(GaugeHeader& gauge,
                 state.text.assign(string.text, strnlen(string.text, string.char_count + 1u));
                 break;
             }
-            case element_kind::slider:
-                evaluate_axes(*reinterpret_cast<SliderElement*>(element), state, tokens);
-                break;
+            case element_kind::slider: evaluate_axes(*reinterpret_cast<SliderElement*>(element), state, tokens); break;
             case element_kind::moving_image:
                 evaluate_axes(*reinterpret_cast<MovingImageElement*>(element), state, tokens);
                 break;
-            default:
-                break;
+            default: break;
         }
         states.push_back(std::move(state));
     }
@@ -86,8 +81,7 @@ std::vector<ElementState> ElementEvaluator::evaluate(GaugeHeader& gauge,
 bool ElementEvaluator::text_buffers_intact() const {
     for (const auto& [element, buffer] : text_buffers_) {
         const auto guard = buffer.begin() + element->char_count + 1;
-        if (std::any_of(guard, buffer.end(), [](char c) { return c != text_buffer_guard_fill; }))
-            return false;
+        if (std::any_of(guard, buffer.end(), [](char c) { return c != text_buffer_guard_fill; })) return false;
     }
     return true;
 }

@@ -17,10 +17,10 @@ enum class HostOperation {
 
 struct HostCall {
     HostOperation operation;
-    std::string name;       // find and register
-    int32_t id = 0;         // get and set; the result of find and register
-    int32_t argument = 0;   // panel id, or the token refreshed
-    double value = 0.0;     // value read, written or refreshed
+    std::string name;      // find and register
+    int32_t id = 0;        // get and set; the result of find and register
+    int32_t argument = 0;  // panel id, or the token refreshed
+    double value = 0.0;    // value read, written or refreshed
 };
 
 }  // namespace kestrawing::host

@@ -6,8 +6,7 @@ namespace kestrawing::host {
 namespace {
 
 bool contains(const PixelBox& box, PixelPoint point) {
-    return point.x >= box.x && point.x < box.x + box.width && point.y >= box.y &&
-           point.y < box.y + box.height;
+    return point.x >= box.x && point.x < box.x + box.width && point.y >= box.y && point.y < box.y + box.height;
 }
 
 PixelBox effective_box(const PixelBox& declared, const PixelBox& enclosing) {
@@ -19,16 +18,13 @@ PixelBox effective_box(const PixelBox& declared, const PixelBox& enclosing) {
 std::vector<ResolvedMouseArea> resolve_mouse_areas(const MouseArea* list, PixelBox gauge_box) {
     std::vector<ResolvedMouseArea> areas;
     std::vector<size_t> open_parents;
-    auto enclosing = [&] {
-        return open_parents.empty() ? gauge_box : areas[open_parents.back()].box;
-    };
-    for (const MouseArea* record = list; record && record->kind != mouse_area_kind::end_of_list;
-         ++record) {
+    auto enclosing = [&] { return open_parents.empty() ? gauge_box : areas[open_parents.back()].box; };
+    for (const MouseArea* record = list; record && record->kind != mouse_area_kind::end_of_list; ++record) {
         switch (record->kind) {
             case mouse_area_kind::parent:
             case mouse_area_kind::child:
-                areas.push_back({record, effective_box(record->box, enclosing()),
-                                 static_cast<int>(open_parents.size()), nullptr});
+                areas.push_back(
+                    {record, effective_box(record->box, enclosing()), static_cast<int>(open_parents.size()), nullptr});
                 if (record->kind == mouse_area_kind::parent) open_parents.push_back(areas.size() - 1);
                 break;
             case mouse_area_kind::tooltip_text:
@@ -37,19 +33,17 @@ std::vector<ResolvedMouseArea> resolve_mouse_areas(const MouseArea* list, PixelB
             case mouse_area_kind::end_of_parent:
                 if (!open_parents.empty()) open_parents.pop_back();
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     return areas;
 }
 
-const MouseArea* click_target(const std::vector<ResolvedMouseArea>& areas, PixelPoint point,
-                              uint32_t mouse_flags) {
+const MouseArea* click_target(const std::vector<ResolvedMouseArea>& areas, PixelPoint point, uint32_t mouse_flags) {
     for (const auto& area : areas) {
         const MouseArea& record = *area.record;
-        if (record.kind == mouse_area_kind::child && (record.event_mask & mouse_flags) &&
-            record.target.handler && contains(area.box, point))
+        if (record.kind == mouse_area_kind::child && (record.event_mask & mouse_flags) && record.target.handler &&
+            contains(area.box, point))
             return &record;
     }
     return nullptr;
@@ -63,12 +57,11 @@ int32_t cursor_at(const std::vector<ResolvedMouseArea>& areas, PixelPoint point)
     return cursor_none;
 }
 
-std::optional<std::string> tooltip_at(const std::vector<ResolvedMouseArea>& areas,
-                                      PixelPoint point) {
+std::optional<std::string> tooltip_at(const std::vector<ResolvedMouseArea>& areas, PixelPoint point) {
     const ResolvedMouseArea* best = nullptr;
     for (const auto& area : areas) {
-        if (area.record->kind == mouse_area_kind::parent && area.tooltip &&
-            contains(area.box, point) && (!best || area.depth >= best->depth))
+        if (area.record->kind == mouse_area_kind::parent && area.tooltip && contains(area.box, point) &&
+            (!best || area.depth >= best->depth))
             best = &area;
     }
     if (!best) return std::nullopt;

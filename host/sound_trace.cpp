@@ -34,8 +34,7 @@ SoundOperation operation_of(int reported) {
 
 }  // namespace kestrawing::host
 
-KW_EXPORT void kestrawing_report_sound_call(int operation, const char* path,
-                                                    const char* alias, int loop_flag) {
+KW_EXPORT void kestrawing_report_sound_call(int operation, const char* path, const char* alias, int loop_flag) {
     using namespace kestrawing::host;
     SoundTrace& record = trace();
     SoundCall call;

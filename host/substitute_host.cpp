@@ -16,9 +16,7 @@ int32_t KW_STDCALL is_panel_window_visible(uint32_t panel_id) {
 }
 void KW_STDCALL refresh_module_var(ModuleVar* var) { active_host->on_refresh_module_var(var); }
 int32_t KW_STDCALL find_named_var(const char* name) { return active_host->on_find_named_var(name); }
-int32_t KW_STDCALL register_named_var(const char* name) {
-    return active_host->on_register_named_var(name);
-}
+int32_t KW_STDCALL register_named_var(const char* name) { return active_host->on_register_named_var(name); }
 double KW_STDCALL get_named_var(int32_t id) { return active_host->on_get_named_var(id); }
 void KW_STDCALL set_named_var(int32_t id, double value) { active_host->on_set_named_var(id, value); }
 
@@ -27,18 +25,17 @@ void KW_STDCALL set_named_var(int32_t id, double value) { active_host->on_set_na
 SubstituteHost::SubstituteHost(const std::string& module_path) {
     if (active_host) throw std::logic_error("only one substitute host may run at a time");
     module_ = std::make_unique<ModuleLibrary>(module_path);
-    services_ = panel_services_table(is_panel_window_visible, refresh_module_var, find_named_var,
-                                     register_named_var, get_named_var, set_named_var);
+    services_ = panel_services_table(is_panel_window_visible, refresh_module_var, find_named_var, register_named_var,
+                                     get_named_var, set_named_var);
     active_host = this;
     for (ImportEntry* entry = &module_->import_table().panel_services; entry->import_id != 0; ++entry)
         if (entry->import_id == panel_services_import_id) entry->table = &services_;
 }
 
 HostPanelServices panel_services_table(IsPanelWindowVisibleFn is_panel_window_visible,
-                                       RefreshModuleVarFn refresh_module_var,
-                                       FindNamedVarFn find_named_var,
-                                       RegisterNamedVarFn register_named_var,
-                                       GetNamedVarFn get_named_var, SetNamedVarFn set_named_var) {
+                                       RefreshModuleVarFn refresh_module_var, FindNamedVarFn find_named_var,
+                                       RegisterNamedVarFn register_named_var, GetNamedVarFn get_named_var,
+                                       SetNamedVarFn set_named_var) {
     HostPanelServices table{};
     table.is_panel_window_visible = is_panel_window_visible;
     table.refresh_module_var = refresh_module_var;

@@ -62,8 +62,7 @@ public:
 private:
     // The call is built only while recording: with recording off the services cost no more than
     // the work they stand for, which the benchmarks measure against.
-    void record(HostOperation operation, const char* name, int32_t id, int32_t argument,
-                double value) {
+    void record(HostOperation operation, const char* name, int32_t id, int32_t argument, double value) {
         if (recording_) calls_.push_back({operation, name ? name : "", id, argument, value});
     }
 
@@ -80,10 +79,9 @@ private:
 // A services table holding these six operations, the ones the module calls; the host's other
 // entries stay null.
 HostPanelServices panel_services_table(IsPanelWindowVisibleFn is_panel_window_visible,
-                                       RefreshModuleVarFn refresh_module_var,
-                                       FindNamedVarFn find_named_var,
-                                       RegisterNamedVarFn register_named_var,
-                                       GetNamedVarFn get_named_var, SetNamedVarFn set_named_var);
+                                       RefreshModuleVarFn refresh_module_var, FindNamedVarFn find_named_var,
+                                       RegisterNamedVarFn register_named_var, GetNamedVarFn get_named_var,
+                                       SetNamedVarFn set_named_var);
 
 // The gauge's box for hit-testing: its background bitmap is the root element; until a host knows
 // the bitmap's size it takes the engine monitors' face.

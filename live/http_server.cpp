@@ -49,7 +49,8 @@ std::set<std::string> interface_hosts(bool ipv6) {
             if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) hosts.insert(text);
         } else if (ipv6 && entry->ifa_addr->sa_family == AF_INET6) {
             const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
-            if (inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text)) hosts.insert("[" + std::string(text) + "]");
+            if (inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text))
+                hosts.insert("[" + std::string(text) + "]");
         }
     }
     freeifaddrs(list);
@@ -129,18 +130,17 @@ private:
         cookie_ = server_.checks_->token_cookie(target_);
         if (parser_->is_done()) return handle();
         parser_->body_limit(largest_request_body);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code failed, size_t) {
-                             if (failed) return self->on_read_error(failed);
-                             self->handle();
-                         });
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code failed, size_t) {
+            if (failed) return self->on_read_error(failed);
+            self->handle();
+        });
     }
 
     void on_read_error(beast::error_code error) {
         if (error == http::error::body_limit)
-            return refuse(http::status::payload_too_large,
-                          "request: the body is larger than " + std::to_string(largest_request_body) +
-                              " bytes: the chunked body passed that");
+            return refuse(http::status::payload_too_large, "request: the body is larger than " +
+                                                               std::to_string(largest_request_body) +
+                                                               " bytes: the chunked body passed that");
         if (error == http::error::header_limit)
             return refuse(http::status::request_header_fields_too_large,
                           "request: the head is larger than " + std::to_string(largest_request_head) + " bytes");
@@ -173,12 +173,13 @@ private:
         response->keep_alive(keep_alive_);
         response->prepare_payload();
         stream_.expires_after(answer_deadline);
-        http::async_write(stream_, *response, [self = shared_from_this(), response, held = std::move(answer.held)](
-                                                  beast::error_code error, size_t) {
-            if (error) return self->close();
-            if (!self->keep_alive_) return self->finish();
-            self->read_head();
-        });
+        http::async_write(
+            stream_, *response,
+            [self = shared_from_this(), response, held = std::move(answer.held)](beast::error_code error, size_t) {
+                if (error) return self->close();
+                if (!self->keep_alive_) return self->finish();
+                self->read_head();
+            });
     }
 
     void write(Answer answer) {
@@ -321,13 +322,13 @@ void LiveServer::accept() {
         if (connections_ < largest_connection_count) {
             std::make_shared<Connection>(std::move(socket), *this)->start();
         } else {
-            static const std::string body =
-                R"({"error": "the server has )" + std::to_string(largest_connection_count) +
-                R"( connections open, the most it takes; try again later"})";
-            static const std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
-                                            "X-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n"
-                                            "Connection: close\r\nContent-Length: " +
-                                            std::to_string(body.size()) + "\r\n\r\n" + body;
+            static const std::string body = R"({"error": "the server has )" + std::to_string(largest_connection_count) +
+                                            R"( connections open, the most it takes; try again later"})";
+            static const std::string busy =
+                "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+                "X-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n"
+                "Connection: close\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body;
             beast::error_code ignored;
             socket.non_blocking(true, ignored);
             socket.write_some(asio::buffer(busy), ignored);

@@ -78,9 +78,10 @@ int main(int argc, char** argv) {
         std::printf("kestrawing-live: serving http://%s:%d/%s (Ctrl-C stops)\n", shown_host.c_str(), port,
                     token.c_str());
         if (server.token())
-            std::printf("kestrawing-live: %s is not the loopback address: the session is now reachable from that "
-                        "network, by anyone who has the address with its token\n",
-                        options.listen.c_str());
+            std::printf(
+                "kestrawing-live: %s is not the loopback address: the session is now reachable from that "
+                "network, by anyone who has the address with its token\n",
+                options.listen.c_str());
         std::fflush(stdout);
 
         session.run(stop_requested);

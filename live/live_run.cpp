@@ -165,8 +165,8 @@ json LiveRun::build_state() const {
 bench::Scenario LiveRun::recorded() const {
     bench::Scenario session;
     session.name = live_session_name(std::time(nullptr));
-    session.description = "Recorded with kestrawing-live" +
-                          (start_.events.empty() ? std::string() : ", starting from " + start_.name);
+    session.description =
+        "Recorded with kestrawing-live" + (start_.events.empty() ? std::string() : ", starting from " + start_.name);
     session.watch = start_.watch;
     // A session run past the longest scenario keeps its first part, which holds all its events.
     session.duration = std::min(last_frame_.time, bench::max_scenario_seconds);

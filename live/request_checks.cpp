@@ -130,12 +130,12 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
                        "no valid token; open the address with the token the program printed at start");
     const bool post = head.method() == http::verb::post;
     if (!post && head.method() != http::verb::get)
-        return refused(http::status::method_not_allowed,
-                       "the method " + quoted(std::string(head.method_string())) + " is not served; expected GET or POST");
+        return refused(http::status::method_not_allowed, "the method " + quoted(std::string(head.method_string())) +
+                                                             " is not served; expected GET or POST");
     if (head.find(http::field::content_encoding) != head.end())
-        return refused(http::status::unsupported_media_type,
-                       "the body is encoded (Content-Encoding " + quoted(field(head, http::field::content_encoding)) +
-                           "); expected a body as it is");
+        return refused(http::status::unsupported_media_type, "the body is encoded (Content-Encoding " +
+                                                                 quoted(field(head, http::field::content_encoding)) +
+                                                                 "); expected a body as it is");
     if (!post) return std::nullopt;
     const auto origin = head.find(http::field::origin);
     const std::string own_origin = "http://" + lower(std::string(host->value()));
@@ -149,8 +149,8 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
                        "a POST needs Content-Type: application/json, got " + (type.empty() ? "none" : quoted(type)));
     const std::string limit = std::to_string(largest_request_body) + " bytes";
     if (content_length && *content_length > largest_request_body)
-        return refused(http::status::payload_too_large, "the body is larger than " + limit + ": Content-Length is " +
-                                                            std::to_string(*content_length));
+        return refused(http::status::payload_too_large,
+                       "the body is larger than " + limit + ": Content-Length is " + std::to_string(*content_length));
     if (!content_length && !chunked)
         return refused(http::status::length_required,
                        "a POST needs a Content-Length or a chunked body of at most " + limit + ", got neither");

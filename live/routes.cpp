@@ -42,9 +42,8 @@ void answering_failures(const Reply& reply, Work work) {
     } catch (const SessionFull& error) {
         reply([message = std::string(error.what())] { return error_answer(http::status::conflict, message); });
     } catch (const SessionClosed& error) {
-        reply([message = std::string(error.what())] {
-            return error_answer(http::status::service_unavailable, message);
-        });
+        reply(
+            [message = std::string(error.what())] { return error_answer(http::status::service_unavailable, message); });
     }
 }
 
@@ -72,7 +71,10 @@ Answer error_answer(http::status status, const std::string& message) {
 }
 
 LiveRoutes::LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
-    : session_(session), page_(page), sound_folder_(std::move(sound_folder)), background_([this] { background_loop(); }) {}
+    : session_(session),
+      page_(page),
+      sound_folder_(std::move(sound_folder)),
+      background_([this] { background_loop(); }) {}
 
 LiveRoutes::~LiveRoutes() {
     {
@@ -227,9 +229,9 @@ void LiveRoutes::scenario(const Reply& reply) {
     // Each one under way holds a copy of the session's events.
     if (*scenarios_pending_ >= most_scenarios_pending)
         return reply([] {
-            return error_answer(http::status::service_unavailable,
-                                "the session is being saved for " + std::to_string(most_scenarios_pending) +
-                                    " requests already; try again");
+            return error_answer(http::status::service_unavailable, "the session is being saved for " +
+                                                                       std::to_string(most_scenarios_pending) +
+                                                                       " requests already; try again");
         });
     // Its place is given back when the answer is sent, which may be after the routes are gone.
     ++*scenarios_pending_;

@@ -19,11 +19,8 @@ struct NamedFlag {
 };
 
 constexpr NamedFlag named_flags[] = {
-    {image_use_transparency, "transparent"},
-    {image_use_erase, "erase"},
-    {image_bright, "bright"},
-    {image_bilinear_colour, "bilinear"},
-    {image_hidden, "hidden"},
+    {image_use_transparency, "transparent"}, {image_use_erase, "erase"}, {image_bright, "bright"},
+    {image_bilinear_colour, "bilinear"},     {image_hidden, "hidden"},
 };
 
 constexpr uint32_t named_bits = [] {
@@ -53,7 +50,8 @@ ElementBoxes::ElementBoxes(const bench::BitmapSet& bitmaps) {
                     left = std::min(left, x), right = std::max(right, x);
                     top = std::min(top, y), bottom = std::max(bottom, y);
                 }
-        const PixelBox drawn = right < 0 ? PixelBox{0, 0, 0, 0} : PixelBox{left, top, right - left + 1, bottom - top + 1};
+        const PixelBox drawn =
+            right < 0 ? PixelBox{0, 0, 0, 0} : PixelBox{left, top, right - left + 1, bottom - top + 1};
         extents_[id] = {drawn, picture.width, picture.height};
     }
 }

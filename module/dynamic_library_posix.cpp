@@ -39,9 +39,7 @@ Handle load_library(const char* name) {
     return dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
 }
 
-void* get_proc_address(Handle library, const char* export_name) {
-    return dlsym(library, export_name);
-}
+void* get_proc_address(Handle library, const char* export_name) { return dlsym(library, export_name); }
 
 void free_library(Handle library) { dlclose(library); }
 

@@ -55,8 +55,8 @@ constexpr int32_t gauge_header_version = 800;
 constexpr int32_t gauge_nominal_width_mm = 100;
 
 // A header as the module fills it: everything not named here is zero.
-constexpr GaugeHeader gauge_header(const char* name, ElementHeader** element_list,
-                                   MouseArea* mouse_areas, GaugeCallback callback) {
+constexpr GaugeHeader gauge_header(const char* name, ElementHeader** element_list, MouseArea* mouse_areas,
+                                   GaugeCallback callback) {
     GaugeHeader header{};
     header.header_version = gauge_header_version;
     header.name = name;

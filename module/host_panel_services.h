@@ -16,16 +16,16 @@ using SetNamedVarFn = void(KW_STDCALL*)(int32_t id, double value);
 #include "module/host_packing_begin.h"
 
 struct HostPanelServices {
-    void* host_entries_00[11];  // 0x00 .. 0x28
+    void* host_entries_00[11];                       // 0x00 .. 0x28
     IsPanelWindowVisibleFn is_panel_window_visible;  // 0x2C
-    void* host_entries_30[28];  // 0x30 .. 0x9C
-    RefreshModuleVarFn refresh_module_var;  // 0xA0
-    void* host_entries_a4[10];  // 0xA4 .. 0xC8
-    FindNamedVarFn find_named_var;  // 0xCC
-    RegisterNamedVarFn register_named_var;  // 0xD0
-    GetNamedVarFn get_named_var;  // 0xD4
-    void* host_entry_d8;  // 0xD8
-    SetNamedVarFn set_named_var;  // 0xDC
+    void* host_entries_30[28];                       // 0x30 .. 0x9C
+    RefreshModuleVarFn refresh_module_var;           // 0xA0
+    void* host_entries_a4[10];                       // 0xA4 .. 0xC8
+    FindNamedVarFn find_named_var;                   // 0xCC
+    RegisterNamedVarFn register_named_var;           // 0xD0
+    GetNamedVarFn get_named_var;                     // 0xD4
+    void* host_entry_d8;                             // 0xD8
+    SetNamedVarFn set_named_var;                     // 0xDC
 };
 
 #include "module/host_packing_end.h"

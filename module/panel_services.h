@@ -8,9 +8,7 @@ namespace panel {
 
 inline HostPanelServices& services() { return *ImportTable.panel_services.table; }
 
-inline bool is_panel_window_visible(uint32_t panel_id) {
-    return services().is_panel_window_visible(panel_id) != 0;
-}
+inline bool is_panel_window_visible(uint32_t panel_id) { return services().is_panel_window_visible(panel_id) != 0; }
 inline void refresh_module_var(ModuleVar& var) { services().refresh_module_var(&var); }
 inline int32_t find_named_var(const char* name) { return services().find_named_var(name); }
 inline void register_named_var(const char* name) { services().register_named_var(name); }

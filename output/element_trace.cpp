@@ -37,8 +37,7 @@ void ElementTrace::add(const Frame& frame) {
             const ElementHeader& element = *state.element;
             out_ << "    " << std::setw(2) << ++number << ' ' << std::left << std::setw(12)
                  << element_kind_name(element.kind) << std::right;
-            if (element.bitmap_id != no_bitmap)
-                out_ << " bitmap " << hex(static_cast<uint32_t>(element.bitmap_id), 4);
+            if (element.bitmap_id != no_bitmap) out_ << " bitmap " << hex(static_cast<uint32_t>(element.bitmap_id), 4);
             out_ << " at " << element.position.x << ',' << element.position.y << " flags "
                  << hex(element.image_flags, 8);
             if (element.kind == element_kind::slider || element.kind == element_kind::moving_image)

@@ -5,9 +5,7 @@
 
 namespace kestrawing::bench {
 
-SoundTrace::SoundTrace(std::ostream& out) : out_(out) {
-    out_ << "# time call path alias loop\n";
-}
+SoundTrace::SoundTrace(std::ostream& out) : out_(out) { out_ << "# time call path alias loop\n"; }
 
 void SoundTrace::add(const std::vector<host::SoundCall>& calls) {
     for (const host::SoundCall& call : calls)

@@ -19,8 +19,7 @@ void bind_gauge_sound(void** bound) {
 #if defined(_WIN32)
     HMODULE library = GetModuleHandleA("GaugeSound");
     bound[0] = library;
-    for (int i = 0; i < 3; ++i)
-        bound[i + 1] = reinterpret_cast<void*>(GetProcAddress(library, gauge_sound_exports[i]));
+    for (int i = 0; i < 3; ++i) bound[i + 1] = reinterpret_cast<void*>(GetProcAddress(library, gauge_sound_exports[i]));
 #else
     void* library = dlopen("GaugeSound.so", RTLD_LAZY | RTLD_NOLOAD);
     if (library) dlclose(library);
@@ -51,5 +50,5 @@ double KW_STDCALL no_work(Element*) {
 
 }  // namespace
 
-FloorModuleEntries floor_module_entries = {nullptr, sound_floor, refresh, no_work<StringElement>,
-                                           no_work<SliderElement>, no_work<MovingImageElement>};
+FloorModuleEntries floor_module_entries = {
+    nullptr, sound_floor, refresh, no_work<StringElement>, no_work<SliderElement>, no_work<MovingImageElement>};

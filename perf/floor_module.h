@@ -21,8 +21,7 @@ struct FloorModuleEntries {
     HostPanelServices* services;
     // Binds GaugeSound and its three exports with the platform's own calls into bound[0..3],
     // publishes PanelViewActive, then finds and reads each command and writes each back.
-    void (*sound_floor)(FloorCommand* commands, int count, const char* panel_view_active_name,
-                        void** bound);
+    void (*sound_floor)(FloorCommand* commands, int count, const char* panel_view_active_name, void** bound);
     void (*refresh)(ModuleVar* vars, int count);
     // Element callbacks that do nothing.
     StringCallback idle_string;

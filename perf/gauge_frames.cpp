@@ -74,8 +74,7 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
         for (size_t i = 0; i < idle.size(); ++i) {
             const ElementHeader& original = *monitor_callbacks_[engine][i].element;
             std::memcpy(&idle[i], &original, host::element_record_size(original));
-            if (original.kind == element_kind::string)
-                idle[i].string.string_callback = floor_module_.idle_string;
+            if (original.kind == element_kind::string) idle[i].string.string_callback = floor_module_.idle_string;
             if (original.kind == element_kind::slider) idle_axes(idle[i].slider, floor_module_.idle_slider);
             if (original.kind == element_kind::moving_image)
                 idle_axes(idle[i].moving_image, floor_module_.idle_moving_image);

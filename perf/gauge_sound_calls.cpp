@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     }
     const auto play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
     const auto stop = reinterpret_cast<Stop>(reinterpret_cast<void*>(GetProcAddress(library, "GaugeStopSound")));
-    const auto terminate = reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
+    const auto terminate =
+        reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
     if (!play || !stop || !terminate) return 2;
 
     char temp[MAX_PATH];

@@ -17,8 +17,7 @@ host::NamedVariables panel_variables(std::vector<std::string>& names) {
     names.push_back(panel_view_active_name);
     for (const std::string& name : host::sound_command_names()) names.push_back(name);
     for (const std::string& name : names) variables.register_name(name);
-    for (const char* other : {"GearHandle", "CabinLights", "AutopilotMaster"})
-        variables.register_name(other);
+    for (const char* other : {"GearHandle", "CabinLights", "AutopilotMaster"}) variables.register_name(other);
     return variables;
 }
 

@@ -25,8 +25,8 @@ double quantile(const std::vector<double>& sorted, double fraction) {
 
 }  // namespace
 
-PairedRatio time_paired(const std::function<void()>& frame, const std::function<void()>& floor,
-                        int blocks, int calls_per_block) {
+PairedRatio time_paired(const std::function<void()>& frame, const std::function<void()>& floor, int blocks,
+                        int calls_per_block) {
     // One block of each unmeasured, so caches and branch predictors start warm for both.
     seconds_for(frame, calls_per_block);
     seconds_for(floor, calls_per_block);
@@ -45,8 +45,7 @@ PairedRatio time_paired(const std::function<void()>& frame, const std::function<
     }
     if (ratios.empty()) return {};
     std::sort(ratios.begin(), ratios.end());
-    return {quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), ratios.front(),
-            ratios.back()};
+    return {quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75), ratios.front(), ratios.back()};
 }
 
 }  // namespace kestrawing::perf

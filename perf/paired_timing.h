@@ -17,7 +17,7 @@ struct PairedRatio {
 
 // Each block times calls_per_block frames and as many floors, the one that goes first taking
 // turns from block to block.
-PairedRatio time_paired(const std::function<void()>& frame, const std::function<void()>& floor,
-                        int blocks, int calls_per_block);
+PairedRatio time_paired(const std::function<void()>& frame, const std::function<void()>& floor, int blocks,
+                        int calls_per_block);
 
 }  // namespace kestrawing::perf

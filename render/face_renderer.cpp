@@ -23,8 +23,7 @@ struct Look {
 
 Look look_of(const ElementHeader& element, FaceOptions options) {
     const bool self_lit = element.image_flags & image_bright;
-    return {(element.image_flags & image_use_transparency) != 0,
-            options.night && !self_lit ? night_brightness : 1.0};
+    return {(element.image_flags & image_use_transparency) != 0, options.night && !self_lit ? night_brightness : 1.0};
 }
 
 void put(Picture& canvas, int x, int y, Colour colour, Look look) {
@@ -43,10 +42,8 @@ void draw_moving_image(Picture& canvas, const MovingImageElement& element, const
     const Picture* mask = bitmaps.find(element.common.bitmap_id + mask_id_offset);
     if (!strip || !mask) return;
     // A higher value shows lower rows of the strip through the fixed window.
-    const int dx = strip_offset(range_fraction(state.x, element.x_min, element.x_max), strip->width,
-                                mask->width);
-    const int dy = strip_offset(range_fraction(state.y, element.y_min, element.y_max), strip->height,
-                                mask->height);
+    const int dx = strip_offset(range_fraction(state.x, element.x_min, element.x_max), strip->width, mask->width);
+    const int dy = strip_offset(range_fraction(state.y, element.y_min, element.y_max), strip->height, mask->height);
     const PixelPoint at = element.common.position;
     for (int y = 0; y < mask->height; ++y) {
         for (int x = 0; x < mask->width; ++x) {
@@ -58,15 +55,13 @@ void draw_moving_image(Picture& canvas, const MovingImageElement& element, const
 
 void draw_string(Picture& canvas, const StringElement& element, const host::ElementState& state,
                  const TextRenderer& text, Look look) {
-    const PixelBox box = {element.common.position.x, element.common.position.y, element.box_size.x,
-                          element.box_size.y};
+    const PixelBox box = {element.common.position.x, element.common.position.y, element.box_size.x, element.box_size.y};
     const Colour background = record_colour(element.background_colour);
     if (!(look.transparent && background == black))
         for (int y = box.y; y < box.y + box.height; ++y)
             for (int x = box.x; x < box.x + box.width; ++x)
                 if (canvas.contains(x, y)) canvas.at(x, y) = scaled(background, look.brightness);
-    text.draw(canvas, box, state.text, record_colour(element.text_colour), element.font_face,
-              look.brightness);
+    text.draw(canvas, box, state.text, record_colour(element.text_colour), element.font_face, look.brightness);
 }
 
 }  // namespace
@@ -109,8 +104,7 @@ Picture render_face(const std::vector<host::ElementState>& elements, const Bitma
                 draw_string(canvas, reinterpret_cast<const StringElement&>(element), state, text, look);
                 break;
             case element_kind::moving_image:
-                draw_moving_image(canvas, reinterpret_cast<const MovingImageElement&>(element), state,
-                                  bitmaps, look);
+                draw_moving_image(canvas, reinterpret_cast<const MovingImageElement&>(element), state, bitmaps, look);
                 break;
             default:
                 // Static images, and sliders that never move (both scales are 0 here).

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -33,8 +33,7 @@ GifAnimation::GifAnimation(const std::string& path, int width, int height)
     static const GifByteType loop_forever[] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(gif_, 11, application) == GIF_ERROR ||
-        EGifPutExtensionBlock(gif_, 3, loop_forever) == GIF_ERROR ||
-        EGifPutExtensionTrailer(gif_) == GIF_ERROR)
+        EGifPutExtensionBlock(gif_, 3, loop_forever) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR)
         fail("loop", gif_->Error);
 }
 
@@ -91,9 +90,8 @@ void GifAnimation::put_box(const Picture& frame, PixelBox box, int hundredths) {
     }
     int colours = 256;
     std::vector<GifColorType> palette(256);
-    if (GifQuantizeBuffer(static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), &colours,
-                          red.data(), green.data(), blue.data(), indices.data(),
-                          palette.data()) == GIF_ERROR)
+    if (GifQuantizeBuffer(static_cast<unsigned>(box.width), static_cast<unsigned>(box.height), &colours, red.data(),
+                          green.data(), blue.data(), indices.data(), palette.data()) == GIF_ERROR)
         fail("palette", D_GIF_ERR_NOT_ENOUGH_MEM);
 
     GraphicsControlBlock timing{};
@@ -104,9 +102,8 @@ void GifAnimation::put_box(const Picture& frame, PixelBox box, int hundredths) {
     EGifGCBToExtension(&timing, extension);
 
     ColorMapObject* map = GifMakeMapObject(256, palette.data());
-    const bool written =
-        EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
-        EGifPutImageDesc(gif_, box.x, box.y, box.width, box.height, false, map) != GIF_ERROR;
+    const bool written = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_ERROR &&
+                         EGifPutImageDesc(gif_, box.x, box.y, box.width, box.height, false, map) != GIF_ERROR;
     GifFreeMapObject(map);
     if (!written) fail("frame", gif_->Error);
     for (int y = 0; y < box.height; ++y)

@@ -20,8 +20,7 @@ struct Picture {
     std::vector<Colour> pixels;
 
     Picture() = default;
-    Picture(int w, int h, Colour fill = black)
-        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
+    Picture(int w, int h, Colour fill = black) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     Colour& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }

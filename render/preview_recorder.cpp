@@ -27,8 +27,7 @@ Picture side_by_side(const std::vector<Picture>& pictures) {
     Picture canvas(width, height);
     int left = 0;
     for (const Picture& picture : pictures) {
-        for (int y = 0; y < picture.height; ++y)
-            std::copy_n(&picture.at(0, y), picture.width, &canvas.at(left, y));
+        for (int y = 0; y < picture.height; ++y) std::copy_n(&picture.at(0, y), picture.width, &canvas.at(left, y));
         left += picture.width;
     }
     return canvas;
@@ -40,8 +39,8 @@ int64_t animation_step(int64_t last_frame) {
     return animation_frame_step * std::max<int64_t>(1, thinning);
 }
 
-PreviewRecorder::PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps,
-                                 const TextRenderer& text, int64_t last_frame)
+PreviewRecorder::PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text,
+                                 int64_t last_frame)
     : folder_(folder), bitmaps_(bitmaps), text_(text), animation_step_(animation_step(last_frame)) {}
 
 void PreviewRecorder::on_frame(const Frame& frame) {

@@ -17,8 +17,7 @@ namespace kestrawing::bench {
 class PreviewRecorder : public RunObserver {
 public:
     // `last_frame`: the run's last frame, which sets the animation's step.
-    PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text,
-                    int64_t last_frame);
+    PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text, int64_t last_frame);
     void on_frame(const Frame& frame) override;
     void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
 

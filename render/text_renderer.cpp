@@ -39,14 +39,13 @@ uint8_t blend(uint8_t under, uint8_t over, double alpha) {
 
 }  // namespace
 
-void TextRenderer::draw(Picture& canvas, PixelBox box, std::string_view text, Colour colour,
-                        std::string_view face_name, double brightness) const {
+void TextRenderer::draw(Picture& canvas, PixelBox box, std::string_view text, Colour colour, std::string_view face_name,
+                        double brightness) const {
     const auto found = faces_.find(face_name);
     auto face = static_cast<FT_Face>(found != faces_.end() ? found->second : fallback_);
     if (!face || text.empty()) return;
 
-    const auto pixel_height =
-        static_cast<FT_UInt>(std::max(1.0, std::round(box.height * text_height_per_box_height)));
+    const auto pixel_height = static_cast<FT_UInt>(std::max(1.0, std::round(box.height * text_height_per_box_height)));
     FT_Set_Pixel_Sizes(face, 0, pixel_height);
     int advance = 0;
     if (!FT_Load_Char(face, '0', FT_LOAD_DEFAULT)) advance = static_cast<int>(face->glyph->advance.x >> 6);

@@ -23,8 +23,8 @@ public:
 
     void add_face(const std::string& face_name, const std::string& font_file);  // throws
     // The text in the box, left-aligned and vertically centred, at the given brightness (0..1).
-    void draw(Picture& canvas, PixelBox box, std::string_view text, Colour colour,
-              std::string_view face_name, double brightness) const;
+    void draw(Picture& canvas, PixelBox box, std::string_view text, Colour colour, std::string_view face_name,
+              double brightness) const;
 
 private:
     struct Library;

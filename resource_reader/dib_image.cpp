@@ -11,9 +11,7 @@ namespace kestrawing::resource_reader {
 
 namespace {
 
-[[noreturn]] void malformed(const char* what) {
-    throw std::runtime_error(std::string("bitmap: ") + what);
-}
+[[noreturn]] void malformed(const char* what) { throw std::runtime_error(std::string("bitmap: ") + what); }
 
 // `header` is where the information header starts; `pixel_offset` where the rows start, or 0
 // when they follow the palette directly, as in a resource.
@@ -82,9 +80,7 @@ DibImage decode(const std::vector<uint8_t>& bytes, size_t header, size_t pixel_o
 
 }  // namespace
 
-DibImage decode_dib(const std::vector<uint8_t>& resource) {
-    return decode(resource, 0, 0);
-}
+DibImage decode_dib(const std::vector<uint8_t>& resource) { return decode(resource, 0, 0); }
 
 DibImage decode_bmp_file(const std::vector<uint8_t>& file) {
     if (file.size() < 14 || file[0] != 'B' || file[1] != 'M') {

@@ -10,9 +10,7 @@ struct Rgb {
     uint8_t red;
     uint8_t green;
     uint8_t blue;
-    bool operator==(const Rgb& other) const {
-        return red == other.red && green == other.green && blue == other.blue;
-    }
+    bool operator==(const Rgb& other) const { return red == other.red && green == other.green && blue == other.blue; }
 };
 
 // An uncompressed device-independent bitmap as stored, and its pixels as RGB, top row first.
@@ -21,9 +19,9 @@ struct DibImage {
     int height = 0;
     int bit_count = 0;
     bool bottom_up = false;
-    std::vector<Rgb> palette;        // empty for 24-bit pictures
-    std::vector<uint8_t> indices;    // one palette index per pixel, top row first; empty for 24-bit
-    std::vector<Rgb> pixels;         // top row first
+    std::vector<Rgb> palette;      // empty for 24-bit pictures
+    std::vector<uint8_t> indices;  // one palette index per pixel, top row first; empty for 24-bit
+    std::vector<Rgb> pixels;       // top row first
 
     Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };

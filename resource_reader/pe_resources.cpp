@@ -52,8 +52,8 @@ std::vector<DirectoryEntry> directory_entries(const LittleEndianReader& reader, 
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t name = reader.u32(at + 16 + 8 * i);
         const uint32_t target = reader.u32(at + 16 + 8 * i + 4);
-        entries.push_back({name & 0x7FFFFFFF, (name & 0x80000000) != 0, (target & 0x80000000) != 0,
-                           target & 0x7FFFFFFF});
+        entries.push_back(
+            {name & 0x7FFFFFFF, (name & 0x80000000) != 0, (target & 0x80000000) != 0, target & 0x7FFFFFFF});
     }
     return entries;
 }

@@ -22,8 +22,7 @@ struct Block {
 
 class BlockReader : public LittleEndianReader {
 public:
-    explicit BlockReader(const std::vector<uint8_t>& bytes)
-        : LittleEndianReader(bytes, "version resource truncated") {}
+    explicit BlockReader(const std::vector<uint8_t>& bytes) : LittleEndianReader(bytes, "version resource truncated") {}
 
     // UTF-16 up to the terminator or `end`, as UTF-8; returns the offset after the terminator.
     std::string text(size_t offset, size_t end, size_t* after = nullptr) const {
@@ -108,7 +107,8 @@ VersionInfo decode_version_info(const std::vector<uint8_t>& resource) {
     VersionInfo info;
     const size_t fixed = root.value_offset;
     auto version = [&](size_t most, size_t least) {
-        return std::array<uint16_t, 4>{reader.u16(most + 2), reader.u16(most), reader.u16(least + 2), reader.u16(least)};
+        return std::array<uint16_t, 4>{reader.u16(most + 2), reader.u16(most), reader.u16(least + 2),
+                                       reader.u16(least)};
     };
     info.file_version = version(fixed + 8, fixed + 12);
     info.product_version = version(fixed + 16, fixed + 20);
@@ -126,7 +126,8 @@ VersionInfo decode_version_info(const std::vector<uint8_t>& resource) {
                 if (variable.key != "Translation") {
                     continue;
                 }
-                for (size_t at = variable.value_offset; at + 4 <= variable.value_offset + variable.value_size; at += 4) {
+                for (size_t at = variable.value_offset; at + 4 <= variable.value_offset + variable.value_size;
+                     at += 4) {
                     info.translations.push_back({reader.u16(at), reader.u16(at + 2)});
                 }
             }

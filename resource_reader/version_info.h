@@ -16,7 +16,7 @@ struct VersionInfo {
         uint16_t code_page;
     };
 
-    std::array<uint16_t, 4> file_version{};     // most significant part first: 1, 0, 0, 1
+    std::array<uint16_t, 4> file_version{};  // most significant part first: 1, 0, 0, 1
     std::array<uint16_t, 4> product_version{};
     // Keyed by the string table's name, e.g. "040904B0"; the texts converted to UTF-8.
     std::map<std::string, std::map<std::string, std::string>> string_tables;

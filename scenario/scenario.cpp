@@ -36,8 +36,7 @@ public:
 
     void only_keys(const json& object, const std::string& path, std::vector<const char*> allowed) const {
         for (const auto& item : object.items()) {
-            if (std::none_of(allowed.begin(), allowed.end(),
-                             [&](const char* key) { return item.key() == key; })) {
+            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* key) { return item.key() == key; })) {
                 std::string list;
                 for (const char* key : allowed) list += std::string(list.empty() ? "" : ", ") + key;
                 fail(path + "/" + item.key(), "unknown field; expected one of " + list);
@@ -73,8 +72,8 @@ public:
         else if (value.is_number_integer())
             in_range = value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX;
         if (!in_range)
-            fail(path + "/" + key, "expected a whole number of pixels from " + std::to_string(INT32_MIN) +
-                                       " to " + std::to_string(INT32_MAX) + ", got " + shown(value));
+            fail(path + "/" + key, "expected a whole number of pixels from " + std::to_string(INT32_MIN) + " to " +
+                                       std::to_string(INT32_MAX) + ", got " + shown(value));
         return value.get<int32_t>();
     }
 
@@ -105,8 +104,7 @@ public:
     // ramp's "until" then counts from that frame.
     ScenarioEvent event(const json& entry, const std::string& path, bool timed) const {
         if (!entry.is_object()) fail(path, "expected an event object, got " + shown(entry));
-        static const char* const kinds[] = {"set", "ramp", "click", "write", "panel_visible", "night",
-                                            "capture"};
+        static const char* const kinds[] = {"set", "ramp", "click", "write", "panel_visible", "night", "capture"};
         std::vector<const char*> present;
         for (const char* kind : kinds)
             if (entry.contains(kind)) present.push_back(kind);
@@ -158,8 +156,10 @@ public:
             } else {
                 event.kind = EventKind::click_button;
                 if (!target.is_string() || target.get<std::string>().empty())
-                    fail(path + "/click", "expected a button's tooltip such as \"eng1_step\", or "
-                                          "{\"gauge\", \"x\", \"y\"}, got " + shown(target));
+                    fail(path + "/click",
+                         "expected a button's tooltip such as \"eng1_step\", or "
+                         "{\"gauge\", \"x\", \"y\"}, got " +
+                             shown(target));
                 event.name = target.get<std::string>();
             }
         } else if (kind == "write") {
@@ -226,8 +226,8 @@ public:
         }
         scenario.duration = root.contains("duration") ? seconds(root, "", "duration") : last;
         if (scenario.duration < last)
-            fail("/duration", "expected at least " + shortest(last) +
-                                  " seconds, the time of the last event, got " + shown(root.at("duration")));
+            fail("/duration", "expected at least " + shortest(last) + " seconds, the time of the last event, got " +
+                                  shown(root.at("duration")));
         std::stable_sort(scenario.events.begin(), scenario.events.end(),
                          [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
         return scenario;
@@ -264,8 +264,7 @@ std::string name_fault(std::string_view name) {
     auto allowed = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     };
-    if (name.empty() || !std::all_of(name.begin(), name.end(), allowed))
-        return "letters, digits, '-' or '_' only";
+    if (name.empty() || !std::all_of(name.begin(), name.end(), allowed)) return "letters, digits, '-' or '_' only";
     if (is_reserved_device_name(name))
         return "a name that is not a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)";
     if (name.size() > max_name_length) return "at most " + std::to_string(max_name_length) + " characters";
@@ -284,7 +283,7 @@ Scenario read_scenario_file(const std::string& path) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (std::filesystem::is_directory(status)) throw ScenarioError(path + ": expected a scenario file, found a folder");
-    // Reading a device or a pipe could wait for ever; on Windows CON.json is the console.
+        // Reading a device or a pipe could wait for ever; on Windows CON.json is the console.
 #if defined(_WIN32)
     const bool device = is_reserved_device_name(std::filesystem::path(path).filename().string());
 #else

@@ -31,9 +31,7 @@ json event_json(const ScenarioEvent& event) {
             entry["from"] = event.value;
             entry["to"] = event.to;
             break;
-        case EventKind::click_button:
-            entry["click"] = event.name;
-            break;
+        case EventKind::click_button: entry["click"] = event.name; break;
         case EventKind::click_point:
             entry["click"] = {{"gauge", event.name}, {"x", event.point.x}, {"y", event.point.y}};
             break;
@@ -41,15 +39,9 @@ json event_json(const ScenarioEvent& event) {
             entry["write"] = event.name;
             entry["value"] = event.value;
             break;
-        case EventKind::panel_visible:
-            entry["panel_visible"] = event.on;
-            break;
-        case EventKind::night:
-            entry["night"] = event.on;
-            break;
-        case EventKind::capture:
-            entry["capture"] = event.name;
-            break;
+        case EventKind::panel_visible: entry["panel_visible"] = event.on; break;
+        case EventKind::night: entry["night"] = event.on; break;
+        case EventKind::capture: entry["capture"] = event.name; break;
     }
     return entry;
 }

@@ -15,8 +15,7 @@ std::optional<int32_t> token_from_name(std::string_view name) {
     }
     int32_t token = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), token, base);
-    if (name.empty() || error != std::errc() || end != name.data() + name.size() || token <= 0)
-        return std::nullopt;
+    if (name.empty() || error != std::errc() || end != name.data() + name.size() || token <= 0) return std::nullopt;
     return token;
 }
 

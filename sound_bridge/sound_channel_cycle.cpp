@@ -47,7 +47,6 @@ void run_sound_channels() {
     if (stop_all_command.command_value == stop_all_command_value::stop_all && terminate_sounds())
         stop_all_command.command_value = sound_command::idle;
 
-    for (const SoundChannel& channel : sound_channels)
-        panel::set_named_var(channel.var_id, channel.command_value);
+    for (const SoundChannel& channel : sound_channels) panel::set_named_var(channel.var_id, channel.command_value);
     panel::set_named_var(stop_all_command.var_id, stop_all_command.command_value);
 }

@@ -41,10 +41,7 @@ constexpr SoundChannel sound_channel(int number) {
 constexpr ChannelSound channel_sound(int number) {
     ChannelSound sound{};
     copy(sound.alias, Text<sizeof(sound.alias)>{}.append("SND").append(number));
-    copy(sound.wave_path, Text<sizeof(sound.wave_path)>{}
-                              .append("sound\\Kestra\\SND")
-                              .append(number)
-                              .append(".wav"));
+    copy(sound.wave_path, Text<sizeof(sound.wave_path)>{}.append("sound\\Kestra\\SND").append(number).append(".wav"));
     return sound;
 }
 
@@ -68,11 +65,9 @@ constexpr bool same_text(const char* a, const char* b) {
 
 constexpr auto built_channels = build_table<SoundChannel, sound_channel>();
 constexpr auto built_sounds = build_table<ChannelSound, channel_sound>();
-static_assert(same_text(built_channels[0].var_name, "XMLSND1") &&
-              same_text(built_sounds[0].alias, "SND1") &&
+static_assert(same_text(built_channels[0].var_name, "XMLSND1") && same_text(built_sounds[0].alias, "SND1") &&
               same_text(built_sounds[0].wave_path, "sound\\Kestra\\SND1.wav"));
-static_assert(same_text(built_channels[199].var_name, "XMLSND200") &&
-              same_text(built_sounds[199].alias, "SND200") &&
+static_assert(same_text(built_channels[199].var_name, "XMLSND200") && same_text(built_sounds[199].alias, "SND200") &&
               same_text(built_sounds[199].wave_path, "sound\\Kestra\\SND200.wav"));
 
 }  // namespace

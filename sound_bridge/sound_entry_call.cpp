@@ -49,9 +49,8 @@ void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_
         "movl %%edi, %%esp\n\t"
         :
         : "S"(&call)
-        : "eax", "ecx", "edx", "edi", "memory", "cc",
-          "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)",
-          "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+        : "eax", "ecx", "edx", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)",
+          "st(7)", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
 }
 
 }  // namespace gnu_asm
@@ -93,8 +92,8 @@ using asm_block::call_through_thunk;
 
 // Surplus argument slots are ignored by entries that take fewer.
 void call_play_sound(void* entry, const char* wave_path, const char* alias, int32_t loop_flag) {
-    call_through_thunk(entry, reinterpret_cast<uintptr_t>(wave_path),
-                       reinterpret_cast<uintptr_t>(alias), static_cast<uintptr_t>(loop_flag));
+    call_through_thunk(entry, reinterpret_cast<uintptr_t>(wave_path), reinterpret_cast<uintptr_t>(alias),
+                       static_cast<uintptr_t>(loop_flag));
 }
 void call_stop_sound(void* entry, const char* alias) {
     call_through_thunk(entry, reinterpret_cast<uintptr_t>(alias), 0, 0);
@@ -105,12 +104,9 @@ void call_terminate_sounds(void* entry) { call_through_thunk(entry, 0, 0, 0); }
 
 // Elsewhere there is one calling convention, so the entries are called directly.
 void call_play_sound(void* entry, const char* wave_path, const char* alias, int32_t loop_flag) {
-    reinterpret_cast<void (*)(const char*, const char*, int32_t)>(entry)(wave_path, alias,
-                                                                           loop_flag);
+    reinterpret_cast<void (*)(const char*, const char*, int32_t)>(entry)(wave_path, alias, loop_flag);
 }
-void call_stop_sound(void* entry, const char* alias) {
-    reinterpret_cast<void (*)(const char*)>(entry)(alias);
-}
+void call_stop_sound(void* entry, const char* alias) { reinterpret_cast<void (*)(const char*)>(entry)(alias); }
 void call_terminate_sounds(void* entry) { reinterpret_cast<void (*)()>(entry)(); }
 
 #endif

@@ -20,8 +20,7 @@ std::atomic<bool> counting{false};
 std::atomic<size_t> allocations_seen{0};
 
 void note_allocation() {
-    if (counting.load(std::memory_order_relaxed))
-        allocations_seen.fetch_add(1, std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed)) allocations_seen.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace

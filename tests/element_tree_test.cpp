@@ -128,10 +128,8 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
                 EXPECT_NE(image.y_callback, nullptr);
             }
         }
-        expect_readout_fields(*reinterpret_cast<StringElement*>(order[chain::egt_readout]),
-                              {308, 75}, engine);
-        expect_readout_fields(*reinterpret_cast<StringElement*>(order[chain::cht_readout]),
-                              {188, 75}, engine);
+        expect_readout_fields(*reinterpret_cast<StringElement*>(order[chain::egt_readout]), {308, 75}, engine);
+        expect_readout_fields(*reinterpret_cast<StringElement*>(order[chain::cht_readout]), {188, 75}, engine);
     }
 }
 
@@ -153,8 +151,7 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
         EXPECT_NE(left[i], right[i]) << "each monitor has records of its own";
         switch (left[i]->kind) {
             case element_kind::string:
-                EXPECT_NE(as<StringElement>(left[i]).string_callback,
-                          as<StringElement>(right[i]).string_callback);
+                EXPECT_NE(as<StringElement>(left[i]).string_callback, as<StringElement>(right[i]).string_callback);
                 left_callbacks.insert(reinterpret_cast<const void*>(as<StringElement>(left[i]).string_callback));
                 right_callbacks.insert(reinterpret_cast<const void*>(as<StringElement>(right[i]).string_callback));
                 break;
@@ -175,8 +172,7 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
                 right_callbacks.insert(reinterpret_cast<const void*>(r.y_callback));
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
     EXPECT_EQ(x_callbacks.size(), 1u);
@@ -190,8 +186,7 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
     };
     EXPECT_EQ(cht_callback(2), cht_callback(3));
     EXPECT_EQ(cht_callback(4), cht_callback(6));
-    const std::set<MovingImageCallback> distinct = {cht_callback(1), cht_callback(2),
-                                                    cht_callback(4), cht_callback(5)};
+    const std::set<MovingImageCallback> distinct = {cht_callback(1), cht_callback(2), cht_callback(4), cht_callback(5)};
     EXPECT_EQ(distinct.size(), 4u);
 }
 

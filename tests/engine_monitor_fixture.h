@@ -43,12 +43,8 @@ constexpr MonitorEngine both_engines[] = {engine_1, engine_2};
 constexpr uint32_t bright_bit = 0x4;
 constexpr uint32_t hidden_bit = 0x40000000;
 
-inline bool hidden(const ElementState& state) {
-    return (state.element->image_flags & hidden_bit) != 0;
-}
-inline bool bright(const ElementState& state) {
-    return (state.element->image_flags & bright_bit) != 0;
-}
+inline bool hidden(const ElementState& state) { return (state.element->image_flags & hidden_bit) != 0; }
+inline bool bright(const ElementState& state) { return (state.element->image_flags & bright_bit) != 0; }
 
 // A freshly loaded module per test: its state starts at zero, as after the simulator loads it.
 class EngineMonitorTest : public ::testing::Test {
@@ -58,26 +54,15 @@ protected:
     GaugeHeader& gauge(const MonitorEngine& engine) { return host.gauge(engine.gauge); }
     void set_power(double value) { host.tokens().set(power_token, value); }
     void set_lights(double value) { host.tokens().set(lights_token, value); }
-    void set_egt_rankine(const MonitorEngine& engine, double value) {
-        host.tokens().set(engine.egt, value);
-    }
-    void set_egt_fahrenheit(const MonitorEngine& engine, double value) {
-        set_egt_rankine(engine, value + 459.67);
-    }
+    void set_egt_rankine(const MonitorEngine& engine, double value) { host.tokens().set(engine.egt, value); }
+    void set_egt_fahrenheit(const MonitorEngine& engine, double value) { set_egt_rankine(engine, value + 459.67); }
     void set_cht(const MonitorEngine& engine, double value) { host.tokens().set(engine.cht, value); }
-    void set_pressure(const MonitorEngine& engine, double value) {
-        host.tokens().set(engine.pressure, value);
-    }
+    void set_pressure(const MonitorEngine& engine, double value) { host.tokens().set(engine.pressure, value); }
     void update(const MonitorEngine& engine) { host.send_service(gauge(engine), 6); }
-    std::vector<ElementState> evaluate(const MonitorEngine& engine) {
-        return host.evaluate_elements(gauge(engine));
-    }
-    std::string readout(const MonitorEngine& engine) {
-        return evaluate(engine)[chain::egt_readout].text;
-    }
+    std::vector<ElementState> evaluate(const MonitorEngine& engine) { return host.evaluate_elements(gauge(engine)); }
+    std::string readout(const MonitorEngine& engine) { return evaluate(engine)[chain::egt_readout].text; }
     void press_step(const MonitorEngine& engine, int times = 1) {
-        for (int i = 0; i < times; ++i)
-            ASSERT_TRUE(host.click(gauge(engine), engine.step_tooltip));
+        for (int i = 0; i < times; ++i) ASSERT_TRUE(host.click(gauge(engine), engine.step_tooltip));
     }
     void press_lean_find(const MonitorEngine& engine) {
         ASSERT_TRUE(host.click(gauge(engine), engine.lean_find_tooltip));

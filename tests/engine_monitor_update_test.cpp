@@ -21,8 +21,7 @@ TEST_F(EngineMonitorUpdate, RefreshesItsFiveVariablesInOrderWithItsOwnTokens) {
     for (const MonitorEngine& engine : both_engines) {
         host.clear_calls();
         update(engine);
-        const int32_t expected[] = {engine.egt, power_token, engine.cht, lights_token,
-                                    engine.pressure};
+        const int32_t expected[] = {engine.egt, power_token, engine.cht, lights_token, engine.pressure};
         ASSERT_EQ(host.calls().size(), 5u) << engine.gauge;
         for (size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(host.calls()[i].operation, HostOperation::refresh_module_var);
@@ -139,8 +138,8 @@ TEST_F(EngineMonitorUpdate, DisplayIsLitOnlyWhenPowerAndLightsAreExactlyOne) {
         bool lit;
     };
     const Case cases[] = {
-        {1, 1, true},    {1, 0, false},   {1, 0.5, false}, {1, nan, false}, {0, 1, false},
-        {0.999, 1, false}, {nan, 1, false}, {2, 1, false},  {1, -1, false}, {0, 0, false},
+        {1, 1, true},      {1, 0, false},   {1, 0.5, false}, {1, nan, false}, {0, 1, false},
+        {0.999, 1, false}, {nan, 1, false}, {2, 1, false},   {1, -1, false},  {0, 0, false},
     };
     for (const Case& c : cases) {
         set_power(c.power);
@@ -180,8 +179,7 @@ void PrintTo(const ReadoutSelection& c, std::ostream* os) {
 }
 
 // Each case on a freshly loaded module: 1400 before the presses, 1500 at the update after them.
-class ReadoutSelectionTest : public EngineMonitorTest,
-                             public ::testing::WithParamInterface<ReadoutSelection> {};
+class ReadoutSelectionTest : public EngineMonitorTest, public ::testing::WithParamInterface<ReadoutSelection> {};
 
 TEST_P(ReadoutSelectionTest, ReadoutShowsTheSelectedValue) {
     set_egt_fahrenheit(engine_1, 1400);
@@ -196,24 +194,23 @@ TEST_P(ReadoutSelectionTest, ReadoutShowsTheSelectedValue) {
 }
 
 // Cylinders at 1500: 1485, 1477.5, 1470, 1515, 1530, 1522.5.
-INSTANTIATE_TEST_SUITE_P(
-    EngineMonitorUpdate, ReadoutSelectionTest,
-    ::testing::Values(ReadoutSelection{"", "1400"},  // no step press yet: the held peak
-                      ReadoutSelection{"S", "1485"}, ReadoutSelection{"SS", "1478"},
-                      ReadoutSelection{"SSS", "1470"}, ReadoutSelection{"SSSS", "1515"},
-                      ReadoutSelection{"SSSSS", "1530"}, ReadoutSelection{"SSSSSS", "1523"},
-                      ReadoutSelection{"SSSSSSS", "1500"},   // seventh position: the temperature
-                      ReadoutSelection{"SSSSSSSS", "1485"},  // round again to cylinder 1
-                      ReadoutSelection{"L", "   0"},  // the reset peak, before this update's
-                      ReadoutSelection{"SSSL", "   0"},
-                      ReadoutSelection{"LS", "1485"},  // cylinders while lean-find stays on
-                      ReadoutSelection{"LSSS", "1470"},
-                      ReadoutSelection{"LL", "1500"},  // off again at position 7
-                      ReadoutSelection{"LSSSSSSS", "   0"}),  // back at 7 with lean-find on
-    [](const auto& info) {
-        const std::string presses = info.param.presses;
-        return presses.empty() ? std::string("NoPress") : presses;
-    });
+INSTANTIATE_TEST_SUITE_P(EngineMonitorUpdate, ReadoutSelectionTest,
+                         ::testing::Values(ReadoutSelection{"", "1400"},  // no step press yet: the held peak
+                                           ReadoutSelection{"S", "1485"}, ReadoutSelection{"SS", "1478"},
+                                           ReadoutSelection{"SSS", "1470"}, ReadoutSelection{"SSSS", "1515"},
+                                           ReadoutSelection{"SSSSS", "1530"}, ReadoutSelection{"SSSSSS", "1523"},
+                                           ReadoutSelection{"SSSSSSS", "1500"},   // seventh position: the temperature
+                                           ReadoutSelection{"SSSSSSSS", "1485"},  // round again to cylinder 1
+                                           ReadoutSelection{"L", "   0"},  // the reset peak, before this update's
+                                           ReadoutSelection{"SSSL", "   0"},
+                                           ReadoutSelection{"LS", "1485"},  // cylinders while lean-find stays on
+                                           ReadoutSelection{"LSSS", "1470"},
+                                           ReadoutSelection{"LL", "1500"},         // off again at position 7
+                                           ReadoutSelection{"LSSSSSSS", "   0"}),  // back at 7 with lean-find on
+                         [](const auto& info) {
+                             const std::string presses = info.param.presses;
+                             return presses.empty() ? std::string("NoPress") : presses;
+                         });
 
 // The held peak is the value of the update after a rise, not the largest seen.
 TEST_F(EngineMonitorUpdate, LeanFindHoldsThePeakOneUpdateAfterEachRise) {
@@ -223,10 +220,9 @@ TEST_F(EngineMonitorUpdate, LeanFindHoldsThePeakOneUpdateAfterEachRise) {
         bool peak_reached;
     };
     const Step steps[] = {
-        {1400, "   0", true},   // switching on reset the peak; this update takes 1400
-        {1410, "1400", false},  {1420, "1400", true}, {1430, "1420", false},
-        {1425, "1420", true},   {1415, "1425", true},
-        {1425, "1425", true},   // equal to the held peak still counts as reached
+        {1400, "   0", true},  // switching on reset the peak; this update takes 1400
+        {1410, "1400", false}, {1420, "1400", true}, {1430, "1420", false}, {1425, "1420", true},
+        {1415, "1425", true},  {1425, "1425", true},  // equal to the held peak still counts as reached
     };
     set_power(1);
     press_lean_find(engine_1);

@@ -17,7 +17,7 @@ constexpr Colour red = {230, 20, 20};
 constexpr Colour window = {1, 1, 1};
 
 constexpr int32_t face_id = 0x10;
-constexpr int32_t bar_id = 0x20;  // its window is 0x21
+constexpr int32_t bar_id = 0x20;   // its window is 0x21
 constexpr int32_t dash_id = 0x30;  // its window is 0x31
 constexpr int32_t dot_id = 0x40;
 
@@ -52,29 +52,28 @@ struct Fixture : ::testing::Test {
         dot.at(0, 0) = black;  // a corner the transparency flag must leave out
         bitmaps.add(dot_id, dot);
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        background.common = {element_kind::static_image, face_id, {0, 0}, {}, {}, nullptr, nullptr,
-                             nullptr, nullptr, drawn, 0, 0};
+        background.common = {
+            element_kind::static_image, face_id, {0, 0}, {}, {}, nullptr, nullptr, nullptr, nullptr, drawn, 0, 0};
     }
 
     MovingImageElement moving(int32_t bitmap, PixelPoint at, double y_max, uint32_t flags = drawn) {
         MovingImageElement element{};
-        element.common = {element_kind::moving_image, bitmap, at, {}, {}, nullptr, nullptr,
-                          nullptr, nullptr, flags, 0, 0};
+        element.common = {
+            element_kind::moving_image, bitmap, at, {}, {}, nullptr, nullptr, nullptr, nullptr, flags, 0, 0};
         element.y_max = y_max;
         return element;
     }
 
     SliderElement slider(PixelPoint at, uint32_t flags = drawn) {
         SliderElement element{};
-        element.common = {element_kind::slider, dot_id, at, {}, {}, nullptr, nullptr, nullptr,
-                          nullptr, flags, 0, 0};
+        element.common = {element_kind::slider, dot_id, at, {}, {}, nullptr, nullptr, nullptr, nullptr, flags, 0, 0};
         return element;
     }
 
     StringElement readout(PixelBox box, uint32_t flags = drawn) {
         StringElement element{};
-        element.common = {element_kind::string, no_bitmap, {box.x, box.y}, {}, {}, nullptr,
-                          nullptr, nullptr, nullptr, flags, 0, 0};
+        element.common = {
+            element_kind::string, no_bitmap, {box.x, box.y}, {}, {}, nullptr, nullptr, nullptr, nullptr, flags, 0, 0};
         element.box_size = {box.width, box.height};
         element.text_colour = 0x0080FFFF;
         std::strcpy(element.font_face, "Quartz");
@@ -107,8 +106,7 @@ TEST_F(FaceRendering, BarFillsFromTheBottomAsItsValueRises) {
         int lit_rows;
     };
     // Value v of 0..1400 moves the strip by round(v / 100) rows; yellow starts at strip row 10.
-    const Case cases[] = {{0, 0}, {400, 0}, {500, 1}, {700, 3}, {1000, 6}, {1400, 6},
-                          {3000, 6}, {-200, 0}};
+    const Case cases[] = {{0, 0}, {400, 0}, {500, 1}, {700, 3}, {1000, 6}, {1400, 6}, {3000, 6}, {-200, 0}};
     for (const Case& c : cases) {
         MovingImageElement bar = moving(bar_id, {10, 5}, 1400);
         const Picture face = draw({{&bar.common, 0, c.value, {}}});
@@ -177,8 +175,7 @@ TEST_F(FaceRendering, LaterElementsInTheChainLieOverEarlierOnes) {
 TEST_F(FaceRendering, NightDimsElementsThatAreNotSelfLit) {
     MovingImageElement plain_bar = moving(bar_id, {10, 5}, 1400);
     MovingImageElement lit_bar = moving(bar_id, {20, 5}, 1400, drawn | image_bright);
-    const std::vector<ElementState> elements = {{&plain_bar.common, 0, 1400, {}},
-                                                {&lit_bar.common, 0, 1400, {}}};
+    const std::vector<ElementState> elements = {{&plain_bar.common, 0, 1400, {}}, {&lit_bar.common, 0, 1400, {}}};
     const Picture day = draw(elements);
     const Picture night = draw(elements, true);
     EXPECT_EQ(day.at(10, 10), yellow);
@@ -252,8 +249,7 @@ TEST_F(FaceRendering, SpacesKeepTheDigitsColumns) {
     // "  60" is "1060" without the first two digits, in the same places.
     int differing = 0;
     for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 200; ++x)
-            differing += !(padded.at(x, y) == (lead.at(x, y) == grey ? full.at(x, y) : grey));
+        for (int x = 0; x < 200; ++x) differing += !(padded.at(x, y) == (lead.at(x, y) == grey ? full.at(x, y) : grey));
     EXPECT_EQ(differing, 0);
     EXPECT_GT(ink_in(padded, {10, 5, 180, 60}).pixels, 100);
 }
@@ -262,9 +258,8 @@ TEST(RangeFraction, PlacesValuesInTheRangeAndClampsOutsideIt) {
     struct Case {
         double value, minimum, maximum, fraction;
     };
-    const Case cases[] = {{0, 0, 1900, 0},     {950, 0, 1900, 0.5}, {2500, 0, 1900, 1},
-                          {-5, 0, 1900, 0},    {390, 280, 500, 0.5}, {100, 280, 500, 0},
-                          {5, 0, 0, 0},        {NAN, 0, 70, 0}};
+    const Case cases[] = {{0, 0, 1900, 0},      {950, 0, 1900, 0.5}, {2500, 0, 1900, 1}, {-5, 0, 1900, 0},
+                          {390, 280, 500, 0.5}, {100, 280, 500, 0},  {5, 0, 0, 0},       {NAN, 0, 70, 0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(range_fraction(c.value, c.minimum, c.maximum), c.fraction)
             << c.value << " in " << c.minimum << ".." << c.maximum;

@@ -27,7 +27,8 @@ std::string program_folder() {
 }
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The simulator's main folder is the program's: the module's relative paths land there.
@@ -105,8 +106,8 @@ TEST_F(OurGaugeSound, TheModuleBindsItAndEveryCommandFrameReturnsWithinAMillisec
     // The 20 MB loop, a short sound, a broken and a missing file, a replacement, a loop and its
     // stop, the stop-all, and the big loop again, which the pre-kill finds playing.
     const std::vector<std::pair<const char*, double>> commands = {
-        {"XMLSND1", 2}, {"XMLSND2", 1}, {"XMLSND3", 1}, {"XMLSND4", 1}, {"XMLSND1", 1}, {"XMLSND2", 2},
-        {"XMLSND2", 3}, {"XMLStopSND", 1}, {"XMLSND1", 2}, {"XMLSND2", 2}};
+        {"XMLSND1", 2}, {"XMLSND2", 1}, {"XMLSND3", 1},    {"XMLSND4", 1}, {"XMLSND1", 1},
+        {"XMLSND2", 2}, {"XMLSND2", 3}, {"XMLStopSND", 1}, {"XMLSND1", 2}, {"XMLSND2", 2}};
     for (const auto& [name, value] : commands) {
         host.named_variables().write(name, value);
         const double ms = timed_ms([&] { host.send_service(gauge, 6); });
@@ -127,7 +128,8 @@ TEST_F(OurGaugeSound, DirectCallsReturnWithinAMillisecondWhileItsThreadDecodes) 
     using Terminate = int(__cdecl*)();
     const auto play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
     const auto stop = reinterpret_cast<Stop>(reinterpret_cast<void*>(GetProcAddress(library, "GaugeStopSound")));
-    const auto terminate = reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
+    const auto terminate =
+        reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
     ASSERT_TRUE(play && stop && terminate);
 
     // The big file by its absolute path and by the relative one, under 40 aliases and the empty
@@ -139,8 +141,7 @@ TEST_F(OurGaugeSound, DirectCallsReturnWithinAMillisecondWhileItsThreadDecodes) 
         const char* path = i % 3 ? absolute.c_str() : "sound\\Kestra\\SND1.wav";
         worst = std::max(worst, timed_ms([&] { EXPECT_EQ(play(path, alias.c_str(), i % 4 == 0), 1); }));
     }
-    for (int i = 0; i < 80; i += 2)
-        worst = std::max(worst, timed_ms([&] { stop(("A" + std::to_string(i)).c_str()); }));
+    for (int i = 0; i < 80; i += 2) worst = std::max(worst, timed_ms([&] { stop(("A" + std::to_string(i)).c_str()); }));
     worst = std::max(worst, timed_ms([&] { terminate(); }));
     EXPECT_LT(worst, call_bound_ms);
 

@@ -69,8 +69,7 @@ TEST(GifAnimation, ShowsEveryFrameWholeAtItsTimeAndLoops) {
     }
     const Shown shown = play(path);
     ASSERT_EQ(shown.frames.size(), frames.size());
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_EQ(pixels_off(shown.frames[i], frames[i]), 0) << "frame " << i;
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(pixels_off(shown.frames[i], frames[i]), 0) << "frame " << i;
     // 1/6 s is 16.67 hundredths: the delays keep the sum on time.
     EXPECT_EQ(shown.delays, (std::vector<int>{17, 16, 17, 17}));
     EXPECT_EQ(shown.loop_extensions, 1);
@@ -85,10 +84,10 @@ TEST(RunAnimation, KeepsEveryThirdFrameUpToItsCapAndThinsLongerRuns) {
         int64_t step;
     } cases[] = {
         {0, 3},
-        {1728, 3},                                  // the shipped 96 s flight
-        {(max_animation_frames - 1) * 3, 3},        // exactly the cap
-        {max_animation_frames * 3, 6},              // one picture more
-        {1555200, 435},                             // 24 hours
+        {1728, 3},                            // the shipped 96 s flight
+        {(max_animation_frames - 1) * 3, 3},  // exactly the cap
+        {max_animation_frames * 3, 6},        // one picture more
+        {1555200, 435},                       // 24 hours
     };
     for (const auto& c : cases) {
         const int64_t step = animation_step(c.last_frame);

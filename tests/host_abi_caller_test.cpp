@@ -26,15 +26,15 @@ namespace {
 
 // Read by the thunk through ESI, which both conventions keep, at these offsets.
 struct StackCall {
-    void* entry;                 // 0
-    uint32_t count;              // 4: arguments, 32 bits each
-    const uint32_t* arguments;   // 8: first argument first
-    uint32_t lowered_by;         // 12: bytes below a 16-byte boundary where the pushes begin
-    uint32_t esp_at_call;        // 16: after the pushes
-    uint32_t esp_after;          // 20
-    uint32_t eax;                // 24
-    uint32_t returns_double;     // 28: the result is taken off the x87 stack
-    double st0;                  // 32
+    void* entry;                // 0
+    uint32_t count;             // 4: arguments, 32 bits each
+    const uint32_t* arguments;  // 8: first argument first
+    uint32_t lowered_by;        // 12: bytes below a 16-byte boundary where the pushes begin
+    uint32_t esp_at_call;       // 16: after the pushes
+    uint32_t esp_after;         // 20
+    uint32_t eax;               // 24
+    uint32_t returns_double;    // 28: the result is taken off the x87 stack
+    double st0;                 // 32
 };
 
 // Pushes right to left and calls; ESP is put back from EDI whatever the callee did.
@@ -63,16 +63,14 @@ __attribute__((noinline)) void stack_call(StackCall* call) {
         "movl %%edi, %%esp\n\t"
         :
         : "S"(call)
-        : "eax", "ecx", "edx", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)",
-          "st(5)", "st(6)", "st(7)", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
-          "xmm7");
+        : "eax", "ecx", "edx", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)",
+          "st(7)", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
 }
 
 enum class Returns { nothing_or_integer, floating };
 
-StackCall call_stdcall(const std::string& what, const void* entry,
-                       const std::vector<uint32_t>& arguments, Returns returns,
-                       uint32_t lowered_by = 0) {
+StackCall call_stdcall(const std::string& what, const void* entry, const std::vector<uint32_t>& arguments,
+                       Returns returns, uint32_t lowered_by = 0) {
     StackCall call{};
     call.entry = const_cast<void*>(entry);
     call.count = static_cast<uint32_t>(arguments.size());
@@ -157,8 +155,7 @@ std::vector<SoundStack> sound_stacks;
 
 }  // namespace
 
-extern "C" __declspec(dllexport) void kestrawing_report_sound_stack(int operation,
-                                                                    const void* argument_area) {
+extern "C" __declspec(dllexport) void kestrawing_report_sound_stack(int operation, const void* argument_area) {
     sound_stacks.push_back({operation, address(argument_area)});
 }
 
@@ -201,9 +198,8 @@ protected:
         ASSERT_NE(import_table, nullptr);
         const uint32_t table = address(services);
         std::memcpy(static_cast<char*>(import_table) + 4, &table, sizeof table);
-        for (auto* const* entry = reinterpret_cast<void* const*>(static_cast<char*>(linkage_) +
-                                                                 linkage_gauges);
-             *entry; ++entry)
+        for (auto* const* entry = reinterpret_cast<void* const*>(static_cast<char*>(linkage_) + linkage_gauges); *entry;
+             ++entry)
             gauges_.push_back(*entry);
         ASSERT_EQ(gauges_.size(), 3u);
     }
@@ -211,9 +207,7 @@ protected:
         if (module_) FreeLibrary(module_);
     }
 
-    static std::string name_of(void* gauge) {
-        return static_cast<const char*>(pointer(gauge, header_name));
-    }
+    static std::string name_of(void* gauge) { return static_cast<const char*>(pointer(gauge, header_name)); }
     void* gauge(const std::string& name) const {
         for (void* g : gauges_)
             if (name_of(g) == name) return g;
@@ -222,10 +216,10 @@ protected:
     }
 
     void send_service(void* gauge, uint32_t service, uint32_t lowered_by = 0) {
-        call_stdcall(name_of(gauge) + " gauge callback, service " + std::to_string(service) +
-                         ", ESP lowered by " + std::to_string(lowered_by),
-                     pointer(gauge, header_callback), {address(gauge), service, 0},
-                     Returns::nothing_or_integer, lowered_by);
+        call_stdcall(name_of(gauge) + " gauge callback, service " + std::to_string(service) + ", ESP lowered by " +
+                         std::to_string(lowered_by),
+                     pointer(gauge, header_callback), {address(gauge), service, 0}, Returns::nothing_or_integer,
+                     lowered_by);
     }
 
     struct Evaluated {
@@ -245,8 +239,7 @@ protected:
             Evaluated result;
             const auto call_at = [&](size_t offset) {
                 if (void* callback = pointer(element, offset))
-                    result.values.push_back(
-                        call_stdcall(what, callback, {address(element)}, Returns::floating).st0);
+                    result.values.push_back(call_stdcall(what, callback, {address(element)}, Returns::floating).st0);
             };
             switch (word(element, element_kind)) {
                 case kind_string: {
@@ -266,8 +259,7 @@ protected:
                 case kind_moving_image:
                     for (size_t offset : moving_image_callbacks) call_at(offset);
                     break;
-                default:
-                    break;
+                default: break;
             }
             results.push_back(result);
         }
@@ -297,9 +289,8 @@ TEST_F(HostAbiCaller, MouseHandlersPopTheirTwoArguments) {
             void* handler = pointer(area, mouse_area_handler);
             if ((kind != mouse_parent && kind != mouse_child) || !handler) continue;
             int32_t point[2] = {10, 10};
-            const StackCall call =
-                call_stdcall(name_of(g) + " mouse handler " + std::to_string(handlers), handler,
-                             {address(point), left_single_click}, Returns::nothing_or_integer);
+            const StackCall call = call_stdcall(name_of(g) + " mouse handler " + std::to_string(handlers), handler,
+                                                {address(point), left_single_click}, Returns::nothing_or_integer);
             EXPECT_EQ(call.eax, 0u);
             ++handlers;
         }
@@ -352,8 +343,7 @@ TEST_F(HostAbiCaller, GaugeSoundIsCalledWithItsArgumentArea16ByteAligned) {
     for (const SoundStack& stack : sound_stacks) {
         ++calls_of[stack.operation];
         EXPECT_EQ(stack.argument_area % 16, 0u)
-            << "operation " << stack.operation << ", argument area at 0x" << std::hex
-            << stack.argument_area;
+            << "operation " << stack.operation << ", argument area at 0x" << std::hex << stack.argument_area;
     }
     EXPECT_EQ(calls_of[sound_report_play], 8);
     EXPECT_EQ(calls_of[sound_report_stop], 4);

@@ -20,11 +20,9 @@ enum class Group { four_digit_readout, switched_shown, switched_not_shown, power
 // mark and the three-digit readout meet their conditions, marks 1 to 6 do not.
 Group group_of(size_t index) {
     if (index == chain::egt_readout) return Group::four_digit_readout;
-    if (index == chain::cht_readout || index == chain::selection_mark(7) ||
-        index == chain::lean_find_annunciator)
+    if (index == chain::cht_readout || index == chain::selection_mark(7) || index == chain::lean_find_annunciator)
         return Group::switched_shown;
-    if (index >= chain::selection_mark(1) && index < chain::selection_mark(7))
-        return Group::switched_not_shown;
+    if (index >= chain::selection_mark(1) && index < chain::selection_mark(7)) return Group::switched_not_shown;
     return Group::powered;
 }
 
@@ -43,12 +41,9 @@ struct VisibilityCase {
     uint32_t powered;
 };
 
-void PrintTo(const VisibilityCase& c, std::ostream* os) {
-    *os << "power " << c.power << " lights " << c.lights;
-}
+void PrintTo(const VisibilityCase& c, std::ostream* os) { *os << "power " << c.power << " lights " << c.lights; }
 
-class VisibilityTest : public EngineMonitorTest,
-                       public ::testing::WithParamInterface<VisibilityCase> {};
+class VisibilityTest : public EngineMonitorTest, public ::testing::WithParamInterface<VisibilityCase> {};
 
 TEST_P(VisibilityTest, VisibilityAndBrightnessFollowPowerAndLights) {
     const VisibilityCase& c = GetParam();
@@ -69,8 +64,7 @@ TEST_P(VisibilityTest, VisibilityAndBrightnessFollowPowerAndLights) {
                 case Group::switched_not_shown: break;
                 case Group::powered: expected = c.powered; break;
             }
-            EXPECT_EQ(states[i].element->image_flags, expected)
-                << std::hex << engine.gauge << " element " << i;
+            EXPECT_EQ(states[i].element->image_flags, expected) << std::hex << engine.gauge << " element " << i;
         }
     }
 }
@@ -79,16 +73,15 @@ TEST_P(VisibilityTest, VisibilityAndBrightnessFollowPowerAndLights) {
 // ones too, leaves the four-digit readout alone shown.
 INSTANTIATE_TEST_SUITE_P(
     IndicatorCallbacks, VisibilityTest,
-    ::testing::Values(
-        VisibilityCase{"PowerAndLights", 1, 1, shown_lit, shown_lit, shown_lit},
-        VisibilityCase{"PowerLightsOff", 1, 0, shown_lit, shown_lit, shown_unlit},
-        VisibilityCase{"PowerOff", 0, 1, not_shown, not_shown, not_shown},
-        VisibilityCase{"PowerHalf", 0.5, 1, shown_lit, not_shown, not_shown},
-        VisibilityCase{"PowerTwo", 2, 1, shown_lit, not_shown, not_shown},
-        VisibilityCase{"PowerNotANumber", nan, 1, shown_lit, not_shown, not_shown},
-        VisibilityCase{"PowerMinusOne", -1, 1, shown_lit, not_shown, not_shown},
-        VisibilityCase{"PowerNegativeZero", -0.0, 1, not_shown, not_shown, not_shown},
-        VisibilityCase{"PowerHugeNegative", -1e300, 1, shown_lit, not_shown, not_shown}),
+    ::testing::Values(VisibilityCase{"PowerAndLights", 1, 1, shown_lit, shown_lit, shown_lit},
+                      VisibilityCase{"PowerLightsOff", 1, 0, shown_lit, shown_lit, shown_unlit},
+                      VisibilityCase{"PowerOff", 0, 1, not_shown, not_shown, not_shown},
+                      VisibilityCase{"PowerHalf", 0.5, 1, shown_lit, not_shown, not_shown},
+                      VisibilityCase{"PowerTwo", 2, 1, shown_lit, not_shown, not_shown},
+                      VisibilityCase{"PowerNotANumber", nan, 1, shown_lit, not_shown, not_shown},
+                      VisibilityCase{"PowerMinusOne", -1, 1, shown_lit, not_shown, not_shown},
+                      VisibilityCase{"PowerNegativeZero", -0.0, 1, not_shown, not_shown, not_shown},
+                      VisibilityCase{"PowerHugeNegative", -1e300, 1, shown_lit, not_shown, not_shown}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndicatorCallbacks, ShownSwitchedElementsStayLitWhenHiddenAgain) {
@@ -100,8 +93,7 @@ TEST_F(IndicatorCallbacks, ShownSwitchedElementsStayLitWhenHiddenAgain) {
     set_power(0);
     update(engine_1);
     const auto states = evaluate(engine_1);
-    for (size_t i : {chain::egt_readout, chain::cht_readout, chain::selection_mark(7),
-                     chain::lean_find_annunciator}) {
+    for (size_t i : {chain::egt_readout, chain::cht_readout, chain::selection_mark(7), chain::lean_find_annunciator}) {
         EXPECT_TRUE(hidden(states[i])) << i;
         EXPECT_TRUE(bright(states[i])) << i;
     }
@@ -211,17 +203,15 @@ struct ReadoutText {
 // The four-digit readout at position 7 shows the temperature, the three-digit one the CHT.
 TEST_F(IndicatorCallbacks, ReadoutTextsRoundHalvesAwayAndTakeTheWidthTheyNeed) {
     const ReadoutText egt_texts[] = {
-        {60, "  60"},       {12345, "12345"},    {-12.3, " -12"},    {1450.5, "1451"},
-        {-0.5, "  -1"},     {0, "   0"},         {1449.5, "1450"},   {1450.49, "1450"},
-        {-1450.5, "-1451"}, {-0.3, "  -0"},      {9999.4, "9999"},   {9999999, "9999999"},
-        {-0.4, "  -0"},
+        {60, "  60"},     {12345, "12345"},     {-12.3, " -12"},   {1450.5, "1451"},   {-0.5, "  -1"},
+        {0, "   0"},      {1449.5, "1450"},     {1450.49, "1450"}, {-1450.5, "-1451"}, {-0.3, "  -0"},
+        {9999.4, "9999"}, {9999999, "9999999"}, {-0.4, "  -0"},
     };
     // A negative zero, or a value rounding to zero from below, keeps its sign as "%3.0f" does.
     // (The four-digit readout never gets -0.0 itself: no temperature less the Rankine offset is one.)
     const ReadoutText cht_texts[] = {
-        {5, "  5"},         {400, "400"},        {1450.5, "1451"},   {-0.5, " -1"},
-        {2.5, "  3"},       {-12.3, "-12"},      {12345678, "12345678"},
-        {-0.0, " -0"},      {-0.4, " -0"},       {0.0, "  0"},
+        {5, "  5"},     {400, "400"},           {1450.5, "1451"}, {-0.5, " -1"}, {2.5, "  3"},
+        {-12.3, "-12"}, {12345678, "12345678"}, {-0.0, " -0"},    {-0.4, " -0"}, {0.0, "  0"},
     };
     set_power(1);
     press_step(engine_1, 7);
@@ -241,20 +231,14 @@ TEST_F(IndicatorCallbacks, ReadoutTextsRoundHalvesAwayAndTakeTheWidthTheyNeed) {
 // Texts longer than the readouts' eight characters are cut, never written past the buffer.
 TEST_F(IndicatorCallbacks, OversizedTextsAreCutToTheBuffer) {
     const ReadoutText egt_texts[] = {
-        {1e20, "10000000"},   // the float 100000002004087734272
-        {-1e20, "-1000000"},
-        {3e38, "30000000"},   // the float 300000000549775575777803994281145270272
-        {1e300, " inf"},      // beyond any float
-        {-1e300, "-inf"},
-        {inf, " inf"},
-        {nan, " nan"},
+        {1e20, "10000000"},                       // the float 100000002004087734272
+        {-1e20, "-1000000"}, {3e38, "30000000"},  // the float 300000000549775575777803994281145270272
+        {1e300, " inf"},                          // beyond any float
+        {-1e300, "-inf"},    {inf, " inf"},      {nan, " nan"},
     };
     const ReadoutText cht_texts[] = {
         {123456789, "12345679"},  // the float 123456792
-        {1e30, "10000000"},
-        {1e300, "inf"},
-        {-inf, "-inf"},
-        {nan, "nan"},
+        {1e30, "10000000"},      {1e300, "inf"}, {-inf, "-inf"}, {nan, "nan"},
     };
     set_power(1);
     press_step(engine_1, 7);

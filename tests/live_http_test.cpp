@@ -15,9 +15,6 @@
 #include "driver/gauge_sound_preload.h"
 #include "host/program_folder.h"
 #include "live/http_server.h"
-#include "render/bitmap_loading.h"
-#include "render/face_renderer.h"
-#include "render/png_file.h"
 #include "live/state_json.h"
 #include "render/bitmap_loading.h"
 #include "render/face_renderer.h"
@@ -182,7 +179,7 @@ TEST_F(LiveHttp, EachElementsDrawnPartIsWhereItDrawsNow) {
     EXPECT_EQ(drawn("EDM700_L", 5)[2], 0);                                // cylinder 2's, hidden
     EXPECT_TRUE(inside("EDM700_L", 11));                                  // cylinder 1's bar at 1386
     EXPECT_EQ(drawn("EDM700_L", 11)[1].get<int>() + drawn("EDM700_L", 11)[3].get<int>(), 226);  // to its foot
-    EXPECT_EQ(drawn("EDM700_L", 12)[1], drawn("EDM700_L", 11)[1].get<int>() + 1);  // 1379 fills a row less
+    EXPECT_EQ(drawn("EDM700_L", 12)[1], drawn("EDM700_L", 11)[1].get<int>() + 1);               // 1379 fills a row less
     EXPECT_EQ(drawn("EDM700_L", 18)[2], 0);  // CHT 306.9 puts the dash below the window
     EXPECT_TRUE(inside("EDM700_R", 18));     // CHT 445.5 shows it, a few rows high
     EXPECT_LT(drawn("EDM700_R", 18)[3], 10);
@@ -282,7 +279,8 @@ TEST_F(LiveHttp, ACaptureNameIsTakenOnceInASessionWhateverItsCase) {
     };
     const Case refused[] = {
         {R"([{"capture": "shot"}])", "request: /0/capture: the capture name \"shot\" is used already in this session"},
-        {R"([{"capture": "START"}])", "request: /0/capture: the capture name \"START\" is used already in this session"},
+        {R"([{"capture": "START"}])",
+         "request: /0/capture: the capture name \"START\" is used already in this session"},
         {R"([{"capture": "b"}, {"capture": "B"}])",
          "request: /1/capture: the capture name \"B\" is used already in this session"},
     };
@@ -308,8 +306,7 @@ TEST_F(LiveHttp, SoundCommandsAreAcknowledgedAndTheirCallsLogged) {
     json now = state();
     EXPECT_EQ(now["XMLSND"][6], 0.0);
     ASSERT_EQ(now["sound_calls"].size(), 1u);
-    EXPECT_EQ(now["sound_calls"][0],
-              json::parse(R"({"index": 0, "time": 0.05555555555555555, "call": "GaugePlaySound",
+    EXPECT_EQ(now["sound_calls"][0], json::parse(R"({"index": 0, "time": 0.05555555555555555, "call": "GaugePlaySound",
                               "path": "sound\\Kestra\\SND7.wav", "alias": "SND7", "loop": 1})"));
 
     events(R"([{"write": "XMLSND7", "value": 3}, {"write": "XMLSND8", "value": 7}])");
@@ -333,8 +330,7 @@ TEST_F(LiveHttp, HoverNamesTheButtonUnderThePointer) {
               json::parse(R"({"tooltip": "eng1_leanfind", "hand": true})"));
     EXPECT_EQ(get("/api/hover?gauge=EDM700_R&x=61&y=347").second,
               json::parse(R"({"tooltip": "eng2_step", "hand": true})"));
-    EXPECT_EQ(get("/api/hover?gauge=EDM700_R&x=200&y=200").second,
-              json::parse(R"({"tooltip": null, "hand": false})"));
+    EXPECT_EQ(get("/api/hover?gauge=EDM700_R&x=200&y=200").second, json::parse(R"({"tooltip": null, "hand": false})"));
 }
 
 TEST_F(LiveHttp, FacesAreTheBenchPicturesAndAreRedrawnOnlyWhenTheyChange) {
@@ -412,8 +408,7 @@ TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
     std::thread page_two([&] { second = receive(2, two_connected); });
     // Both pages have frame 0 before anything moves on.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (const std::future<void>& page : connected)
-        EXPECT_EQ(page.wait_until(deadline), std::future_status::ready);
+    for (const std::future<void>& page : connected) EXPECT_EQ(page.wait_until(deadline), std::future_status::ready);
     events(R"([{"write": "XMLSND2", "value": 1}])");
     step();
     step();
@@ -465,7 +460,8 @@ struct CaptureStates : RunObserver {
         for (const std::string& name : frame.captures) states[name] = {frame.index, gauges, frame.night};
         for (const GaugeFrame& gauge : frame.gauges)
             if (std::string(gauge.gauge->name) == "EDM700_L")
-                pictures[frame.captures.front()] = render_face(gauge.elements, bitmaps(), text_renderer(), {frame.night});
+                pictures[frame.captures.front()] =
+                    render_face(gauge.elements, bitmaps(), text_renderer(), {frame.night});
     }
     void on_finish(double, const std::vector<SoundCall>&) override {}
     struct Seen {
@@ -483,7 +479,8 @@ TEST_F(LiveHttp, ASavedSessionReplaysOnTheBenchToTheSameStatesAtItsCaptures) {
         {"t": 0, "set": "power", "value": 1},
         {"t": 0, "until": 0.5, "ramp": "egt_rankine.1", "from": 900, "to": 1900},
         {"t": 0.2, "click": "eng2_leanfind"},
-        {"t": 5, "set": "cht.1", "value": 400}]})", "start.json"));
+        {"t": 5, "set": "cht.1", "value": 400}]})",
+                        "start.json"));
     struct Moment {
         const char* events;
         int frames;
@@ -491,7 +488,8 @@ TEST_F(LiveHttp, ASavedSessionReplaysOnTheBenchToTheSameStatesAtItsCaptures) {
     const Moment session[] = {
         {R"([{"click": "eng1_step"}, {"set": "cht.2", "value": 250}])", 3},
         {R"([{"capture": "first"}, {"write": "XMLSND4", "value": 2}])", 2},
-        {R"([{"until": 0.3, "ramp": "egt_rankine.2", "from": 1000, "to": 1700}, {"click": {"gauge": "EDM700_L", "x": 85, "y": 370}}])", 1},
+        {R"([{"until": 0.3, "ramp": "egt_rankine.2", "from": 1000, "to": 1700}, {"click": {"gauge": "EDM700_L", "x": 85, "y": 370}}])",
+         1},
         {R"([{"capture": "ramping"}, {"night": true}, {"panel_visible": false}])", 7},
         {R"([{"capture": "after"}, {"click": "eng1_leanfind"}, {"write": "XMLSND4", "value": 3}])", 1},
     };

@@ -36,8 +36,7 @@ protected:
         host.send_service(sound, gauge_service::pre_update);
         for (GaugeHeader* monitor : monitors) {
             host.evaluate_elements(*monitor);  // attaches the readouts' text buffers
-            for (const ElementCallback& callback : element_callbacks(*monitor))
-                callbacks.push_back(callback);
+            for (const ElementCallback& callback : element_callbacks(*monitor)) callbacks.push_back(callback);
             for (const auto& area : resolve_mouse_areas(monitor->mouse_areas, default_gauge_box))
                 if (area.record->kind == mouse_area_kind::child && area.record->target.handler)
                     handlers.push_back(area.record->target.handler);

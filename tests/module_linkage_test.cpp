@@ -69,8 +69,7 @@ TEST(ModuleEntryPoint, AnswersSuccessForThreadNotifications) {
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
     using EntryPoint = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
-    const auto entry =
-        reinterpret_cast<EntryPoint>(base + nt->OptionalHeader.AddressOfEntryPoint);
+    const auto entry = reinterpret_cast<EntryPoint>(base + nt->OptionalHeader.AddressOfEntryPoint);
     for (DWORD reason : {DLL_THREAD_ATTACH, DLL_THREAD_DETACH})
         EXPECT_EQ(entry(reinterpret_cast<HINSTANCE>(base), reason, nullptr), TRUE) << reason;
 }

@@ -21,8 +21,7 @@ TEST(ModuleReload, EachLoadStartsFromTheModulesInitialState) {
             const auto before = host.evaluate_elements(host.gauge(engine.gauge));
             ASSERT_EQ(before.size(), chain::length);
             for (size_t i = 0; i < chain::length; ++i)
-                EXPECT_EQ(before[i].element->image_flags,
-                          i == chain::background ? 0x83u : 0x40000083u)
+                EXPECT_EQ(before[i].element->image_flags, i == chain::background ? 0x83u : 0x40000083u)
                     << "load " << load << " " << engine.gauge << " element " << i;
         }
         host.send_service(left, 6);

@@ -60,9 +60,7 @@ TEST_F(MonitorControls, EachMonitorListsElevenAreasAsTheHostReadsThem) {
             EXPECT_EQ(area.extra, 0u);
             switch (expected.target) {
                 case Target::none: EXPECT_EQ(area.target.handler, nullptr); break;
-                case Target::step_tooltip:
-                    EXPECT_EQ(std::string(area.target.text), engine.step_tooltip);
-                    break;
+                case Target::step_tooltip: EXPECT_EQ(std::string(area.target.text), engine.step_tooltip); break;
                 case Target::lean_find_tooltip:
                     EXPECT_EQ(std::string(area.target.text), engine.lean_find_tooltip);
                     break;

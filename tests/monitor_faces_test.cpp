@@ -140,12 +140,13 @@ TEST_F(MonitorFaces, AnnunciatorLightsFromThePeakOn) {
         {"t": 0, "set": "egt_rankine.1", "value": 1800},
         {"t": 1, "click": "eng1_leanfind"},
         {"t": 1.5, "until": 3, "ramp": "egt_rankine.1", "from": 1800, "to": 1890},
-        {"t": 3, "until": 5, "ramp": "egt_rankine.1", "from": 1890, "to": 1850}]})", true);
+        {"t": 3, "until": 5, "ramp": "egt_rankine.1", "from": 1890, "to": 1850}]})",
+                      true);
     auto lit = [&](int frame) { return count_in(faces.by_frame.at(frame), annunciator_box, yellowish) > 20; };
     for (int frame = 0; frame < 18; ++frame) EXPECT_FALSE(lit(frame)) << frame;
     int rising_lit = 0, rising_dark = 0;
     for (int frame = 28; frame < 54; ++frame) (lit(frame) ? rising_lit : rising_dark) += 1;
-    EXPECT_GT(rising_lit, 5);   // every second update while the peak keeps moving
+    EXPECT_GT(rising_lit, 5);  // every second update while the peak keeps moving
     EXPECT_GT(rising_dark, 5);
     for (int frame = 55; frame <= 90; ++frame) EXPECT_TRUE(lit(frame)) << frame;
 }

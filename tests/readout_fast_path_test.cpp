@@ -63,12 +63,10 @@ std::string describe(const Mismatch& mismatch) {
     char fast[16];
     char general[16];
     write_readout_text(fast, mismatch.field.char_count, mismatch.value, mismatch.field.width);
-    write_readout_text_in_general(general, mismatch.field.char_count, mismatch.value,
-                                  mismatch.field.width);
+    write_readout_text_in_general(general, mismatch.field.char_count, mismatch.value, mismatch.field.width);
     char text[160];
     std::snprintf(text, sizeof text, "%.9g (%zu chars, width %d): short way \"%s\", general \"%s\"",
-                  static_cast<double>(mismatch.value), mismatch.field.char_count,
-                  mismatch.field.width, fast, general);
+                  static_cast<double>(mismatch.value), mismatch.field.char_count, mismatch.field.width, fast, general);
     return text;
 }
 
@@ -79,9 +77,7 @@ Mismatch in_parallel(uint64_t count, CheckRange check_range) {
     std::vector<Mismatch> found(threads);
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            check_range(count * t / threads, count * (t + 1) / threads, found[t]);
-        });
+        workers.emplace_back([&, t] { check_range(count * t / threads, count * (t + 1) / threads, found[t]); });
     for (std::thread& worker : workers) worker.join();
     for (const Mismatch& mismatch : found)
         if (mismatch.found) return mismatch;
@@ -93,8 +89,7 @@ TEST(ReadoutFastPath, EveryWholeFloatNearItsBounds) {
     // From 0 up, and the 100'000 floats on either side of 2^32, below it the short way and from it
     // on the general one: this window takes no stride, or a strided build would never reach 2^32.
     for (const Field& field : fields) {
-        for (float value = 0.0f; value <= 1'000'000.0f; value += stride)
-            check_both_signs(value, field, mismatch);
+        for (float value = 0.0f; value <= 1'000'000.0f; value += stride) check_both_signs(value, field, mismatch);
         float value = 4294967296.0f;
         for (int i = 0; i < 100'000; ++i) value = std::nextafter(value, 0.0f);
         for (int i = 0; i <= 200'000; ++i, value = std::nextafter(value, INFINITY))

@@ -136,18 +136,14 @@ Bytes dib_header(int width, int height, int bit_count, uint32_t colours_used, ui
     return header;
 }
 
-void append(Bytes& bytes, std::initializer_list<uint8_t> more) {
-    bytes.insert(bytes.end(), more);
-}
+void append(Bytes& bytes, std::initializer_list<uint8_t> more) { bytes.insert(bytes.end(), more); }
 
 const Rgb red{255, 0, 0};
 const Rgb green{0, 255, 0};
 const Rgb blue{0, 0, 255};
 
 // Palette entries are stored blue, green, red, 0.
-void append_palette(Bytes& bytes) {
-    append(bytes, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0});
-}
+void append_palette(Bytes& bytes) { append(bytes, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0}); }
 
 TEST(DibDecoder, TopDownFourBitRowsKeepTheirOrderAndNibbles) {
     Bytes dib = dib_header(3, -2, 4, 3);
@@ -221,20 +217,14 @@ struct BitmapFacts {
 };
 
 const BitmapFacts bitmap_facts[] = {
-    {0x0100, "sound_gauge.bmp", 100, 100, 8, 2},
-    {0x1000, "monitor_face.bmp", 400, 397, 24, 0},
-    {0x1100, "selection_mark.bmp", 16, 16, 8, 46},
-    {0x1200, "egt_bar.bmp", 24, 236, 8, 256},
-    {0x1201, "bar_mask.bmp", 25, 106, 8, 3},
-    {0x1400, "lean_find.bmp", 25, 10, 8, 29},
-    {0x1500, "cht_mark.bmp", 24, 236, 8, 256},
-    {0x1501, "bar_mask.bmp", 25, 106, 8, 3},
+    {0x0100, "sound_gauge.bmp", 100, 100, 8, 2},       {0x1000, "monitor_face.bmp", 400, 397, 24, 0},
+    {0x1100, "selection_mark.bmp", 16, 16, 8, 46},     {0x1200, "egt_bar.bmp", 24, 236, 8, 256},
+    {0x1201, "bar_mask.bmp", 25, 106, 8, 3},           {0x1400, "lean_find.bmp", 25, 10, 8, 29},
+    {0x1500, "cht_mark.bmp", 24, 236, 8, 256},         {0x1501, "bar_mask.bmp", 25, 106, 8, 3},
     {0xAC40, "monitor_face_dim.bmp", 400, 397, 24, 0},
 };
 
-void PrintTo(const BitmapFacts& facts, std::ostream* out) {
-    *out << facts.file;
-}
+void PrintTo(const BitmapFacts& facts, std::ostream* out) { *out << facts.file; }
 
 #ifndef KESTRAWING_MODULE_FILE
 const BitmapFacts& facts_of(uint32_t id) {
@@ -283,17 +273,11 @@ const DibImage& picture(uint32_t id) {
 
 const Rgb black{0, 0, 0};
 
-bool is_black(Rgb pixel) {
-    return pixel == black;
-}
+bool is_black(Rgb pixel) { return pixel == black; }
 
-bool is_yellow(Rgb pixel) {
-    return pixel.red > 128 && pixel.green > 96 && pixel.blue < pixel.green / 2;
-}
+bool is_yellow(Rgb pixel) { return pixel.red > 128 && pixel.green > 96 && pixel.blue < pixel.green / 2; }
 
-bool is_red(Rgb pixel) {
-    return pixel.red > 128 && pixel.green < pixel.red / 2 && pixel.blue < pixel.red / 2;
-}
+bool is_red(Rgb pixel) { return pixel.red > 128 && pixel.green < pixel.red / 2 && pixel.blue < pixel.red / 2; }
 
 double mean_brightness(const DibImage& image) {
     double sum = 0;
@@ -356,7 +340,10 @@ TEST(BitmapPixels, MasksAreEveryPixelOneOneOne) {
     for (uint32_t id : {0x1201u, 0x1501u}) {
         const DibImage& image = picture(id);
         EXPECT_EQ(image.palette, (std::vector<Rgb>{{255, 255, 255}, {1, 1, 1}, black})) << std::hex << id;
-        EXPECT_TRUE(std::all_of(image.pixels.begin(), image.pixels.end(), [](Rgb p) { return p == Rgb{1, 1, 1}; }))
+        EXPECT_TRUE(std::all_of(image.pixels.begin(), image.pixels.end(),
+                                [](Rgb p) {
+                                    return p == Rgb{1, 1, 1};
+                                }))
             << std::hex << id;
     }
 }

@@ -44,7 +44,8 @@ TEST(ScenarioDriver, RunsEighteenFramesASecondAndAppliesEventsAtTheirFrame) {
         {"t": 1.0, "capture": "one"},
         {"t": 1.01, "night": true},
         {"t": 1.5, "write": "XMLSND5", "value": 7}],
-        "watch": ["XMLSND5"]})", "s.json");
+        "watch": ["XMLSND5"]})",
+                                             "s.json");
     ScenarioDriver driver(host, scenario);
     Seen seen(host);
     driver.run(seen);
@@ -68,7 +69,8 @@ TEST(ScenarioDriver, RampsAreLinearAndHoldTheirEndUntilTheNextInstruction) {
     const Scenario scenario = parse_scenario(R"({"duration": 4, "events": [
         {"t": 0, "until": 1, "ramp": "egt_rankine.1", "from": 1000, "to": 1900},
         {"t": 2, "until": 4, "ramp": "power", "from": 0, "to": 1},
-        {"t": 3, "set": "power", "value": 0.9}]})", "s.json");
+        {"t": 3, "set": "power", "value": 0.9}]})",
+                                             "s.json");
     ScenarioDriver driver(host, scenario);
     Seen seen(host);
     driver.run(seen);
@@ -89,7 +91,8 @@ TEST(ScenarioDriver, SoundCallsCarryTheTimeOfTheFrameThatMadeThem) {
     const Scenario scenario = parse_scenario(R"({"duration": 2, "events": [
         {"t": 0.5, "write": "XMLSND5", "value": 2},
         {"t": 1.0, "write": "XMLSND5", "value": 3},
-        {"t": 1.0, "write": "XMLStopSND", "value": 1}]})", "s.json");
+        {"t": 1.0, "write": "XMLStopSND", "value": 1}]})",
+                                             "s.json");
     ScenarioDriver driver(host, scenario);
     Seen seen(host);
     driver.run(seen);
@@ -154,8 +157,8 @@ TEST(ElementTrace, ListsEveryElementOfCapturedFramesOnly) {
     captured.time = 2.0;
     captured.night = true;
     captured.captures = {"peak"};
-    captured.gauges = {{&gauge, {{&face.common, 0, 0, {}}, {&readout.common, 0, 0, "1450"},
-                                 {&bar.common, 0, 1663.2, {}}}}};
+    captured.gauges = {
+        {&gauge, {{&face.common, 0, 0, {}}, {&readout.common, 0, 0, "1450"}, {&bar.common, 0, 1663.2, {}}}}};
     captured.watched = {{"XMLSND5", 0.0}, {"XMLSND6", std::nullopt}};
 
     Scenario scenario;
@@ -231,7 +234,8 @@ TEST(ScenarioRun, OnlyAnEarlierOutputHoldingNothingElseIsReplaced) {
     std::ofstream(scenario) << R"({"events": []})";
     run_one(scenario, out);
     std::ofstream(out / "flight" / "notes.txt") << "mine\n";
-    EXPECT_NE(refusal({scenario.string()}, out).find((out / "flight" / "notes.txt").string() + " was not written by the bench"),
+    EXPECT_NE(refusal({scenario.string()}, out)
+                  .find((out / "flight" / "notes.txt").string() + " was not written by the bench"),
               std::string::npos);
     fs::remove(out / "flight" / "notes.txt");
     run_one(scenario, out);  // a clean earlier output is replaced

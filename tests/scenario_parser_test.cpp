@@ -56,10 +56,12 @@ TEST(ScenarioParser, BadInputsAreNamedByFilePathAndExpectation) {
          "bad.json: /duration: expected a number a double can hold, got 1e400"},
         {"{\"events\": [{\"t\": 0, \"set\": \"power\", \"value\": -1e400}]}",
          "bad.json: /events/0/value: expected a number a double can hold, got -1e400"},
-        {"{\"events\": [], \"events\": []}", "bad.json: /events: expected each key once in an object, got \"events\" again"},
+        {"{\"events\": [], \"events\": []}",
+         "bad.json: /events: expected each key once in an object, got \"events\" again"},
         {"{\"events\": [{\"t\": 0, \"set\": \"power\", \"value\": 1, \"value\": 2}]}",
          "bad.json: /events/0/value: expected each key once"},
-        {"{\"events\": [{\"t\": 0, \"colour\": 1}]}", "bad.json: /events/0/colour: unknown field; expected one of set, "},
+        {"{\"events\": [{\"t\": 0, \"colour\": 1}]}",
+         "bad.json: /events/0/colour: unknown field; expected one of set, "},
         {"{\"events\": [[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]}",
          "bad.json: /events/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: expected at most 16 levels of objects and arrays, got more"},
         {"{\"events\": [{\"t\": 0, \"set\": \"egt.1\", \"value\": 1}]}",
@@ -80,7 +82,8 @@ TEST(ScenarioParser, BadInputsAreNamedByFilePathAndExpectation) {
         {"{\"events\": [{\"t\": 1, \"click\": {\"gauge\": \"EDM700_L\", \"x\": 1.5, \"y\": 3}}]}",
          "bad.json: /events/0/click/x: expected a whole number of pixels from -2147483648 to 2147483647, got 1.5"},
         {"{\"events\": [{\"t\": 1, \"click\": {\"gauge\": \"EDM700_L\", \"x\": 1, \"y\": 4294967666}}]}",
-         "bad.json: /events/0/click/y: expected a whole number of pixels from -2147483648 to 2147483647, got 4294967666"},
+         "bad.json: /events/0/click/y: expected a whole number of pixels from -2147483648 to 2147483647, got "
+         "4294967666"},
         {"{\"events\": [{\"t\": 1, \"click\": {\"gauge\": \"EDM700_L\", \"x\": -2147483649, \"y\": 1}}]}",
          "bad.json: /events/0/click/x: expected a whole number of pixels"},
         {"{\"events\": [{\"t\": 1, \"click\": {\"x\": 1, \"y\": 3}}]}", "bad.json: /events/0/click/gauge: missing"},
@@ -97,7 +100,8 @@ TEST(ScenarioParser, BadInputsAreNamedByFilePathAndExpectation) {
          "bad.json: /duration: expected at least 6"},
         {"{\"name\": \"lean find\", \"events\": []}", "bad.json: /name: expected letters, digits"},
         {"{\"name\": \"nul\", \"events\": []}", "bad.json: /name: expected a name that is not a Windows device name"},
-        {"{\"events\": [{\"t\": 1, \"capture\": \"Com7\"}]}", "bad.json: /events/0/capture: expected a name that is not a Windows device name"},
+        {"{\"events\": [{\"t\": 1, \"capture\": \"Com7\"}]}",
+         "bad.json: /events/0/capture: expected a name that is not a Windows device name"},
         {"{\"events\": [{\"t\": 1, \"capture\": \"a\"}, {\"t\": 2, \"capture\": \"A\"}]}",
          "bad.json: /events/1/capture: the capture name \"A\" is used twice"},
         {"{\"watch\": \"XMLSND1\", \"events\": []}", "bad.json: /watch: expected a list of named variables"},
@@ -124,16 +128,16 @@ TEST(ScenarioParser, ReadsEveryKindOfEventInTimeOrder) {
             {"t": 2, "write": "XMLSND5", "value": 2},
             {"t": 2, "panel_visible": false},
             {"t": 2, "night": true}
-        ]})", "dir/all_kinds.json");
+        ]})",
+                                             "dir/all_kinds.json");
     EXPECT_EQ(scenario.name, "all_kinds");
     EXPECT_EQ(scenario.description, "all kinds");
     EXPECT_EQ(scenario.watch, std::vector<std::string>{"XMLSND5"});
     EXPECT_DOUBLE_EQ(scenario.duration, 3.0);
     ASSERT_EQ(scenario.events.size(), 9u);
-    const std::vector<EventKind> kinds = {
-        EventKind::set_token,   EventKind::ramp_token,     EventKind::set_token,
-        EventKind::click_button, EventKind::click_point,   EventKind::write_variable,
-        EventKind::panel_visible, EventKind::night,        EventKind::capture};
+    const std::vector<EventKind> kinds = {EventKind::set_token,     EventKind::ramp_token,  EventKind::set_token,
+                                          EventKind::click_button,  EventKind::click_point, EventKind::write_variable,
+                                          EventKind::panel_visible, EventKind::night,       EventKind::capture};
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(scenario.events[i].kind, kinds[i]) << i;
 
     EXPECT_EQ(scenario.events[0].token, 0x16c);
@@ -159,12 +163,16 @@ TEST(ScenarioParser, EveryFriendlyTokenNameReadsAsItsToken) {
         const char* name;
         int32_t token;
     };
-    const Case cases[] = {{"egt_rankine.1", 0x237}, {"egt_rankine.2", 0x241}, {"cht.1", 0x92},
-                          {"cht.2", 0xb5},          {"power", 0x16c},        {"lights", 0x0a},
-                          {"manifold_pressure.1", 0x232}, {"manifold_pressure.2", 0x23c}};
+    const Case cases[] = {{"egt_rankine.1", 0x237},
+                          {"egt_rankine.2", 0x241},
+                          {"cht.1", 0x92},
+                          {"cht.2", 0xb5},
+                          {"power", 0x16c},
+                          {"lights", 0x0a},
+                          {"manifold_pressure.1", 0x232},
+                          {"manifold_pressure.2", 0x23c}};
     for (const Case& c : cases) {
-        const std::string text =
-            std::string(R"({"events": [{"t": 0, "set": ")") + c.name + R"(", "value": 1}]})";
+        const std::string text = std::string(R"({"events": [{"t": 0, "set": ")") + c.name + R"(", "value": 1}]})";
         EXPECT_EQ(parse_scenario(text, "x.json").events.at(0).token, c.token) << c.name;
     }
 }
@@ -180,8 +188,9 @@ TEST(ScenarioParser, AFileNameStandsForTheNameOnlyUnderTheNameRule) {
         {"dir/.json", "dir/.json: /name: missing, and the file name \".json\""},
         {"my flight.json", "/name: missing, and the file name \"my flight\""},
         {"caf\xc3\xa9.json", "/name: missing"},
-        {"CON.json", "CON.json: /name: missing, and the file name \"CON\" cannot name the output folder (a name that "
-                     "is not a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)); set \"name\""},
+        {"CON.json",
+         "CON.json: /name: missing, and the file name \"CON\" cannot name the output folder (a name that "
+         "is not a Windows device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9)); set \"name\""},
         {"lpt1.json", "/name: missing"},
     };
     for (const Case& c : cases) {
@@ -233,8 +242,10 @@ TEST(UntimedEvents, BadEventsAreNamedAsInAScenario) {
         {"[{\"set\": \"power\", \"value\": 1e999}]", "body: /0/value: expected a number a double can hold"},
         {"[{\"set\": \"power\", \"set\": \"lights\", \"value\": 1}]", "body: /0/set: expected each key once"},
         {"[{\"sett\": \"power\", \"value\": 1}]", "body: /0/sett: unknown field"},
-        {"[{\"click\": {\"gauge\": \"EDM700_L\", \"x\": 4294967296, \"y\": 0}}]", "body: /0/click/x: expected a whole number"},
-        {"[{\"until\": 0, \"ramp\": \"cht.1\", \"from\": 1, \"to\": 2}]", "body: /0/until: expected seconds after now, got 0"},
+        {"[{\"click\": {\"gauge\": \"EDM700_L\", \"x\": 4294967296, \"y\": 0}}]",
+         "body: /0/click/x: expected a whole number"},
+        {"[{\"until\": 0, \"ramp\": \"cht.1\", \"from\": 1, \"to\": 2}]",
+         "body: /0/until: expected seconds after now, got 0"},
         {"[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]", "body: /0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: expected at most 16 levels"},
         {"[1,", "body:1:4: not valid JSON"},
     };

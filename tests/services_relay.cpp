@@ -48,8 +48,8 @@ struct RelayEntries {
     }
 
     static HostPanelServices table() {
-        return panel_services_table(is_panel_window_visible, refresh_module_var, find_named_var,
-                                    register_named_var, get_named_var, set_named_var);
+        return panel_services_table(is_panel_window_visible, refresh_module_var, find_named_var, register_named_var,
+                                    get_named_var, set_named_var);
     }
 };
 

@@ -24,8 +24,7 @@ protected:
         const int32_t id = host.named_variables().find(name);
         std::vector<double> values;
         for (const HostCall& call : host.calls())
-            if (call.operation == HostOperation::set_named_var && call.id == id)
-                values.push_back(call.value);
+            if (call.operation == HostOperation::set_named_var && call.id == id) values.push_back(call.value);
         return values;
     }
 };
@@ -60,18 +59,14 @@ TEST_P(SoundChannelCommand, CarriesOutExactlyTheCommandValuesAndAcknowledgesOnly
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SoundChannelCommand,
-    ::testing::Values(
-        CommandCase{"play_once", 7, 1.0, {play("sound\\Kestra\\SND7.wav", "", 0)}, 0.0},
-        CommandCase{"play_looped", 200, 2.0, {play("sound\\Kestra\\SND200.wav", "SND200", 1)}, 0.0},
-        CommandCase{"stop", 1, 3.0, {stop("SND1")}, 0.0},
-        CommandCase{"idle", 12, 0.0, {}, 0.0},
-        CommandCase{"minus_zero", 12, -0.0, {}, -0.0},
-        CommandCase{"four", 12, 4.0, {}, 4.0},
-        CommandCase{"minus_one", 12, -1.0, {}, -1.0},
-        CommandCase{"one_and_a_half", 12, 1.5, {}, 1.5},
-        CommandCase{"just_above_two", 12, 2.0000001, {}, 2.0000001},
-        CommandCase{"just_below_one", 12, std::nextafter(1.0, 0.0), {}, std::nextafter(1.0, 0.0)},
-        CommandCase{"not_a_number", 12, not_a_number, {}, not_a_number}),
+    ::testing::Values(CommandCase{"play_once", 7, 1.0, {play("sound\\Kestra\\SND7.wav", "", 0)}, 0.0},
+                      CommandCase{"play_looped", 200, 2.0, {play("sound\\Kestra\\SND200.wav", "SND200", 1)}, 0.0},
+                      CommandCase{"stop", 1, 3.0, {stop("SND1")}, 0.0}, CommandCase{"idle", 12, 0.0, {}, 0.0},
+                      CommandCase{"minus_zero", 12, -0.0, {}, -0.0}, CommandCase{"four", 12, 4.0, {}, 4.0},
+                      CommandCase{"minus_one", 12, -1.0, {}, -1.0}, CommandCase{"one_and_a_half", 12, 1.5, {}, 1.5},
+                      CommandCase{"just_above_two", 12, 2.0000001, {}, 2.0000001},
+                      CommandCase{"just_below_one", 12, std::nextafter(1.0, 0.0), {}, std::nextafter(1.0, 0.0)},
+                      CommandCase{"not_a_number", 12, not_a_number, {}, not_a_number}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 struct StopAllCase {
@@ -92,13 +87,14 @@ TEST_P(SoundChannelStopAll, OnlyOneEndsAllSounds) {
     EXPECT_TRUE(same_value(read("XMLStopSND"), GetParam().after));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SoundChannelStopAll,
-    ::testing::Values(StopAllCase{"stop_all", 1.0, {terminate()}, 0.0},
-                      StopAllCase{"two", 2.0, {}, 2.0}, StopAllCase{"three", 3.0, {}, 3.0},
-                      StopAllCase{"idle", 0.0, {}, 0.0}, StopAllCase{"minus_one", -1.0, {}, -1.0},
-                      StopAllCase{"not_a_number", not_a_number, {}, not_a_number}),
-    [](const ::testing::TestParamInfo<StopAllCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, SoundChannelStopAll,
+                         ::testing::Values(StopAllCase{"stop_all", 1.0, {terminate()}, 0.0},
+                                           StopAllCase{"two", 2.0, {}, 2.0}, StopAllCase{"three", 3.0, {}, 3.0},
+                                           StopAllCase{"idle", 0.0, {}, 0.0}, StopAllCase{"minus_one", -1.0, {}, -1.0},
+                                           StopAllCase{"not_a_number", not_a_number, {}, not_a_number}),
+                         [](const ::testing::TestParamInfo<StopAllCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SoundChannels, CallsFollowChannelOrderWhateverTheWriteOrder) {
     write("XMLSND3", 1.0);
@@ -106,9 +102,8 @@ TEST_F(SoundChannels, CallsFollowChannelOrderWhateverTheWriteOrder) {
     write("XMLSND150", 3.0);
     write("XMLSND9", 1.0);
     pre_update();
-    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{
-                                   play(wave_path(2), alias(2), 1), play(wave_path(3), "", 0),
-                                   play(wave_path(9), "", 0), stop(alias(150))}));
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(2), alias(2), 1), play(wave_path(3), "", 0),
+                                                         play(wave_path(9), "", 0), stop(alias(150))}));
 }
 
 TEST_F(SoundChannels, StopAllComesAfterEveryChannelCommandOfTheSameUpdate) {
@@ -116,8 +111,7 @@ TEST_F(SoundChannels, StopAllComesAfterEveryChannelCommandOfTheSameUpdate) {
     write("XMLSND200", 3.0);
     write("XMLSND5", 1.0);
     pre_update();
-    EXPECT_EQ(library_calls(),
-              (std::vector<LibraryCall>{play(wave_path(5), "", 0), stop(alias(200)), terminate()}));
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(5), "", 0), stop(alias(200)), terminate()}));
     EXPECT_EQ(read("XMLStopSND"), 0.0);
     EXPECT_EQ(read("XMLSND5"), 0.0);
     EXPECT_EQ(read("XMLSND200"), 0.0);
@@ -160,8 +154,7 @@ TEST_F(SoundChannels, ACommandRunsOnceForEachTimeItIsWritten) {
     pre_update();
     EXPECT_EQ(library_calls(),
               (std::vector<LibraryCall>{play(wave_path(8), "", 0), play(wave_path(8), "", 0),
-                                        play(wave_path(9), alias(9), 1),
-                                        play(wave_path(9), alias(9), 1)}));
+                                        play(wave_path(9), alias(9), 1), play(wave_path(9), alias(9), 1)}));
 }
 
 // A host may renumber its variables between updates: one update's ids are no use in the next.

@@ -24,8 +24,8 @@ std::string number(double value) {
 }  // namespace
 
 void PrintTo(const LibraryCall& call, std::ostream* out) {
-    *out << sound_operation_name(call.operation) << "(\"" << call.path << "\", \"" << call.alias
-         << "\", " << call.loop_flag << ")";
+    *out << sound_operation_name(call.operation) << "(\"" << call.path << "\", \"" << call.alias << "\", "
+         << call.loop_flag << ")";
 }
 
 LibraryCall play(const std::string& path, const std::string& alias, int32_t loop_flag) {
@@ -51,8 +51,7 @@ SoundGaugeFixture::SoundGaugeFixture() {
 
 SoundGaugeFixture::~SoundGaugeFixture() {
     // Whatever reference is left, the next test starts with GaugeSound not loaded.
-    for (int i = 0; i < 8 && gauge_sound_loaded(); ++i)
-        free_gauge_sound(find_gauge_sound());
+    for (int i = 0; i < 8 && gauge_sound_loaded(); ++i) free_gauge_sound(find_gauge_sound());
     sound_trace::set_clock(nullptr);
 }
 
@@ -73,8 +72,7 @@ std::vector<LibraryCall> SoundGaugeFixture::library_calls() const {
 std::vector<std::string> SoundGaugeFixture::host_call_lines() {
     const NamedVariables& variables = host.named_variables();
     auto name_of = [&](int32_t id) {
-        return id >= 0 && static_cast<size_t>(id) < variables.size() ? variables.name_of(id)
-                                                                     : "#" + std::to_string(id);
+        return id >= 0 && static_cast<size_t>(id) < variables.size() ? variables.name_of(id) : "#" + std::to_string(id);
     };
     std::vector<std::string> lines;
     for (const HostCall& call : host.calls()) {
@@ -82,14 +80,10 @@ std::vector<std::string> SoundGaugeFixture::host_call_lines() {
             case HostOperation::is_panel_window_visible:
                 lines.push_back("is_panel_window_visible(" + std::to_string(call.argument) + ")");
                 break;
-            case HostOperation::register_named_var:
-                lines.push_back("register_named_var(" + call.name + ")");
-                break;
+            case HostOperation::register_named_var: lines.push_back("register_named_var(" + call.name + ")"); break;
             case HostOperation::find_named_var: lines.push_back(find_line(call.name)); break;
             case HostOperation::get_named_var: lines.push_back(get_line(name_of(call.id))); break;
-            case HostOperation::set_named_var:
-                lines.push_back(set_line(name_of(call.id), call.value));
-                break;
+            case HostOperation::set_named_var: lines.push_back(set_line(name_of(call.id), call.value)); break;
             case HostOperation::refresh_module_var:
                 lines.push_back("refresh_module_var(" + std::to_string(call.argument) + ")");
                 break;

@@ -18,8 +18,7 @@ std::vector<SoundOperation> operations() {
     return found;
 }
 
-class SoundGaugeIgnoredService : public SoundGaugeFixture,
-                                 public ::testing::WithParamInterface<int32_t> {};
+class SoundGaugeIgnoredService : public SoundGaugeFixture, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(SoundGaugeIgnoredService, MakesNoHostCallNoLibraryCallAndChangesNothing) {
     write("XMLSND1", 1.0);
@@ -129,8 +128,7 @@ struct VisibilityCase {
     double published;
 };
 
-class SoundGaugePanelView : public SoundGaugeFixture,
-                            public ::testing::WithParamInterface<VisibilityCase> {};
+class SoundGaugePanelView : public SoundGaugeFixture, public ::testing::WithParamInterface<VisibilityCase> {};
 
 TEST_P(SoundGaugePanelView, PublishesOneForAnyNonzeroResultAndZeroForZero) {
     pre_initialize();
@@ -145,8 +143,8 @@ TEST_P(SoundGaugePanelView, PublishesOneForAnyNonzeroResultAndZeroForZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, SoundGaugePanelView,
-                         ::testing::Values(VisibilityCase{5, 1.0}, VisibilityCase{1, 1.0},
-                                           VisibilityCase{-1, 1.0}, VisibilityCase{0, 0.0}));
+                         ::testing::Values(VisibilityCase{5, 1.0}, VisibilityCase{1, 1.0}, VisibilityCase{-1, 1.0},
+                                           VisibilityCase{0, 0.0}));
 
 TEST_F(SoundGauge, PanelViewActiveFollowsEveryUpdateAndOutlastsPreKill) {
     pre_initialize();
@@ -177,8 +175,8 @@ TEST_F(SoundGauge, ASecondPlacementSharesTheStateAndSeesTheCommandAcknowledged) 
     write("XMLSND7", 2.0);
     host.send_service(second, 6);
     EXPECT_TRUE(gauge_sound_loaded());
-    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(6), "", 0), terminate(),
-                                                         play(wave_path(7), alias(7), 1)}));
+    EXPECT_EQ(library_calls(),
+              (std::vector<LibraryCall>{play(wave_path(6), "", 0), terminate(), play(wave_path(7), alias(7), 1)}));
     EXPECT_EQ(read("XMLSND7"), 0.0);
     host.send_service(second, 12);
     EXPECT_FALSE(gauge_sound_loaded());
@@ -204,8 +202,7 @@ TEST_F(SoundLibraryLifecycle, PreKillEndsAllSoundsButLeavesAPendingCommandInPlac
     sound_trace::clear();
     pre_kill();
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_EQ(operations(), (std::vector<SoundOperation>{SoundOperation::terminate,
-                                                         SoundOperation::detach}));
+    EXPECT_EQ(operations(), (std::vector<SoundOperation>{SoundOperation::terminate, SoundOperation::detach}));
     EXPECT_EQ(read("XMLSND9"), 2.0);
     EXPECT_FALSE(gauge_sound_loaded());
 }
@@ -213,9 +210,8 @@ TEST_F(SoundLibraryLifecycle, PreKillEndsAllSoundsButLeavesAPendingCommandInPlac
 TEST_F(SoundLibraryLifecycle, PreKillAsTheFirstServiceLoadsTerminatesOnceAndReleases) {
     pre_initialize();
     pre_kill();
-    EXPECT_EQ(operations(), (std::vector<SoundOperation>{SoundOperation::attach,
-                                                         SoundOperation::terminate,
-                                                         SoundOperation::detach}));
+    EXPECT_EQ(operations(),
+              (std::vector<SoundOperation>{SoundOperation::attach, SoundOperation::terminate, SoundOperation::detach}));
     EXPECT_FALSE(gauge_sound_loaded());
 }
 
@@ -252,9 +248,8 @@ TEST_F(SoundLibraryLifecycle, PreKillTwiceLoadsAndReleasesTheLibraryEachTime) {
     pre_kill();
     pre_kill();
     EXPECT_EQ(operations(),
-              (std::vector<SoundOperation>{SoundOperation::attach, SoundOperation::terminate,
-                                           SoundOperation::detach, SoundOperation::attach,
-                                           SoundOperation::terminate, SoundOperation::detach}));
+              (std::vector<SoundOperation>{SoundOperation::attach, SoundOperation::terminate, SoundOperation::detach,
+                                           SoundOperation::attach, SoundOperation::terminate, SoundOperation::detach}));
     EXPECT_FALSE(gauge_sound_loaded());
 }
 

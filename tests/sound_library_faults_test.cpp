@@ -65,9 +65,8 @@ TEST_F(SoundLibraryAbsent, WaitingCommandsRunOnceTheLibraryAppears) {
     void* others = load_gauge_sound_from(KESTRAWING_GAUGE_SOUND_PATH);
     ASSERT_NE(others, nullptr);
     pre_update();
-    EXPECT_EQ(library_calls(),
-              (std::vector<LibraryCall>{play(wave_path(1), "", 0), play(wave_path(2), alias(2), 1),
-                                        stop(alias(3)), terminate()}));
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(1), "", 0), play(wave_path(2), alias(2), 1),
+                                                         stop(alias(3)), terminate()}));
     EXPECT_EQ(read("XMLSND1"), 0.0);
     EXPECT_EQ(read("XMLStopSND"), 0.0);
     pre_kill();
@@ -86,16 +85,14 @@ TEST_F(SoundLibraryWithoutStop, StopWaitsWhileTheOtherEntriesWork) {
     write("XMLSND3", 2.0);
     write("XMLStopSND", 1.0);
     pre_update();
-    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(2), "", 0),
-                                                         play(wave_path(3), alias(3), 1),
-                                                         terminate()}));
+    EXPECT_EQ(library_calls(),
+              (std::vector<LibraryCall>{play(wave_path(2), "", 0), play(wave_path(3), alias(3), 1), terminate()}));
     EXPECT_EQ(read("XMLSND1"), 3.0);
     EXPECT_EQ(read("XMLSND2"), 0.0);
     EXPECT_EQ(read("XMLSND3"), 0.0);
     EXPECT_EQ(read("XMLStopSND"), 0.0);
     pre_kill();
-    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(2), "", 0),
-                                                         play(wave_path(3), alias(3), 1),
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(2), "", 0), play(wave_path(3), alias(3), 1),
                                                          terminate(), terminate()}));
     EXPECT_FALSE(gauge_sound_loaded());
     EXPECT_EQ(sound_export_decoy_calls(), 0);
@@ -110,8 +107,7 @@ TEST_F(SoundLibraryWithoutTerminate, StopAllWaitsAndPreKillStillReleasesTheLibra
     write("XMLSND5", 1.0);
     write("XMLSND6", 3.0);
     pre_update();
-    EXPECT_EQ(library_calls(),
-              (std::vector<LibraryCall>{play(wave_path(5), "", 0), stop(alias(6))}));
+    EXPECT_EQ(library_calls(), (std::vector<LibraryCall>{play(wave_path(5), "", 0), stop(alias(6))}));
     EXPECT_EQ(read("XMLStopSND"), 1.0);
     EXPECT_EQ(read("XMLSND5"), 0.0);
     EXPECT_EQ(read("XMLSND6"), 0.0);

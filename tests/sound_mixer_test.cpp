@@ -80,7 +80,8 @@ TEST(WaveReader, RefusesEveryBrokenOrUnsupportedHeaderNamingThePlace) {
     data_too_long[data_too_long.size() - 6] = 9;
     const std::vector<std::pair<std::vector<uint8_t>, std::string>> cases = {
         {{'R', 'I', 'F', 'F'}, "byte 0: expected a RIFF WAVE header"},
-        {std::vector<uint8_t>{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "byte 0: expected a RIFF WAVE header"},
+        {std::vector<uint8_t>{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},
+         "byte 0: expected a RIFF WAVE header"},
         {riff_too_long, "byte 4: expected a RIFF size from 4 to 38 (the file's), got 39"},
         {data_too_long, "byte 40: expected a chunk size of at most 2, got 9"},
         {with([](WaveFields& f) { f.format = 3; }), "byte 20: expected PCM (format 1), got format 3"},
@@ -171,7 +172,8 @@ TEST(Mixer, HoldsAllItsVoicesAtOnceAndDropsOnlyAPlayBeyondThem) {
 // scale of the ideal tone at the output rate, and the sound keeps its length.
 TEST(Mixer, ConvertsRatesWithinOnePercentOfFullScale) {
     const double pi = std::acos(-1.0);
-    const std::pair<uint32_t, double> cases[] = {{8000, 400}, {11025, 500}, {22050, 1000}, {32000, 1600}, {48000, 2400}};
+    const std::pair<uint32_t, double> cases[] = {
+        {8000, 400}, {11025, 500}, {22050, 1000}, {32000, 1600}, {48000, 2400}};
     for (const auto& [rate, tone] : cases) {
         const size_t frames = rate / 2;
         std::vector<int16_t> samples(frames);
@@ -180,7 +182,8 @@ TEST(Mixer, ConvertsRatesWithinOnePercentOfFullScale) {
         Mixer mixer;
         mixer.play(sound_of(samples, 1, rate), "", false);
         const std::vector<int16_t> out = left(mixed(mixer, output_rate));
-        const size_t length = size_t(std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() - out.begin());
+        const size_t length =
+            size_t(std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() - out.begin());
         EXPECT_NEAR(double(length), output_rate / 2.0, 2.0) << rate;
         double worst = 0;
         // Up to the file's last frame; after it the sound holds that frame until its end.
@@ -196,14 +199,15 @@ TEST(SoundCache, KeepsWithinItsBoundAndNeverDropsAPlayingSound) {
     std::filesystem::create_directories(folder);
     const auto write = [&](const std::string& name, size_t samples) {
         const std::vector<uint8_t> bytes = wave16(std::vector<int16_t>(samples, 1));
-        std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return (folder / name).string();
     };
     const std::string a = write("a.wav", 300), b = write("b.wav", 300), big = write("big.wav", 600);
     SoundCache cache(1000);
     auto first = cache.get(a);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(cache.get(a), first);  // decoded once
+    EXPECT_EQ(cache.get(a), first);    // decoded once
     EXPECT_EQ(cache.get(b), nullptr);  // a is in use: no room
     first.reset();
     EXPECT_NE(cache.get(b), nullptr);  // a, now unused, made room

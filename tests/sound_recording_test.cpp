@@ -52,8 +52,9 @@ protected:
     }
 
     // One of each test's own: ctest runs them at once.
-    const fs::path folder = fs::path(testing::TempDir()) /
-                            ("sound_recording_test." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const fs::path folder =
+        fs::path(testing::TempDir()) /
+        ("sound_recording_test." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     const fs::path sounds = folder / "sounds";
     const fs::path file = folder / "sound.wav";
 };
@@ -70,8 +71,7 @@ TEST_F(SoundRecordingTest, EachCallTakesEffectAtTheSampleOfItsTime) {
     }
     const std::vector<int16_t> left = recorded();
     ASSERT_EQ(left.size(), 66150u);
-    for (size_t i = 0; i < left.size(); ++i)
-        ASSERT_EQ(left[i], i >= 22050 && i < 44100 ? 1000 : 0) << "frame " << i;
+    for (size_t i = 0; i < left.size(); ++i) ASSERT_EQ(left[i], i >= 22050 && i < 44100 ? 1000 : 0) << "frame " << i;
 }
 
 TEST_F(SoundRecordingTest, EndsAtItsLengthAndLeavesOutLaterCalls) {

@@ -21,8 +21,7 @@ bool CommandQueue::start_thread() {
     // The thread holds a reference of its own, so the library stays loaded until the thread has
     // ended by itself: unloading never has to wait for it.
     HMODULE self = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCSTR>(&sound_thread), &self))
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&sound_thread), &self))
         return false;
     HANDLE thread = CreateThread(nullptr, 0, sound_thread, self, 0, nullptr);
     if (!thread) {

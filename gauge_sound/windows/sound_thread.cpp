@@ -19,7 +19,7 @@ constexpr size_t cache_bound = 64u << 20;  // decoded samples kept, bytes
 constexpr DWORD end_after_terminate_ms = 2000;
 constexpr DWORD end_when_idle_ms = 60000;
 constexpr DWORD output_idle_ms = 5000;  // the device is given back after this long of silence
-constexpr DWORD poll_ms = 10;  // how soon a call is heard: callers never signal the thread
+constexpr DWORD poll_ms = 10;           // how soon a call is heard: callers never signal the thread
 
 // The simulator's main folder: the folder of the process's program, with its separator.
 std::string program_folder() {
@@ -46,16 +46,13 @@ struct Player {
     void apply(const SoundCommand& command) {
         terminated = command.kind == SoundCommand::terminate;
         switch (command.kind) {
-        case SoundCommand::play:
-            if (auto sound = cache.get(is_absolute(command.path) ? std::string(command.path) : folder + command.path))
-                mixer.play(std::move(sound), command.alias, command.loop);
-            break;
-        case SoundCommand::stop:
-            mixer.stop(command.alias);
-            break;
-        case SoundCommand::terminate:
-            mixer.stop_all();
-            break;
+            case SoundCommand::play:
+                if (auto sound =
+                        cache.get(is_absolute(command.path) ? std::string(command.path) : folder + command.path))
+                    mixer.play(std::move(sound), command.alias, command.loop);
+                break;
+            case SoundCommand::stop: mixer.stop(command.alias); break;
+            case SoundCommand::terminate: mixer.stop_all(); break;
         }
     }
 

@@ -25,8 +25,8 @@ bool WaveOutput::open() {
     format.wBitsPerSample = 16;
     format.nBlockAlign = 4;
     format.nAvgBytesPerSec = output_rate * 4;
-    if (waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(buffer_event_), 0,
-                    CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+    if (waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(buffer_event_), 0, CALLBACK_EVENT) !=
+        MMSYSERR_NOERROR) {
         device_ = nullptr;
         return false;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <windows.h>
+// mmsystem.h needs the types windows.h declares.
 #include <mmsystem.h>
 
 #include <cstdint>

@@ -17,8 +17,7 @@ enum SoundReportOperation {
 };
 
 /* path and alias may be null where the call has none. */
-typedef void (*SoundReportFunction)(int operation, const char* path, const char* alias,
-                                    int loop_flag);
+typedef void (*SoundReportFunction)(int operation, const char* path, const char* alias, int loop_flag);
 
 /* The 32-bit stand-ins also tell where each call's arguments begin on the stack (just above the
    return address), to a function of this name the program may export. */

@@ -18,9 +18,7 @@ void put32(std::vector<uint8_t>& out, uint32_t value) {
     put16(out, value >> 16);
 }
 
-int padded_row_size(int width, int bits_per_pixel) {
-    return (width * bits_per_pixel + 31) / 32 * 4;
-}
+int padded_row_size(int width, int bits_per_pixel) { return (width * bits_per_pixel + 31) / 32 * 4; }
 
 std::vector<uint8_t> headers(int width, int height, int bits_per_pixel, size_t palette_size) {
     const uint32_t pixel_offset = 14 + 40 + static_cast<uint32_t>(palette_size) * 4;

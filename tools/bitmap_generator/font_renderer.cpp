@@ -32,8 +32,8 @@ int FontRenderer::advance_width(const std::string& text) const {
     return static_cast<int>(width >> 6);
 }
 
-void FontRenderer::draw(Canvas& canvas, const std::string& text, float x, float baseline_y,
-                        Colour colour, Alignment alignment) const {
+void FontRenderer::draw(Canvas& canvas, const std::string& text, float x, float baseline_y, Colour colour,
+                        Alignment alignment) const {
     // Whole-pixel pen positions keep the hinted glyphs crisp.
     int pen_x = static_cast<int>(std::lround(x));
     if (alignment == Alignment::centre) {

@@ -26,8 +26,7 @@ std::vector<PaletteEntry> shades_of(Colour colour, int entries) {
 
 // Draws the shapes as white on a canvas and turns the grey levels into indices of the shades.
 template <class DrawShapes>
-IndexedPicture shaded_picture(int width, int height, Colour colour, int palette_size,
-                              DrawShapes draw_shapes) {
+IndexedPicture shaded_picture(int width, int height, Colour colour, int palette_size, DrawShapes draw_shapes) {
     Canvas canvas(width, height);
     draw_shapes(canvas);
     IndexedPicture picture{width, height, shades_of(colour, palette_size), {}};

@@ -16,30 +16,23 @@ const float centre_y = 196.0f;
 const float rim_radius = 196.0f;
 const float face_radius = 186.0f;
 
-Colour grey(float level) {
-    return {level, level, level * 1.04f};
-}
+Colour grey(float level) { return {level, level, level * 1.04f}; }
 
 Colour mix(Colour a, Colour b, float t) {
-    return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t,
-            a.blue + (b.blue - a.blue) * t};
+    return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
 }
 
-float column_centre(int column) {
-    return column_left + column_pitch * (column - 1) + column_width / 2.0f;
-}
+float column_centre(int column) { return column_left + column_pitch * (column - 1) + column_width / 2.0f; }
 
 // Light from the upper left: the metal rim is brighter at the top and darker at the bottom.
 void draw_case(Canvas& canvas) {
     auto lit_from_above = [](float x, float y) {
         return std::clamp((y - (centre_y - rim_radius)) / (2 * rim_radius) + (x - centre_x) / 1600, 0.0f, 1.0f);
     };
-    fill(canvas, Circle{centre_x, centre_y, rim_radius}, [&](float x, float y) {
-        return mix(grey(0.66f), grey(0.16f), lit_from_above(x, y));
-    });
-    fill(canvas, Ring{centre_x, centre_y, face_radius + 2.0f, rim_radius - 2.5f}, [&](float x, float y) {
-        return mix(grey(0.22f), grey(0.50f), lit_from_above(x, y));
-    });
+    fill(canvas, Circle{centre_x, centre_y, rim_radius},
+         [&](float x, float y) { return mix(grey(0.66f), grey(0.16f), lit_from_above(x, y)); });
+    fill(canvas, Ring{centre_x, centre_y, face_radius + 2.0f, rim_radius - 2.5f},
+         [&](float x, float y) { return mix(grey(0.22f), grey(0.50f), lit_from_above(x, y)); });
     fill(canvas, Circle{centre_x, centre_y, face_radius + 1.0f}, solid(grey(0.03f)));
     fill(canvas, Circle{centre_x, centre_y, face_radius}, [](float x, float y) {
         float distance = std::hypot(x - centre_x, y - centre_y) / face_radius;
@@ -131,7 +124,9 @@ TrueColourPicture monitor_face_picture(const std::string& font_directory) {
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
             Colour colour = canvas.at(x, y);
-            auto byte = [](float level) { return static_cast<uint8_t>(std::lround(std::clamp(level, 0.0f, 1.0f) * 255)); };
+            auto byte = [](float level) {
+                return static_cast<uint8_t>(std::lround(std::clamp(level, 0.0f, 1.0f) * 255));
+            };
             picture.pixels.push_back({byte(colour.red), byte(colour.green), byte(colour.blue)});
         }
     }

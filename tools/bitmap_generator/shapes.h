@@ -14,9 +14,7 @@ struct Circle {
     float centre_x;
     float centre_y;
     float radius;
-    float operator()(float x, float y) const {
-        return std::hypot(x - centre_x, y - centre_y) - radius;
-    }
+    float operator()(float x, float y) const { return std::hypot(x - centre_x, y - centre_y) - radius; }
 };
 
 struct Ring {
