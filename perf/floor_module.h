@@ -2,6 +2,7 @@
 #pragma once
 #include "module/element_records.h"
 #include "module/host_panel_services.h"
+#include "sound_bridge/sound_variable_names.h"
 
 // The floors' own library. A gauge makes its host and platform calls from a loaded library, and
 // calls made from there cost measurably more than the same calls made from the program itself
@@ -11,7 +12,7 @@ constexpr const char* floor_module_record = "floor_module_entries";
 
 // A command variable laid out as the module lays out its own.
 struct FloorCommand {
-    alignas(16) char name[sizeof("XMLStopSND")];
+    alignas(16) char name[sizeof(stop_all_name)];  // the longest command name
     int32_t id;
     double value;
 };
