@@ -24,6 +24,12 @@ kw_build() {
   cmake --build --preset "$preset" -j "$(kw_jobs)" "${targets[@]}"
 }
 
+# kw_still_running PID: whether the process runs yet (not ended, nor ended and not yet collected).
+kw_still_running() {
+  local state
+  state=$(sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null) && [ "$state" != Z ]
+}
+
 # kw_side_by_side LABEL COMMAND [LABEL COMMAND...]: runs every COMMAND (a line of shell) at once,
 # each with its output kept apart; as each ends, prints its label, whether it passed and when,
 # and then its output whole, so that no two outputs interleave. Fails, once all have ended, if
@@ -33,6 +39,7 @@ kw_side_by_side() {
   local labels=() failed=()
   local -A index_of=()
   logs=$(mktemp -d)
+  echo "== $(($# / 2)) jobs side by side; each one's output follows as it ends"
   while [ $# -ge 2 ]; do
     labels+=("$1")
     (eval "$2") >"$logs/$index" 2>&1 </dev/null &
@@ -42,17 +49,23 @@ kw_side_by_side() {
     shift 2
   done
   while [ ${#index_of[@]} -gt 0 ]; do
-    status=0
-    wait -n -p pid "${!index_of[@]}" || status=$?
-    index=${index_of[$pid]}
-    unset "index_of[$pid]"
-    if [ "$status" -eq 0 ]; then
-      echo "== ${labels[index]}: passed, $((SECONDS - began)) s after the start"
-    else
-      echo "== ${labels[index]}: FAILED with exit status $status, $((SECONDS - began)) s after the start"
-      failed+=("${labels[index]}")
-    fi
-    cat "$logs/$index"
+    # Until one more has ended; bash may already have collected others, whose statuses `wait PID`
+    # still gives.
+    wait -n 2>/dev/null || true
+    for pid in "${!index_of[@]}"; do
+      kw_still_running "$pid" && continue
+      status=0
+      wait "$pid" || status=$?
+      index=${index_of[$pid]}
+      unset "index_of[$pid]"
+      if [ "$status" -eq 0 ]; then
+        echo "== ${labels[index]}: passed, $((SECONDS - began)) s after the start"
+      else
+        echo "== ${labels[index]}: FAILED with exit status $status, $((SECONDS - began)) s after the start"
+        failed+=("${labels[index]}")
+      fi
+      cat "$logs/$index"
+    done
   done
   rm -rf "$logs"
   if [ ${#failed[@]} -gt 0 ]; then
