@@ -203,14 +203,15 @@ private:
             "X-Content-Type-Options: nosniff\r\nConnection: close\r\n";
         if (cookie_) head += "Set-Cookie: " + *cookie_ + "\r\n";
         send_frame(head + "\r\n" + server_.routes_.stream_message(*server_.session_.latest(), stream_calls));
-        watch_stream();
+        read_until_hang_up();
     }
 
-    // A stream's client sends nothing more; reading shows when it hangs up.
-    void watch_stream() {
+    // Whatever the client still sends is read and dropped until it hangs up (or the deadline
+    // passes): a stream's client sends nothing more, and a finished connection is drained.
+    void read_until_hang_up() {
         stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code error, size_t) {
             if (error) return self->close();
-            self->watch_stream();
+            self->read_until_hang_up();
         });
     }
 
@@ -218,14 +219,7 @@ private:
         beast::error_code error;
         stream_.socket().shutdown(tcp::socket::shutdown_send, error);
         stream_.expires_after(drain_time);
-        drain();
-    }
-
-    void drain() {
-        stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code error, size_t) {
-            if (error) return self->close();
-            self->drain();
-        });
+        read_until_hang_up();
     }
 
     void close() {
