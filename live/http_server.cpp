@@ -57,8 +57,7 @@ std::set<std::string> interface_hosts(bool ipv6) {
     return hosts;
 }
 
-}  // namespace
-
+// A random token of 128 bits in hex, from the system's random source.
 std::string random_token() {
     std::array<unsigned char, 16> bytes{};
     size_t filled = 0;
@@ -78,6 +77,8 @@ std::string random_token() {
     }
     return token;
 }
+
+}  // namespace
 
 // One client connection: its requests read one after the other (so pipelined ones are answered
 // in order) within a deadline each, or the page's frame stream.
@@ -338,7 +339,7 @@ void LiveServer::accept() {
 
 void LiveServer::broadcast() {
     const auto snapshot = session_.latest();
-    if (!snapshot || snapshot->version == streamed_version_) return;
+    if (snapshot->version == streamed_version_) return;
     streamed_version_ = snapshot->version;
     streamed_since_idle_ = true;
     // Streams at the same place in the sound-call log share one message.

@@ -75,7 +75,4 @@ private:
     bool streamed_since_idle_ = false;
 };
 
-// A random token of 128 bits in hex, from the system's random source.
-std::string random_token();
-
 }  // namespace kestrawing::live

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "host/sound_command_names.h"
-#include "live/request_checks.h"
 #include "live/state_json.h"
 #include "module/mouse_area.h"
 #include "scenario/input_error.h"
-#include "scenario/scenario_json.h"
 #include "scenario/token_names.h"
 
 namespace kestrawing::live {
@@ -20,19 +20,16 @@ using nlohmann::json;
 
 namespace {
 
-// XMLSND1 ... XMLSND200 and XMLStopSND, which the state carries on their own.
-bool is_sound_command(const std::string& name) {
-    if (name == stop_all_name) return true;
-    const std::string prefix = sound_channel_prefix;
-    if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 3 ||
-        name[prefix.size()] == '0')
-        return false;
-    int channel = 0;
-    for (size_t i = prefix.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
-        channel = channel * 10 + (name[i] - '0');
-    }
-    return channel <= sound_channel_count;
+// Where each sound command's value goes in the state: its channel's place among the channels,
+// or, past them, the stop-all.
+const std::unordered_map<std::string, int>& sound_command_slots() {
+    static const std::unordered_map<std::string, int> slots = [] {
+        std::unordered_map<std::string, int> built;
+        const std::vector<std::string> names = host::sound_command_names();
+        for (size_t i = 0; i < names.size(); ++i) built.emplace(names[i], static_cast<int>(i));
+        return built;
+    }();
+    return slots;
 }
 
 std::string seconds(double time) {
@@ -131,33 +128,32 @@ json LiveRun::build_state() const {
     json watched = json::object();
     for (const bench::WatchedValue& value : last_frame_.watched)
         watched[value.name] = value.value ? json(*value.value) : json(nullptr);
-    auto variable = [&](const std::string& name) {
-        const auto value = host_.named_variables().read(name);
-        return value ? json(*value) : json(nullptr);
-    };
-    json channels = json::array();
-    for (int n = 1; n <= sound_channel_count; ++n) channels.push_back(variable(host::sound_channel_name(n)));
-    // Every other named variable, PanelViewActive and the ones a page's writes made among them,
-    // so that a page can watch any of them by name.
+    // The sound commands on their own, null until registered; every other named variable,
+    // PanelViewActive and the ones a page's writes made among them, so that a page can watch any
+    // of them by name.
+    json channels(sound_channel_count, nullptr);
+    json stop_all = nullptr;
     json variables = json::object();
     const host::NamedVariables& named = host_.named_variables();
     for (size_t id = 0; id < named.size(); ++id) {
         const std::string& name = named.name_of(static_cast<int32_t>(id));
-        if (!is_sound_command(name)) variables[name] = named.get(static_cast<int32_t>(id));
+        const double value = named.get(static_cast<int32_t>(id));
+        const auto slot = sound_command_slots().find(name);
+        if (slot == sound_command_slots().end())
+            variables[name] = value;
+        else if (slot->second < sound_channel_count)
+            channels[slot->second] = value;
+        else
+            stop_all = value;
     }
     json faces = json::object();
     for (const FaceImage& face : faces_.faces()) faces[face.gauge] = face.version;
     return {
-        {"frame", last_frame_.index},
-        {"time", last_frame_.time},
-        {"night", last_frame_.night},
-        {"panel_visible", host_.panel_window_visible() != 0},
-        {"tokens", std::move(tokens)},
-        {"gauges", std::move(gauges)},
-        {"watched", std::move(watched)},
-        {sound_channel_prefix, std::move(channels)},
-        {stop_all_name, variable(stop_all_name)},
-        {"variables", std::move(variables)},
+        {"frame", last_frame_.index},         {"time", last_frame_.time},
+        {"night", last_frame_.night},         {"panel_visible", host_.panel_window_visible() != 0},
+        {"tokens", std::move(tokens)},        {"gauges", std::move(gauges)},
+        {"watched", std::move(watched)},      {sound_channel_prefix, std::move(channels)},
+        {stop_all_name, std::move(stop_all)}, {"variables", std::move(variables)},
         {"faces", std::move(faces)},
     };
 }
@@ -183,14 +179,14 @@ bench::Scenario LiveRun::recorded() const {
     return session;
 }
 
-json LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
+std::optional<json> LiveRun::hover(const std::string& gauge_name, PixelPoint point) const {
     for (GaugeHeader* gauge : host_.gauges()) {
         if (!gauge->name || gauge_name != gauge->name) continue;
         const auto tooltip = host_.tooltip_at(*gauge, point);
-        return {{"tooltip", tooltip ? json(*tooltip) : json(nullptr)},
-                {"hand", host_.cursor_at(*gauge, point) == cursor_hand}};
+        return json{{"tooltip", tooltip ? json(*tooltip) : json(nullptr)},
+                    {"hand", host_.cursor_at(*gauge, point) == cursor_hand}};
     }
-    throw bench::InputError("request: gauge: the module has no gauge named " + quoted(gauge_name));
+    return std::nullopt;
 }
 
 std::string live_session_name(std::time_t when) {

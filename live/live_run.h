@@ -3,6 +3,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,8 +64,9 @@ public:
     // that came in, at the times of the frames they applied at. Written out (scenario_json) off
     // the host's thread, so that a long session does not hold up its frames.
     bench::Scenario recorded() const;
-    // What the pointer over a point of a gauge shows: its tooltip and whether the hand cursor.
-    nlohmann::json hover(const std::string& gauge, PixelPoint point) const;  // throws InputError
+    // What the pointer over a point of a gauge shows: its tooltip and whether the hand cursor;
+    // nothing when the module has no gauge of that name.
+    std::optional<nlohmann::json> hover(const std::string& gauge, PixelPoint point) const;
 
 private:
     void check(const bench::ScenarioEvent& event, const std::string& source) const;

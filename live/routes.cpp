@@ -259,8 +259,11 @@ void LiveRoutes::hover(const Request& request, const Reply& reply) {
         const std::string gauge = query_parameter(request.target, "gauge");
         const PixelPoint point = {pixel_parameter(request.target, "x"), pixel_parameter(request.target, "y")};
         on_host(reply, [this, gauge, point] {
-            json answer = session_.live_run().hover(gauge, point);
-            return [answer] { return json_answer(answer); };
+            const std::optional<json> answer = session_.live_run().hover(gauge, point);
+            if (!answer)
+                throw bench::InputError(std::string(request_source) + ": gauge: the module has no gauge named " +
+                                        quoted(gauge));
+            return [answer = *answer] { return json_answer(answer); };
         });
     });
 }
