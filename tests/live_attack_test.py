@@ -21,7 +21,7 @@ import threading
 import time
 import unittest
 
-from live_page_test import PROGRAM, headless_chromium, start_program
+from live_page_test import PROGRAM, headless_chromium, port_of, start_program, stop_program
 
 LIMIT = 64 * 1024
 EVENT_CAP = 50000
@@ -161,12 +161,11 @@ class Session(unittest.TestCase):
         with open(os.path.join(folder, "SND13.wav"), "wb") as wave:
             wave.write(b"RIFF" + bytes(range(256)) * 300)
         cls.process, address = start_program("--port", "0", "--paused", "--sounds", folder)
-        cls.port = int(address.rstrip("/").rsplit(":", 1)[1])
+        cls.port = port_of(address)
 
     @classmethod
     def tearDownClass(cls):
-        cls.process.send_signal(signal.SIGINT)
-        cls.process.communicate(timeout=20)
+        stop_program(cls.process)
         cls.sounds.cleanup()
 
     def setUp(self):
@@ -415,7 +414,7 @@ class Load(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.process, address = start_program("--port", "0")
-        cls.port = int(address.rstrip("/").rsplit(":", 1)[1])
+        cls.port = port_of(address)
 
     def test_1_a_stream_that_does_not_read_is_dropped(self):
         call(self.port, "POST", "/api/control", '{"speed": 10}')
@@ -538,12 +537,11 @@ class Memory(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.process, address = start_program("--port", "0")
-        cls.port = int(address.rstrip("/").rsplit(":", 1)[1])
+        cls.port = port_of(address)
 
     @classmethod
     def tearDownClass(cls):
-        cls.process.send_signal(signal.SIGINT)
-        cls.process.communicate(timeout=20)
+        stop_program(cls.process)
 
     def test_memory_stays_bounded_over_many_requests(self):
         port = self.port
@@ -588,8 +586,7 @@ class Reach(unittest.TestCase):
             self.assertEqual(status, 200)
             self.assertEqual(headers["set-cookie"], [f"kestrawing_token={token}; Path=/; HttpOnly; SameSite=Strict"])
         finally:
-            process.send_signal(signal.SIGINT)
-            process.communicate(timeout=20)
+            stop_program(process)
 
     def test_the_ipv6_loopback_address_is_taken_in_the_form_printed(self):
         process, address = start_program("--listen", "[::1]", "--port", "0")
@@ -601,8 +598,7 @@ class Reach(unittest.TestCase):
                 sock.sendall(request_bytes("GET", "/api/state", port, host=f"[::1]:{port}"))
                 self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], 200)
         finally:
-            process.send_signal(signal.SIGINT)
-            process.communicate(timeout=20)
+            stop_program(process)
 
 
 if __name__ == "__main__":
