@@ -19,3 +19,6 @@ ModuleVar lights_var = module_var(engine_monitor_tokens::lights);
 
 EngineMonitorState engine_states[engine_count] = {};
 int32_t display_lit = 0;
+
+// A token record for each engine the monitors bind.
+static_assert(sizeof engine_monitor_tokens::engines / sizeof engine_monitor_tokens::engines[0] == engine_count);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "gauge_sound/sound_cache.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace gauge_sound {

@@ -5,7 +5,6 @@
 // nobody ever waits for it, not even the library's unloading. A call after that starts it again.
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "gauge_sound/sound_cache.h"
@@ -89,10 +88,9 @@ void play_until_idle(CommandQueue& queue) {
     // another.
     bool played = false;
     try {
-        Player* player = new (std::nothrow) Player;
-        played = player != nullptr;
-        if (player) player->run(queue);
-        delete player;
+        const auto player = std::make_unique<Player>();
+        played = true;
+        player->run(queue);
     } catch (...) {
     }
     SoundCommand dropped;
