@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <boost/beast/http.hpp>
+
+#include "live/live_session.h"
+#include "live/request_checks.h"
+
+namespace kestrawing::live {
+
+// The page's files, read once at start.
+struct PageFiles {
+    std::string html, css, js;
+};
+PageFiles read_page_files(const std::filesystem::path& folder);  // throws std::runtime_error
+
+// The sound files served are small wave files; a larger one is not read.
+constexpr uint64_t largest_sound_file = 64 * 1024 * 1024;
+// One answer sends at most this many past sound calls; a page asks again from the next index.
+constexpr size_t largest_calls_per_answer = 1000;
+// Saved sessions being written or sent at once; more requests for one are refused until one is
+// done, so that clients that do not read cannot pile up copies of a long session.
+constexpr int most_scenarios_pending = 4;
+
+// What a route answers: a text, or an open regular file sent as it is read.
+struct Answer {
+    http::status status = http::status::ok;
+    std::string type;
+    std::string body;
+    http::file_body::value_type file;
+    std::vector<std::pair<http::field, std::string>> fields;
+    std::shared_ptr<void> held;  // let go once the answer is sent
+};
+Answer json_answer(const nlohmann::json& body, http::status status = http::status::ok);
+Answer error_answer(http::status status, const std::string& message);
+
+struct Request {
+    const http::request<http::string_body>& message;
+    const Target& target;
+};
+
+// How a route answers, now or from the host thread later: `make` runs on the server's thread.
+using Reply = std::function<void(std::function<Answer()> make)>;
+
+// The page and the HTTP interface it uses (docs/live-preview.md describes it), one handler per route, for
+// the one shared session. All run on the server's thread; what needs the module is handed to the
+// host thread and answered from there.
+class LiveRoutes {
+public:
+    LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder);
+    ~LiveRoutes();
+    LiveRoutes(const LiveRoutes&) = delete;
+    LiveRoutes& operator=(const LiveRoutes&) = delete;
+
+    void answer(const Request& request, const Reply& reply);
+    bool is_stream(const Request& request) const;
+    // The stream's message for `snapshot` with the calls from `calls` on; moves `calls` on.
+    std::string stream_message(const LiveSnapshot& snapshot, size_t& calls);
+
+private:
+    void state(const Request& request, const Reply& reply);
+    void events(const Request& request, const Reply& reply);
+    void control(const Request& request, const Reply& reply);
+    void step(const Reply& reply);
+    void scenario(const Reply& reply);
+    void hover(const Request& request, const Reply& reply);
+    void face(const std::string& gauge, const Reply& reply);
+    void sound(const std::string& number, const Reply& reply);
+    void page_file(const std::string& content, const char* type, const Reply& reply);
+    // Host-thread work that answers from there, its refusals in the usual form.
+    void on_host(const Reply& reply, std::function<std::function<Answer()>()> work);
+    std::string state_text(const LiveSnapshot& snapshot, const SoundCallsFrom& calls);
+    // Long work (a long session's scenario text) on a thread of its own, one piece at a time, so
+    // that it holds up neither the frames nor the other clients.
+    void in_background(std::function<void()> work);
+    void background_loop();
+
+    LiveSession& session_;
+    const PageFiles& page_;
+    std::optional<std::filesystem::path> sound_folder_;
+    // The newest snapshot's state as JSON text, made once for every page that asks.
+    uint64_t state_version_ = 0;
+    std::string state_text_;
+
+    std::shared_ptr<std::atomic<int>> scenarios_pending_ = std::make_shared<std::atomic<int>>(0);
+    std::mutex background_mutex_;
+    std::condition_variable background_wake_;
+    std::deque<std::function<void()>> background_work_;
+    bool background_stop_ = false;
+    std::thread background_;
+};
+
+}  // namespace kestrawing::live
