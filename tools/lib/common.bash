@@ -39,7 +39,7 @@ kw_build_progress() {
       pid=${job##*:}
       if kw_still_running "$pid"; then
         running=yes
-        percent=$(grep -o '^\[ *[0-9]*%\]' "$logs/$label" 2>/dev/null | tail -n 1 | tr -d '[] ')
+        percent=$(grep -o '^\[ *[0-9]*%\]' "$logs/$label" 2>/dev/null | tail -n 1 | tr -d '[] ' || true)
         line="$line, $label ${percent:-running}"
       else
         line="$line, $label finished"
