@@ -5,7 +5,9 @@ files, with -h, with --help and with an option none of them takes: for help each
 usage on standard output and exit 0, for the unknown option refuse it by name with exit 2; each
 at once (before any build or install), leaving every file as it was.
 
-  help_options.py --tools TOOLS_FOLDER [--program PROGRAM]... [--wine-program PROGRAM.exe]...
+  help_options.py [--tools TOOLS_FOLDER] [--program PROGRAM]... [--wine-program PROGRAM.exe]...
+
+A --wine-program that is not built yet skips the run, saying so.
 """
 import argparse
 import os
@@ -37,13 +39,19 @@ def case_failures(title, result, code, stream, text):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--tools", required=True)
+    parser.add_argument("--tools")
     parser.add_argument("--program", action="append", default=[])
     parser.add_argument("--wine-program", action="append", default=[])
     arguments = parser.parse_args()
-    tools = os.path.abspath(arguments.tools)
-    scripts = sorted(os.path.join(tools, name) for name in os.listdir(tools)
-                     if os.path.isfile(os.path.join(tools, name)) and os.access(os.path.join(tools, name), os.X_OK))
+    for program in arguments.wine_program:
+        if not os.path.exists(program):
+            print(f"help options skipped: {program} is not built; build the win32 preset first")
+            return 0
+    scripts = []
+    if arguments.tools:
+        tools = os.path.abspath(arguments.tools)
+        scripts = sorted(os.path.join(tools, name) for name in os.listdir(tools)
+                         if os.path.isfile(os.path.join(tools, name)) and os.access(os.path.join(tools, name), os.X_OK))
     commands = [[program] for program in scripts + arguments.program]
     commands += [["wine", program] for program in arguments.wine_program]
     failures, ran = [], 0

@@ -6,12 +6,12 @@
 // .kestrawing-bitmaps, lists them); anything else in the way is refused before a file is written.
 // Exit status: 0 written, 1 drawing or a write failed, 2 bad input (nothing was written).
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "program_options/help_option.h"
 #include "tools/bitmap_generator/bitmap_folder.h"
 #include "tools/bitmap_generator/bmp_writer.h"
 #include "tools/bitmap_generator/indicator_pictures.h"
@@ -41,8 +41,9 @@ std::vector<NamedBitmap> draw_all(const std::string& fonts) {
 
 int main(int argc, char** argv) {
     using namespace kestrawing::bitmap_generator;
+    using namespace kestrawing::program_options;
     const char* usage = "usage: %s <output directory> [font directory]\n";
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    if (help_asked(argc, argv)) {
         std::printf(usage, argv[0]);
         return 0;
     }
@@ -50,15 +51,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, usage, argv[0]);
         return 2;
     }
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
-            std::fprintf(stderr,
-                         "kestrawing_bitmap_generator: unknown option %s (a folder whose name starts with - is "
-                         "given as ./NAME)\n",
-                         argv[i]);
-            std::fprintf(stderr, usage, argv[0]);
-            return 2;
-        }
+    if (const char* option = unknown_option(argc, argv)) {
+        std::fprintf(stderr,
+                     "kestrawing_bitmap_generator: unknown option %s (a folder whose name starts with - is given as "
+                     "./NAME)\n",
+                     option);
+        std::fprintf(stderr, usage, argv[0]);
+        return 2;
     }
     const std::string out = argv[1];
     const std::string fonts = argc == 3 ? argv[2] : KESTRAWING_DEJAVU_DIR;
