@@ -7,11 +7,9 @@ files: each case checks the exit code, the message, and that only the run's own 
 """
 import argparse
 import os
-import subprocess
 import sys
-import tempfile
 
-from tools_sandbox import outcome_failures, report, Link, tree, write
+from tools_sandbox import outcome_failures, report, run_in_sandbox, Link
 
 BITMAPS = ["bar_mask.bmp", "cht_mark.bmp", "egt_bar.bmp", "lean_find.bmp", "monitor_face.bmp",
            "monitor_face_dim.bmp", "selection_mark.bmp", "sound_gauge.bmp"]
@@ -49,17 +47,11 @@ def main():
     args = parser.parse_args()
     failures = []
     for title, files, arguments, code, message, created in CASES:
-        with tempfile.TemporaryDirectory(prefix="kestrawing-bitmap-generator-") as sandbox:
-            write(sandbox, {"notes.txt": "the user's notes\n", "keep/data.bin": "data\n"})
-            write(sandbox, files)
-            before = tree(sandbox)
-            result = subprocess.run([os.path.abspath(args.program), *arguments], cwd=sandbox, capture_output=True,
-                                    text=True, errors="replace", stdin=subprocess.DEVNULL, timeout=60)
-            after = tree(sandbox)
-            failures += outcome_failures(title, result, code, [message])
-            changed = {path for path in set(before) | set(after) if before.get(path) != after.get(path)}
-            if changed - created:
-                failures.append("%s: changed %s, expected only %s" % (title, sorted(changed), sorted(created)))
+        result, changed = run_in_sandbox([os.path.abspath(args.program), *arguments], files,
+                                         "kestrawing-bitmap-generator-")
+        failures += outcome_failures(title, result, code, [message])
+        if changed - created:
+            failures.append("%s: changed %s, expected only %s" % (title, sorted(changed), sorted(created)))
     return report(failures, len(CASES))
 
 
