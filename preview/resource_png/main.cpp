@@ -5,7 +5,6 @@
 // It writes only new files: an existing file of the same name is left alone and the run refused.
 // Exit status: 0 written, 1 a write failed, 2 bad input (nothing was written).
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "program_options/help_option.h"
 #include "render/bitmap_loading.h"
 #include "render/png_file.h"
 #include "resource_reader/dib_image.h"
@@ -98,10 +98,18 @@ int main(int argc, char** argv) {
     using namespace kestrawing::bench;
     using namespace kestrawing::resource_reader;
     using namespace kestrawing::resource_png;
+    using namespace kestrawing::program_options;
     const char* usage = "usage: %s <module or .bmp> <output directory or .png>\n";
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    if (help_asked(argc, argv)) {
         std::printf(usage, argv[0]);
         return 0;
+    }
+    if (const char* option = unknown_option(argc, argv)) {
+        std::fprintf(
+            stderr, "kestrawing_resource_png: unknown option %s (a file whose name starts with - is given as ./NAME)\n",
+            option);
+        std::fprintf(stderr, usage, argv[0]);
+        return 2;
     }
     if (argc != 3) {
         std::fprintf(stderr, usage, argv[0]);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "program_options/help_option.h"
+
 namespace kestrawing::bench {
 
 namespace {
@@ -19,7 +21,7 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "-h" || argument == "--help") {
+        if (program_options::is_help_option(argv[i])) {
             line.help = true;
             return line;
         }

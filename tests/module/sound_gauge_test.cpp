@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "tests/module/services_relay.h"
 #include "tests/module/sound_export_decoys.h"
 #include "tests/module/sound_gauge_fixture.h"
@@ -124,9 +127,12 @@ TEST_F(SoundGauge, PreUpdateBindsPublishesReadsAllDispatchesThenWritesAll) {
 }
 
 struct VisibilityCase {
+    const char* name;
     int32_t window_visible;
     double published;
 };
+
+void PrintTo(const VisibilityCase& row, std::ostream* out) { *out << row.name; }
 
 class SoundGaugePanelView : public SoundGaugeFixture, public ::testing::WithParamInterface<VisibilityCase> {};
 
@@ -143,8 +149,11 @@ TEST_P(SoundGaugePanelView, PublishesOneForAnyNonzeroResultAndZeroForZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, SoundGaugePanelView,
-                         ::testing::Values(VisibilityCase{5, 1.0}, VisibilityCase{1, 1.0}, VisibilityCase{-1, 1.0},
-                                           VisibilityCase{0, 0.0}));
+                         ::testing::Values(VisibilityCase{"five", 5, 1.0}, VisibilityCase{"one", 1, 1.0},
+                                           VisibilityCase{"minus_one", -1, 1.0}, VisibilityCase{"zero", 0, 0.0}),
+                         [](const ::testing::TestParamInfo<VisibilityCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SoundGauge, PanelViewActiveFollowsEveryUpdateAndOutlastsPreKill) {
     pre_initialize();
