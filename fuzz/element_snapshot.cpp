@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "fuzz/element_snapshot.h"
+#include "element_snapshot.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "host/element_callbacks.h"
-#include "host/element_evaluation.h"
+#include "element_callbacks.h"
+#include "element_evaluation.h"
 
 using namespace kestrawing::host;
 

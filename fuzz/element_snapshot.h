@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "module/element_records.h"
+#include "element_records.h"
 
 // The bytes of every element record of the given gauges, to tell afterwards what a call wrote.
 class ElementSnapshot {

@@ -4,9 +4,9 @@
 // update or click writes any element record.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "engine_monitor/engine_monitor_tokens.h"
-#include "fuzz/fuzz_doubles.h"
-#include "fuzz/fuzz_panel.h"
+#include "engine_monitor_tokens.h"
+#include "fuzz_doubles.h"
+#include "fuzz_panel.h"
 
 namespace {
 

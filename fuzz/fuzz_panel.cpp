@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fuzz/fuzz_panel.h"
+#include "fuzz_panel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 
 #include <dlfcn.h>
 
-#include "fuzz/element_snapshot.h"
-#include "host/counting_sound_reporter.h"
-#include "host/element_evaluation.h"
-#include "host/sound_command_names.h"
+#include "counting_sound_reporter.h"
+#include "element_evaluation.h"
+#include "element_snapshot.h"
+#include "sound_command_names.h"
 
 using namespace kestrawing::host;
 
@@ -31,6 +31,7 @@ bool is_command(int index, double value) {
 // Loaded first and never unloaded, whatever the bridge's pre-kill releases: libFuzzer keeps
 // pointers into every instrumented library it has seen.
 void* load_gauge_sound() {
+    counting_sound_reporter::start();
     void* library = dlopen(KESTRAWING_GAUGE_SOUND_PATH, RTLD_NOW | RTLD_NODELETE);
     if (!library) {
         std::fprintf(stderr, "cannot load %s\n", KESTRAWING_GAUGE_SOUND_PATH);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/element_callbacks.h"
-#include "host/substitute_host.h"
-#include "sound_bridge/sound_variable_names.h"
+#include "element_callbacks.h"
+#include "sound_variable_names.h"
+#include "substitute_host.h"
 
 // The module loaded once for a fuzzing run, and the operations a fuzz input strings together,
 // each followed by the checks of what it may and may not change. A broken invariant aborts with

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "output/output_folder.h"
-#include "scenario/command_line.h"
-#include "scenario/scenario.h"
+#include "command_line.h"
+#include "output_folder.h"
+#include "scenario.h"
 
 using namespace kestrawing::bench;
 

@@ -4,8 +4,8 @@
 // everything else is written back bit for bit.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "fuzz/fuzz_doubles.h"
-#include "fuzz/fuzz_panel.h"
+#include "fuzz_doubles.h"
+#include "fuzz_panel.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gauge_sound/wave_reader.h"
+#include "wave_reader.h"
 
 #include <cstring>
 

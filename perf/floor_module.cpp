@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 #endif
 
-#include "perf/floor_module.h"
+#include "floor_module.h"
 
 KW_EXPORT FloorModuleEntries floor_module_entries;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/element_records.h"
-#include "module/host_panel_services.h"
-#include "sound_bridge/sound_variable_names.h"
+#include "element_records.h"
+#include "host_panel_services.h"
+#include "sound_variable_names.h"
 
 // The floors' own library. A gauge makes its host and platform calls from a loaded library, and
 // calls made from there cost measurably more than the same calls made from the program itself

@@ -8,9 +8,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "host/program_folder.h"
-#include "perf/count_argument.h"
-#include "perf/measured_frames.h"
+#include "count_argument.h"
+#include "measured_frames.h"
+#include "program_folder.h"
 
 int main(int argc, char** argv) {
     using namespace kestrawing::host;

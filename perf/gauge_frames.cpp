@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "perf/gauge_frames.h"
+#include "gauge_frames.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "engine_monitor/engine_monitor_tokens.h"
-#include "host/library_file.h"
-#include "host/sound_command_names.h"
+#include "counting_sound_reporter.h"
+#include "engine_monitor_tokens.h"
+#include "library_file.h"
+#include "sound_command_names.h"
 
 namespace kestrawing::perf {
 
@@ -44,6 +45,7 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
       floor_module_(load_floor_module(floor_module_path)),
       sound_gauge_(host_.gauge("Kestrawing_XMLSound")),
       monitors_{&host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
+    host::counting_sound_reporter::start();
     host::open_library_file(gauge_sound_path);  // for the life of the program
     floor_module_.services = &host_.services_table();
     host_.set_recording(false);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/element_callbacks.h"
-#include "host/substitute_host.h"
-#include "perf/floor_module.h"
-#include "sound_bridge/sound_variable_names.h"
+#include "element_callbacks.h"
+#include "floor_module.h"
+#include "sound_variable_names.h"
+#include "substitute_host.h"
 
 namespace kestrawing::perf {
 

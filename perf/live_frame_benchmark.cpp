@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "driver/gauge_sound_preload.h"
-#include "host/program_folder.h"
-#include "live/live_session.h"
-#include "perf/count_argument.h"
-#include "render/bitmap_loading.h"
-#include "scenario/scenario.h"
+#include "bitmap_loading.h"
+#include "count_argument.h"
+#include "gauge_sound_preload.h"
+#include "live_session.h"
+#include "program_folder.h"
+#include "scenario.h"
 
 namespace kestrawing::perf {
 

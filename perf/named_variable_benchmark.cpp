@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/named_variables.h"
-#include "host/sound_command_names.h"
+#include "named_variables.h"
+#include "sound_command_names.h"
 
 namespace kestrawing::perf {
 

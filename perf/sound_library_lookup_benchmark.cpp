@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <benchmark/benchmark.h>
 
-#include "module/dynamic_library.h"
-#include "perf/benchmark_frames.h"
+#include "benchmark_frames.h"
+#include "dynamic_library.h"
 
 namespace kestrawing::perf {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/element_tree.h"
+#include "element_tree.h"
 
 #include <utility>
 
-#include "engine_monitor/face_geometry.h"
-#include "engine_monitor/indicator_callbacks.h"
-#include "resources/resource_ids.h"
+#include "face_geometry.h"
+#include "indicator_callbacks.h"
+#include "resource_ids.h"
 
 namespace {
 

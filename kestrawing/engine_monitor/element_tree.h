@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "engine_monitor/engine_monitor_state.h"
-#include "module/element_records.h"
-#include "module/gauge_header.h"
+#include "element_records.h"
+#include "engine_monitor_state.h"
+#include "gauge_header.h"
 
-// The monitors' gauge headers, which their elements point back to; the module's gauge registry
-// defines them beside the others and lists them in Linkage.
+// The monitors' gauge headers, which their elements point back to (monitor_gauge_headers.cpp);
+// the module's gauge registry lists them in Linkage.
 extern GaugeHeader edm700_l_header;
 extern GaugeHeader edm700_r_header;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/engine_monitor_state.h"
+#include "engine_monitor_state.h"
 
-#include "engine_monitor/engine_monitor_tokens.h"
+#include "engine_monitor_tokens.h"
 
 namespace {
 constexpr EngineVars engine_vars_of(const engine_monitor_tokens::Engine& engine) {

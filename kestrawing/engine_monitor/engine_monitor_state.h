@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/module_var.h"
+#include "module_var.h"
 
 constexpr int engine_count = 2;
 constexpr int engine_1 = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/engine_monitor_update.h"
+#include "engine_monitor_update.h"
 
-#include "module/panel_services.h"
+#include "panel_services.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "engine_monitor/engine_monitor_state.h"
-#include "module/gauge_header.h"
+#include "engine_monitor_state.h"
+#include "gauge_header.h"
 
 constexpr double rankine_offset = 459.67;
 constexpr double cylinder_egt_factor[cylinder_count] = {0.99, 0.985, 0.98, 1.01, 1.02, 1.015};

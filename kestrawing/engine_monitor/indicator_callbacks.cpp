@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/indicator_callbacks.h"
+#include "indicator_callbacks.h"
 
-#include "engine_monitor/readout_text.h"
+#include "readout_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "engine_monitor/engine_monitor_state.h"
-#include "module/element_records.h"
+#include "element_records.h"
+#include "engine_monitor_state.h"
 
 constexpr double egt_bar_scale = 1.2;
 constexpr double pressure_bar_divisor = 144;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/monitor_controls.h"
+#include "monitor_controls.h"
 
 void press_step_button(EngineMonitorState& state) {
     state.step_index = state.step_index >= seventh_position ? 1 : state.step_index + 1;

@@ -2,8 +2,8 @@
 #pragma once
 #include <array>
 
-#include "engine_monitor/engine_monitor_state.h"
-#include "module/mouse_area.h"
+#include "engine_monitor_state.h"
+#include "mouse_area.h"
 
 constexpr int monitor_mouse_area_count = 11;
 using MonitorMouseAreas = std::array<MouseArea, monitor_mouse_area_count>;

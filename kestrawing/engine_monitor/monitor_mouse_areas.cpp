@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/monitor_controls.h"
+#include "monitor_controls.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/readout_text.h"
+#include "readout_text.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "module/linkage.h"
+#include "linkage.h"
 
-#include "gauge_registry/gauge_headers.h"
+// The module's three gauges, in the order Linkage lists them, each declared by its component.
+#include "element_tree.h"
+#include "sound_gauge.h"
 
 void KW_STDCALL module_noop() {}
 
@@ -12,5 +14,3 @@ ModuleLinkage Linkage = {
     {&sound_gauge_header, &edm700_l_header, &edm700_r_header, nullptr},
 };
 // clang-format on
-
-ImportTableRecord ImportTable = {{panel_services_import_id, nullptr}, {0, nullptr}};

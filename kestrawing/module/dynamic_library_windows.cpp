@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
-#include "module/dynamic_library.h"
+#include "dynamic_library.h"
 
 namespace dynamic_library {
 

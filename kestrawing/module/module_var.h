@@ -2,9 +2,9 @@
 #pragma once
 #include <cstddef>
 
-#include "module/abi_attributes.h"
+#include "abi_attributes.h"
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 // The host's module-variable record: the module sets the token, the host fills the rest on
 // refresh_module_var.
@@ -16,7 +16,7 @@ struct ModuleVar {
     double host_previous_value;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 constexpr ModuleVar module_var(int32_t token) { return ModuleVar{token, nullptr, 0, 0.0, 0.0}; }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/linkage.h"
+#include "linkage.h"
 
 // The host's operations as the module calls them. The table address is read from ImportTable at
 // every call: the host may write it at any time before a gauge callback runs.

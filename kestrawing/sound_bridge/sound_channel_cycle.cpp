@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_channel_cycle.h"
+#include "sound_channel_cycle.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "module/panel_services.h"
-#include "sound_bridge/sound_channels.h"
-#include "sound_bridge/sound_commands.h"
-#include "sound_bridge/sound_library_calls.h"
+#include "panel_services.h"
+#include "sound_channels.h"
+#include "sound_commands.h"
+#include "sound_library_calls.h"
 
 namespace {
 

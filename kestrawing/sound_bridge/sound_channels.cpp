@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_channels.h"
+#include "sound_channels.h"
 
 #include <cstddef>
 

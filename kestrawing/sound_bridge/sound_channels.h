@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sound_bridge/sound_variable_names.h"
+#include "sound_variable_names.h"
 
 // The 200 command channels and the stop-all command: fixed names, plus the id and value taken
 // afresh in every update. The texts live inline so the whole table is static data.

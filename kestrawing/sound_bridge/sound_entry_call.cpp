@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_entry_call.h"
+#include "sound_entry_call.h"
 
 #if (defined(__GNUC__) && defined(__i386__)) || (defined(_MSC_VER) && defined(_M_IX86))
 #define KW_SOUND_THUNK 1

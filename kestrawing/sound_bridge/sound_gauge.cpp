@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_gauge.h"
+#include "sound_gauge.h"
 
-#include "resources/resource_ids.h"
-#include "sound_bridge/panel_view_active.h"
-#include "sound_bridge/sound_channel_cycle.h"
-#include "sound_bridge/sound_library_binding.h"
-#include "sound_bridge/sound_variables.h"
+#include "panel_view_active.h"
+#include "resource_ids.h"
+#include "sound_channel_cycle.h"
+#include "sound_library_binding.h"
+#include "sound_variables.h"
 
 constexpr int32_t sound_gauge_bitmap = KW_BITMAP_SOUND_GAUGE;
 
@@ -34,3 +34,6 @@ void KW_STDCALL sound_gauge_callback(GaugeHeader*, int32_t service, uint32_t) {
         default: break;
     }
 }
+
+GaugeHeader sound_gauge_header =
+    gauge_header("Kestrawing_XMLSound", sound_gauge_element_list, nullptr, sound_gauge_callback);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/element_records.h"
-#include "module/gauge_header.h"
+#include "element_records.h"
+#include "gauge_header.h"
 
 // The bridge's gauge header, which its element points back to; the module's gauge registry
-// defines it beside the others and lists it in Linkage.
+// lists it in Linkage.
 extern GaugeHeader sound_gauge_header;
 
 // The sound bridge's picture: one static image, a white square.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_library_binding.h"
+#include "sound_library_binding.h"
 
-#include "sound_bridge/sound_library_calls.h"
+#include "sound_library_calls.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/dynamic_library.h"
+#include "dynamic_library.h"
 
 // The sound library GaugeSound and its three entries, one record shared by every placement of
 // the gauge. Bound afresh at every pre-update and pre-kill; an entry that could not be resolved

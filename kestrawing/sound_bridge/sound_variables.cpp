@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_variables.h"
+#include "sound_variables.h"
 
-#include "module/panel_services.h"
-#include "sound_bridge/panel_view_active.h"
-#include "sound_bridge/sound_channels.h"
+#include "panel_services.h"
+#include "panel_view_active.h"
+#include "sound_channels.h"
 
 void register_sound_variables() {
     panel::register_named_var(panel_view_active_name);

@@ -8,11 +8,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bench/bench_program.h"
-#include "host/program_folder.h"
-#include "render/bitmap_loading.h"
-#include "render/preview_recorder.h"
-#include "render/sound_recording.h"
+#include "bench_program.h"
+#include "bitmap_loading.h"
+#include "preview_recorder.h"
+#include "program_folder.h"
+#include "sound_recording.h"
 
 int main(int argc, char** argv) {
     using namespace kestrawing::bench;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "bench/bench_program.h"
+#include "bench_program.h"
 
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 
-#include "driver/gauge_sound_preload.h"
+#include "gauge_sound_preload.h"
 
 namespace kestrawing::bench {
 

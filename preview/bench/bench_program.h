@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/scenario_run.h"
-#include "scenario/command_line.h"
+#include "command_line.h"
+#include "scenario_run.h"
 
 namespace kestrawing::bench {
 

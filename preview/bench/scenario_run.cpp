@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/scenario_run.h"
+#include "scenario_run.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include <unistd.h>
 #endif
 
-#include "output/progress_line.h"
-#include "output/trace_recorder.h"
-#include "scenario/input_error.h"
+#include "input_error.h"
+#include "progress_line.h"
+#include "trace_recorder.h"
 
 namespace kestrawing::bench {
 

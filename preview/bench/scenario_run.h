@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/scenario_driver.h"
-#include "output/output_folder.h"
+#include "output_folder.h"
+#include "scenario_driver.h"
 
 namespace kestrawing::bench {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kestrawing-trace: runs scenarios against a module without drawing, writing the element-state
 // and sound traces. Built natively and for 32-bit Windows, where it drives the real file.
-#include "bench/bench_program.h"
-#include "host/program_folder.h"
+#include "bench_program.h"
+#include "program_folder.h"
 
 int main(int argc, char** argv) {
     using namespace kestrawing::bench;

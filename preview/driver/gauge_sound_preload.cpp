@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "driver/gauge_sound_preload.h"
+#include "gauge_sound_preload.h"
 
 #include <stdexcept>
 
-#include "host/library_file.h"
+#include "library_file.h"
 
 namespace kestrawing::bench {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "driver/scenario_driver.h"
+#include "scenario_driver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "host/mouse_areas.h"
+#include "mouse_areas.h"
 
 namespace kestrawing::bench {
 
@@ -100,7 +100,7 @@ std::vector<host::SoundCall> ScenarioDriver::take_sound_calls() {
     // The library's own loading and unloading depend on who else holds it; the trace keeps to
     // what the bridge asked for.
     std::vector<host::SoundCall> calls;
-    const auto& record = host::sound_trace::calls();
+    const auto& record = host::sound_call_log::calls();
     for (; sound_calls_taken_ < record.size(); ++sound_calls_taken_) {
         const host::SoundCall& call = record[sound_calls_taken_];
         if (call.operation != host::SoundOperation::attach && call.operation != host::SoundOperation::detach)
@@ -112,8 +112,8 @@ std::vector<host::SoundCall> ScenarioDriver::take_sound_calls() {
 void ScenarioDriver::start() {
     // Recording every service call of a long run would only grow; the traces say what matters.
     host_.set_recording(false);
-    sound_calls_taken_ = host::sound_trace::calls().size();
-    host::sound_trace::set_clock([this] { return now_; });
+    sound_calls_taken_ = host::sound_call_log::calls().size();
+    host::sound_call_log::set_clock([this] { return now_; });
     next_frame_ = 0;
     next_event_ = scenario_.events.begin();
     for (GaugeHeader* gauge : gauges_) host_.send_service(*gauge, gauge_service::pre_initialize);
@@ -145,7 +145,7 @@ Frame ScenarioDriver::step(const std::vector<const ScenarioEvent*>& more) {
 std::vector<host::SoundCall> ScenarioDriver::finish() {
     for (GaugeHeader* gauge : gauges_) host_.send_service(*gauge, gauge_service::pre_kill);
     std::vector<host::SoundCall> last_calls = take_sound_calls();
-    host::sound_trace::set_clock({});
+    host::sound_call_log::set_clock({});
     return last_calls;
 }
 

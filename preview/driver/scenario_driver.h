@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/sound_trace.h"
-#include "host/substitute_host.h"
-#include "scenario/scenario.h"
+#include "scenario.h"
+#include "sound_call_log.h"
+#include "substitute_host.h"
 
 namespace kestrawing::bench {
 

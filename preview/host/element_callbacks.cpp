@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "host/element_callbacks.h"
+#include "element_callbacks.h"
 
-#include "host/element_evaluation.h"
+#include "element_evaluation.h"
 
 namespace kestrawing::host {
 

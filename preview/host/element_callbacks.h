@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "module/element_records.h"
+#include "element_records.h"
 
 namespace kestrawing::host {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "host/element_evaluation.h"
+#include "element_evaluation.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/simulator_tokens.h"
+#include "simulator_tokens.h"
 
 namespace kestrawing::host {
 

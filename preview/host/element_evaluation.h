@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "module/element_records.h"
+#include "element_records.h"
 
 namespace kestrawing::host {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/library_file.h"
+#include "library_file.h"
 
 #include <filesystem>
 #include <stdexcept>

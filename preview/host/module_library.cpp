@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "host/module_library.h"
+#include "module_library.h"
 
 #include <stdexcept>
 
-#include "host/library_file.h"
+#include "library_file.h"
 
 namespace kestrawing::host {
 

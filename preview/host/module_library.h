@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "module/linkage.h"
+#include "linkage.h"
 
 namespace kestrawing::host {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/mouse_areas.h"
+#include "mouse_areas.h"
 
 namespace kestrawing::host {
 

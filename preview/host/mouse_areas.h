@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "module/mouse_area.h"
+#include "mouse_area.h"
 
 namespace kestrawing::host {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "module/module_var.h"
+#include "module_var.h"
 
 namespace kestrawing::host {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/sound_command_names.h"
+#include "sound_command_names.h"
 
 namespace kestrawing::host {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
 #include <stdexcept>
 
-#include "host/mouse_areas.h"
+#include "mouse_areas.h"
 
 namespace kestrawing::host {
 

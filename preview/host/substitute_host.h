@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/element_evaluation.h"
-#include "host/host_call.h"
-#include "host/module_library.h"
-#include "host/named_variables.h"
-#include "host/simulator_tokens.h"
+#include "element_evaluation.h"
+#include "host_call.h"
+#include "module_library.h"
+#include "named_variables.h"
+#include "simulator_tokens.h"
 
 namespace kestrawing::host {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "live/face_images.h"
+#include "face_images.h"
 
 #include <cstring>
 
-#include "render/face_renderer.h"
-#include "render/png_file.h"
-#include "render/preview_recorder.h"
+#include "face_renderer.h"
+#include "png_file.h"
+#include "preview_recorder.h"
 
 namespace kestrawing::live {
 

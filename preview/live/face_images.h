@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/scenario_driver.h"
-#include "render/bitmap_set.h"
-#include "render/text_renderer.h"
+#include "bitmap_set.h"
+#include "scenario_driver.h"
+#include "text_renderer.h"
 
 namespace kestrawing::live {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "live/live_options.h"
+#include "live_options.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
-#include "scenario/command_line.h"
+#include "command_line.h"
 
 namespace kestrawing::live {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/live_run.h"
+#include "live_run.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/sound_command_names.h"
-#include "live/state_json.h"
-#include "module/mouse_area.h"
-#include "scenario/input_error.h"
-#include "scenario/token_names.h"
+#include "input_error.h"
+#include "mouse_area.h"
+#include "sound_command_names.h"
+#include "state_json.h"
+#include "token_names.h"
 
 namespace kestrawing::live {
 

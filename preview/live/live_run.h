@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "driver/scenario_driver.h"
-#include "live/face_images.h"
-#include "live/state_json.h"
-#include "render/bitmap_set.h"
-#include "render/text_renderer.h"
-#include "sound_bridge/sound_variable_names.h"
+#include "bitmap_set.h"
+#include "face_images.h"
+#include "scenario_driver.h"
+#include "sound_variable_names.h"
+#include "state_json.h"
+#include "text_renderer.h"
 
 namespace kestrawing::live {
 

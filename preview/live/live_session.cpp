@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/live_session.h"
+#include "live_session.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "live/live_run.h"
+#include "live_run.h"
 
 namespace kestrawing::live {
 

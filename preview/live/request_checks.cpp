@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/request_checks.h"
+#include "request_checks.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "live/request_parameters.h"
+#include "request_parameters.h"
 
 #include <regex>
 #include <string>
 
-#include "scenario/input_error.h"
-#include "scenario/strict_json.h"
+#include "input_error.h"
+#include "strict_json.h"
 
 namespace kestrawing::live {
 

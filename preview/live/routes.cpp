@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/routes.h"
+#include "routes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <regex>
 #include <sstream>
 
-#include "live/request_parameters.h"
-#include "live/state_json.h"
-#include "scenario/input_error.h"
-#include "scenario/scenario.h"
-#include "scenario/scenario_json.h"
+#include "input_error.h"
+#include "request_parameters.h"
+#include "scenario.h"
+#include "scenario_json.h"
+#include "state_json.h"
 
 namespace kestrawing::live {
 

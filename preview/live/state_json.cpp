@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "live/state_json.h"
+#include "state_json.h"
 
 #include <algorithm>
 
-#include "output/element_trace.h"
-#include "render/face_renderer.h"
-#include "scenario/trace_format.h"
+#include "element_trace.h"
+#include "face_renderer.h"
+#include "trace_format.h"
 
 namespace kestrawing::live {
 

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "driver/scenario_driver.h"
-#include "host/sound_trace.h"
-#include "render/bitmap_set.h"
+#include "bitmap_set.h"
+#include "scenario_driver.h"
+#include "sound_call_log.h"
 
 namespace kestrawing::live {
 

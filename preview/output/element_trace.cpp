@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "output/element_trace.h"
+#include "element_trace.h"
 
 #include <iomanip>
 
-#include "scenario/trace_format.h"
+#include "trace_format.h"
 
 namespace kestrawing::bench {
 

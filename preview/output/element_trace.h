@@ -2,7 +2,7 @@
 #pragma once
 #include <ostream>
 
-#include "driver/scenario_driver.h"
+#include "scenario_driver.h"
 
 namespace kestrawing::bench {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "output/output_folder.h"
+#include "output_folder.h"
 
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
-#include "scenario/input_error.h"
-#include "scenario/scenario.h"
+#include "input_error.h"
+#include "scenario.h"
 
 namespace kestrawing::bench {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "output/progress_line.h"
+#include "progress_line.h"
 
 #include <cstdio>
 #include <string>
 
-#include "driver/scenario_driver.h"
+#include "scenario_driver.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "output/sound_trace.h"
+#include "sound_trace.h"
 
-#include "scenario/trace_format.h"
+#include "trace_format.h"
 
 namespace kestrawing::bench {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "host/sound_trace.h"
+#include "sound_call_log.h"
 
 namespace kestrawing::bench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "output/trace_recorder.h"
+#include "trace_recorder.h"
 
 #include <stdexcept>
 

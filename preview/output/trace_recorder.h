@@ -2,10 +2,10 @@
 #pragma once
 #include <fstream>
 
-#include "driver/scenario_driver.h"
-#include "output/element_trace.h"
-#include "output/output_folder.h"
-#include "output/sound_trace.h"
+#include "element_trace.h"
+#include "output_folder.h"
+#include "scenario_driver.h"
+#include "sound_trace.h"
 
 namespace kestrawing::bench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/bitmap_loading.h"
+#include "bitmap_loading.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,13 +10,13 @@
 #include <set>
 #include <stdexcept>
 
-#include "host/substitute_host.h"
-#include "render/face_renderer.h"
-#include "resource_reader/dib_image.h"
-#include "resource_reader/pe_resources.h"
-#include "scenario/input_error.h"
-#include "scenario/scenario.h"
-#include "scenario/trace_format.h"
+#include "dib_image.h"
+#include "face_renderer.h"
+#include "input_error.h"
+#include "pe_resources.h"
+#include "scenario.h"
+#include "substitute_host.h"
+#include "trace_format.h"
 
 namespace kestrawing::bench {
 

@@ -2,9 +2,9 @@
 #pragma once
 #include <string>
 
-#include "render/bitmap_set.h"
-#include "render/picture.h"
-#include "resource_reader/dib_image.h"
+#include "bitmap_set.h"
+#include "dib_image.h"
+#include "picture.h"
 
 namespace kestrawing::host {
 class SubstituteHost;

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "render/picture.h"
+#include "picture.h"
 
 namespace kestrawing::bench {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "render/face_renderer.h"
+#include "face_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
 namespace kestrawing::bench {
 

@@ -3,10 +3,10 @@
 #include <set>
 #include <vector>
 
-#include "host/element_evaluation.h"
-#include "render/bitmap_set.h"
-#include "render/picture.h"
-#include "render/text_renderer.h"
+#include "bitmap_set.h"
+#include "element_evaluation.h"
+#include "picture.h"
+#include "text_renderer.h"
 
 namespace kestrawing::bench {
 

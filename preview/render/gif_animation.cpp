@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/gif_animation.h"
+#include "gif_animation.h"
 
 #include <gif_lib.h>
 

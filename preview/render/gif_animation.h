@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "module/pixel_geometry.h"
-#include "render/picture.h"
+#include "picture.h"
+#include "pixel_geometry.h"
 
 struct GifFileType;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "resource_reader/dib_image.h"
+#include "dib_image.h"
 
 namespace kestrawing::bench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/png_file.h"
+#include "png_file.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "render/picture.h"
+#include "picture.h"
 
 namespace kestrawing::bench {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "render/preview_recorder.h"
+#include "preview_recorder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "render/face_renderer.h"
-#include "render/png_file.h"
+#include "face_renderer.h"
+#include "png_file.h"
 
 namespace kestrawing::bench {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "driver/scenario_driver.h"
-#include "output/output_folder.h"
-#include "render/bitmap_set.h"
-#include "render/gif_animation.h"
-#include "render/text_renderer.h"
+#include "bitmap_set.h"
+#include "gif_animation.h"
+#include "output_folder.h"
+#include "scenario_driver.h"
+#include "text_renderer.h"
 
 namespace kestrawing::bench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/sound_recording.h"
+#include "sound_recording.h"
 
 #include <cerrno>
 #include <cmath>

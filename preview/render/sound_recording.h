@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/scenario_driver.h"
-#include "gauge_sound/mixer.h"
-#include "gauge_sound/sound_cache.h"
+#include "mixer.h"
+#include "scenario_driver.h"
+#include "sound_cache.h"
 
 namespace kestrawing::bench {
 

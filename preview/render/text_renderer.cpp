@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/text_renderer.h"
+#include "text_renderer.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

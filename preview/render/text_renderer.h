@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "module/pixel_geometry.h"
-#include "render/picture.h"
+#include "picture.h"
+#include "pixel_geometry.h"
 
 namespace kestrawing::bench {
 

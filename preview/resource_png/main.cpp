@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "render/bitmap_loading.h"
-#include "render/png_file.h"
-#include "resource_reader/dib_image.h"
-#include "resource_reader/pe_resources.h"
+#include "bitmap_loading.h"
+#include "dib_image.h"
+#include "pe_resources.h"
+#include "png_file.h"
 
 namespace kestrawing::resource_png {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/command_line.h"
+#include "command_line.h"
 
 #include <algorithm>
 #include <stdexcept>

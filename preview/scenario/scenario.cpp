@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/scenario.h"
+#include "scenario.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,9 +11,9 @@
 #include <set>
 #include <sstream>
 
-#include "scenario/strict_json.h"
-#include "scenario/token_names.h"
-#include "scenario/trace_format.h"
+#include "strict_json.h"
+#include "token_names.h"
+#include "trace_format.h"
 
 namespace kestrawing::bench {
 

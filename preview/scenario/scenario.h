@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "module/pixel_geometry.h"
-#include "scenario/input_error.h"
+#include "input_error.h"
+#include "pixel_geometry.h"
 
 namespace kestrawing::bench {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/scenario_json.h"
+#include "scenario_json.h"
 
-#include "scenario/token_names.h"
-#include "scenario/trace_format.h"
+#include "token_names.h"
+#include "trace_format.h"
 
 namespace kestrawing::bench {
 

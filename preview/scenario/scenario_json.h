@@ -2,7 +2,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "scenario/scenario.h"
+#include "scenario.h"
 
 namespace kestrawing::bench {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/strict_json.h"
+#include "strict_json.h"
 
 #include <set>
 #include <vector>
 
-#include "scenario/scenario.h"
+#include "scenario.h"
 
 namespace kestrawing::bench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/token_names.h"
+#include "token_names.h"
 
 #include <charconv>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine_monitor/engine_monitor_tokens.h"
+#include "engine_monitor_tokens.h"
 
 namespace kestrawing::bench {
 

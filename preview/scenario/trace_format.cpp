@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/trace_format.h"
+#include "trace_format.h"
 
 #include <charconv>
 #include <cmath>

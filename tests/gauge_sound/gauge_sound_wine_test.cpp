@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/substitute_host.h"
-#include "tests/gauge_sound/wave_fixture.h"
+#include "substitute_host.h"
+#include "wave_fixture.h"
 
 using namespace kestrawing::host;
 

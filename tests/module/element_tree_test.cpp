@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/module/engine_monitor_fixture.h"
+#include "engine_monitor_fixture.h"
 
 using namespace kestrawing::host;
 

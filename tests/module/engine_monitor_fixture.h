@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 

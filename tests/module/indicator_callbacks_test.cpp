@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/module/engine_monitor_fixture.h"
+#include "engine_monitor_fixture.h"
 
 using namespace kestrawing::host;
 

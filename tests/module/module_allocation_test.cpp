@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine_monitor/engine_monitor_tokens.h"
-#include "host/counting_sound_reporter.h"
-#include "host/element_callbacks.h"
-#include "host/mouse_areas.h"
-#include "host/substitute_host.h"
-#include "tests/module/allocation_counter.h"
+#include "allocation_counter.h"
+#include "counting_sound_reporter.h"
+#include "element_callbacks.h"
+#include "engine_monitor_tokens.h"
+#include "mouse_areas.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 
@@ -26,7 +26,10 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 class ModuleAllocations : public ::testing::Test {
 protected:
     // The stand-in loaded first, so the bridge finds it as one another component loaded.
-    static void SetUpTestSuite() { ASSERT_NE(dlopen(KESTRAWING_GAUGE_SOUND_PATH, RTLD_NOW), nullptr); }
+    static void SetUpTestSuite() {
+        counting_sound_reporter::start();
+        ASSERT_NE(dlopen(KESTRAWING_GAUGE_SOUND_PATH, RTLD_NOW), nullptr);
+    }
 
     void SetUp() override {
         host.set_recording(false);

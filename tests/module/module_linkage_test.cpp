@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "tests/module/engine_monitor_fixture.h"
+#include "engine_monitor_fixture.h"
 
 using namespace kestrawing::host;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <string>
 
-#include "host/mouse_areas.h"
-#include "tests/module/engine_monitor_fixture.h"
+#include "engine_monitor_fixture.h"
+#include "mouse_areas.h"
 
 using namespace kestrawing::host;
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine_monitor/readout_text.h"
+#include "readout_text.h"
 
 namespace {
 

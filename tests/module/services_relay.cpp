@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/module/services_relay.h"
+#include "services_relay.h"
 
 using namespace kestrawing::host;
 

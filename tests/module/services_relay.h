@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "tests/module/services_relay.h"
-#include "tests/module/sound_export_decoys.h"
-#include "tests/module/sound_gauge_fixture.h"
+#include "services_relay.h"
+#include "sound_export_decoys.h"
+#include "sound_gauge_fixture.h"
 
 using namespace kestrawing::host;
 
@@ -14,7 +14,7 @@ using SoundLibraryLifecycle = SoundGaugeFixture;
 
 std::vector<SoundOperation> operations() {
     std::vector<SoundOperation> found;
-    for (const SoundCall& call : sound_trace::calls()) found.push_back(call.operation);
+    for (const SoundCall& call : sound_call_log::calls()) found.push_back(call.operation);
     return found;
 }
 
@@ -25,17 +25,17 @@ TEST_P(SoundGaugeIgnoredService, MakesNoHostCallNoLibraryCallAndChangesNothing) 
     host.clear_calls();
     send(GetParam());
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_FALSE(gauge_sound_loaded());
 
     pre_initialize();
     pre_update();
     write("XMLSND1", 1.0);
     host.clear_calls();
-    sound_trace::clear();
+    sound_call_log::clear();
     send(GetParam());
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_TRUE(gauge_sound_loaded());
     EXPECT_EQ(read("XMLSND1"), 1.0);
 }
@@ -87,7 +87,7 @@ TEST_F(SoundGauge, PreInitializeRegistersTheVariablesInOrderAndLeavesTheLibraryA
     for (int n = 1; n <= 200; ++n) expected.push_back("register_named_var(" + var_name(n) + ")");
     expected.push_back("register_named_var(XMLStopSND)");
     EXPECT_EQ(host_call_lines(), expected);
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_FALSE(gauge_sound_loaded());
 }
 
@@ -113,7 +113,7 @@ TEST_F(SoundGauge, PreUpdateBindsPublishesReadsAllDispatchesThenWritesAll) {
 
     // Each sound call is stamped with the number of host calls before it: the library is bound
     // before the first host call, and every command runs between the last read and the first write.
-    const auto& trace = sound_trace::calls();
+    const auto& trace = sound_call_log::calls();
     ASSERT_EQ(trace.size(), 3u);
     EXPECT_EQ(trace[0].operation, SoundOperation::attach);
     EXPECT_EQ(trace[0].time, 0.0);
@@ -199,7 +199,7 @@ TEST_F(SoundLibraryLifecycle, PreKillEndsAllSoundsButLeavesAPendingCommandInPlac
     pre_update();
     write("XMLSND9", 2.0);
     host.clear_calls();
-    sound_trace::clear();
+    sound_call_log::clear();
     pre_kill();
     EXPECT_TRUE(host.calls().empty());
     EXPECT_EQ(operations(), (std::vector<SoundOperation>{SoundOperation::terminate, SoundOperation::detach}));

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/face_renderer.h"
+#include "face_renderer.h"
 
 using namespace kestrawing::bench;
 using namespace kestrawing::host;

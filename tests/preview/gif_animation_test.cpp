@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "render/gif_animation.h"
-#include "render/preview_recorder.h"
+#include "gif_animation.h"
+#include "preview_recorder.h"
 
 using namespace kestrawing::bench;
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <map>
 
-#include "driver/scenario_driver.h"
-#include "engine_monitor/engine_monitor_tokens.h"
-#include "host/program_folder.h"
-#include "render/bitmap_loading.h"
-#include "render/face_renderer.h"
+#include "bitmap_loading.h"
+#include "engine_monitor_tokens.h"
+#include "face_renderer.h"
+#include "program_folder.h"
+#include "scenario_driver.h"
 
 using namespace kestrawing::bench;
 using namespace kestrawing::host;

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/scenario_run.h"
-#include "driver/gauge_sound_preload.h"
-#include "driver/scenario_driver.h"
-#include "output/element_trace.h"
-#include "output/sound_trace.h"
+#include "element_trace.h"
+#include "gauge_sound_preload.h"
+#include "scenario_driver.h"
+#include "scenario_run.h"
+#include "sound_trace.h"
 
 using namespace kestrawing::bench;
 using namespace kestrawing::host;

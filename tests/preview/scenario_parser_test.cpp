@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "scenario/scenario.h"
+#include "scenario.h"
 
 using namespace kestrawing::bench;
 

@@ -8,9 +8,9 @@
 #include <exception>
 #include <string>
 
-#include "tools/bitmap_generator/bmp_writer.h"
-#include "tools/bitmap_generator/indicator_pictures.h"
-#include "tools/bitmap_generator/monitor_face.h"
+#include "bmp_writer.h"
+#include "indicator_pictures.h"
+#include "monitor_face.h"
 
 int main(int argc, char** argv) {
     using namespace kestrawing::bitmap_generator;

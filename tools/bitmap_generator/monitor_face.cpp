@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "tools/bitmap_generator/monitor_face.h"
+#include "monitor_face.h"
 
 #include <cmath>
 
-#include "engine_monitor/face_geometry.h"
-#include "tools/bitmap_generator/font_renderer.h"
-#include "tools/bitmap_generator/shapes.h"
+#include "face_geometry.h"
+#include "font_renderer.h"
+#include "shapes.h"
 
 namespace kestrawing::bitmap_generator {
 
