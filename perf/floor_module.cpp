@@ -7,6 +7,9 @@
 
 #include "floor_module.h"
 
+#include "dynamic_library.h"
+#include "sound_library_name.h"
+
 KW_EXPORT FloorModuleEntries floor_module_entries;
 
 namespace {
@@ -16,16 +19,10 @@ constexpr const char* gauge_sound_exports[] = {"GaugePlaySound", "GaugeStopSound
 HostPanelServices& services() { return *floor_module_entries.services; }
 
 void bind_gauge_sound(void** bound) {
-#if defined(_WIN32)
-    HMODULE library = GetModuleHandleA("GaugeSound");
+    dynamic_library::Handle library = dynamic_library::get_module_handle(sound_library_name);
     bound[0] = library;
-    for (int i = 0; i < 3; ++i) bound[i + 1] = reinterpret_cast<void*>(GetProcAddress(library, gauge_sound_exports[i]));
-#else
-    void* library = dlopen("GaugeSound.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (library) dlclose(library);
-    bound[0] = library;
-    for (int i = 0; i < 3; ++i) bound[i + 1] = dlsym(library, gauge_sound_exports[i]);
-#endif
+    for (int i = 0; i < 3; ++i)
+        bound[i + 1] = library ? dynamic_library::get_proc_address(library, gauge_sound_exports[i]) : nullptr;
 }
 
 void sound_floor(FloorCommand* commands, int count, const char* panel_view_active_name, void** bound) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "program_folder.h"
+
 namespace kestrawing::perf {
 
 namespace {
@@ -63,7 +65,8 @@ void write_wave(const std::string& path, uint32_t bytes) {
 
 int main(int argc, char** argv) {
     using namespace kestrawing::perf;
-    const char* library_path = argc > 1 ? argv[1] : KESTRAWING_OUR_GAUGE_SOUND;
+    const std::string our_library = kestrawing::host::beside_program(KESTRAWING_OUR_GAUGE_SOUND);
+    const char* library_path = argc > 1 ? argv[1] : our_library.c_str();
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
     HMODULE library = LoadLibraryA(library_path);
     if (!library || rounds < 1) {

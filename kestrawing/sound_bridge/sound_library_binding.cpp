@@ -2,10 +2,9 @@
 #include "sound_library_binding.h"
 
 #include "sound_library_calls.h"
+#include "sound_library_name.h"
 
 namespace {
-
-constexpr const char* sound_library_name = "GaugeSound";
 
 // Never asks with a null handle: on Windows that would search the program itself.
 void* resolve(dynamic_library::Handle library, const char* export_name) {

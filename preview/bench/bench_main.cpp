@@ -40,16 +40,17 @@ int main(int argc, char** argv) {
             throw std::invalid_argument("--sounds " + sounds + ": expected a folder holding SND1.wav ... SND200.wav");
         return ProgramParts{
             [=](SubstituteHost& host) { check_bitmaps_cover(host, *bitmaps, source); },
-            [=](const Scenario& scenario, const OutputFolder& folder) -> std::unique_ptr<RunObserver> {
-                auto pictures = std::make_unique<PreviewRecorder>(folder, *bitmaps, *text, frame_at(scenario.duration));
-                if (sounds.empty()) return pictures;
+            [=](const Scenario& scenario, const OutputFolder& folder) {
+                RunOutputs outputs;
+                outputs.push_back(
+                    std::make_unique<PreviewRecorder>(folder, *bitmaps, *text, frame_at(scenario.duration)));
+                if (sounds.empty()) return outputs;
                 if (scenario.duration > sound_recording_limit)
                     std::cerr << "kestrawing-bench: " << scenario.name << ": the scenario lasts " << scenario.duration
                               << " s; " << sound_file << " holds its first hour\n";
-                return std::make_unique<BothObservers>(
-                    std::move(pictures),
-                    std::make_unique<SoundRecording>(folder.file(sound_file), sounds,
-                                                     std::min(scenario.duration, sound_recording_limit)));
+                outputs.push_back(std::make_unique<SoundRecording>(folder.file(sound_file), sounds,
+                                                                   std::min(scenario.duration, sound_recording_limit)));
+                return outputs;
             },
         };
     });

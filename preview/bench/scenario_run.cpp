@@ -17,25 +17,15 @@ namespace kestrawing::bench {
 
 namespace {
 
-class Run : public RunObserver {
+// The run's progress on the terminal, after the outputs have taken each frame.
+class Progress : public RunObserver {
 public:
-    Run(TraceRecorder& traces, RunObserver* extra, ProgressLine& progress)
-        : traces_(traces), extra_(extra), progress_(progress) {}
-    void on_frame(const Frame& frame) override {
-        traces_.on_frame(frame);
-        if (extra_) extra_->on_frame(frame);
-        progress_.at(frame.time);
-    }
-    void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override {
-        traces_.on_finish(time, sound_calls);
-        if (extra_) extra_->on_finish(time, sound_calls);
-        progress_.done();
-    }
+    explicit Progress(ProgressLine& line) : line_(line) {}
+    void on_frame(const Frame& frame) override { line_.at(frame.time); }
+    void on_finish(double, const std::vector<host::SoundCall>&) override { line_.done(); }
 
 private:
-    TraceRecorder& traces_;
-    RunObserver* extra_;
-    ProgressLine& progress_;
+    ProgressLine& line_;
 };
 
 // Made here, once everything else is known to be right, so that a place the output cannot go is
@@ -97,12 +87,16 @@ std::filesystem::path run_scenario(const Scenario& scenario, const std::string& 
     ScenarioDriver driver(host, scenario);
     OutputFolder folder(out, scenario.name);
     TraceRecorder traces(folder, scenario);
-    std::unique_ptr<RunObserver> extra_output = extra ? extra(scenario, folder) : nullptr;
-    ProgressLine progress(scenario.name, scenario.duration);
-    Run run(traces, extra_output.get(), progress);
+    RunOutputs extra_outputs = extra ? extra(scenario, folder) : RunOutputs{};
+    ProgressLine progress_line(scenario.name, scenario.duration);
+    Progress progress(progress_line);
+    RunObservers run;
+    run.add(traces);
+    for (const auto& output : extra_outputs) run.add(*output);
+    run.add(progress);
     driver.run(run);
     traces.close();
-    extra_output.reset();
+    extra_outputs.clear();
     folder.commit();
     return folder.final_path();
 }

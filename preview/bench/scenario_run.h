@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "output_folder.h"
+#include "run_observers.h"
 #include "scenario_driver.h"
 
 namespace kestrawing::bench {
 
 // What a program adds to a run beyond the traces (the bench's pictures), made once the
 // scenario is read and its output folder is staged.
-using ExtraOutput = std::function<std::unique_ptr<RunObserver>(const Scenario&, const OutputFolder&)>;
+using ExtraOutput = std::function<RunOutputs(const Scenario&, const OutputFolder&)>;
 // What a program checks of the loaded module before anything runs (the bench: its bitmaps).
 using ModuleCheck = std::function<void(host::SubstituteHost&)>;
 

@@ -10,6 +10,9 @@
 #include <dlfcn.h>
 #endif
 
+#include "dynamic_library.h"
+#include "sound_library_name.h"
+
 namespace kestrawing::host {
 
 namespace {
@@ -69,14 +72,6 @@ void close_library_file(void* library) {
 #endif
 }
 
-void* find_loaded_gauge_sound() {
-#if defined(_WIN32)
-    return GetModuleHandleA("GaugeSound");
-#else
-    void* found = dlopen("GaugeSound.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (found) dlclose(found);  // RTLD_NOLOAD counts a reference too
-    return found;
-#endif
-}
+void* find_loaded_gauge_sound() { return dynamic_library::get_module_handle(sound_library_name); }
 
 }  // namespace kestrawing::host

@@ -32,7 +32,7 @@ const std::unordered_map<std::string, int>& sound_command_slots() {
     return slots;
 }
 
-std::string seconds(double time) {
+std::string rounded_seconds(double time) {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", time);
     return text;
@@ -80,7 +80,7 @@ void LiveRun::queue(std::vector<bench::ScenarioEvent> events, const std::string&
     // so nothing may reach past the longest scenario.
     const double time = bench::time_of_frame(driver_.next_frame());
     if (time > bench::max_scenario_seconds)
-        throw SessionFull(source + ": the session has passed " + seconds(bench::max_scenario_seconds) +
+        throw SessionFull(source + ": the session has passed " + rounded_seconds(bench::max_scenario_seconds) +
                           " s, the longest a saved scenario may run; save it and start a new session");
     if (applied_.size() + queued_.size() + events.size() > largest_event_log)
         throw SessionFull(source + ": the session is full: it keeps at most " + std::to_string(largest_event_log) +
@@ -89,8 +89,8 @@ void LiveRun::queue(std::vector<bench::ScenarioEvent> events, const std::string&
     for (const bench::ScenarioEvent& event : events)
         if (event.kind == bench::EventKind::ramp_token && time + event.until > bench::max_scenario_seconds)
             throw SessionFull(source + ": " + event.where + "/until: the ramp would end at " +
-                              seconds(time + event.until) + " s of session time, past the " +
-                              seconds(bench::max_scenario_seconds) + " s a saved scenario may run");
+                              rounded_seconds(time + event.until) + " s of session time, past the " +
+                              rounded_seconds(bench::max_scenario_seconds) + " s a saved scenario may run");
     // A name twice in this batch is refused as one used before is; none is kept unless all pass.
     std::set<std::string> captures = captures_;
     for (const bench::ScenarioEvent& event : events) {

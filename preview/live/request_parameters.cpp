@@ -27,7 +27,7 @@ int pixel_parameter(const Target& target, const char* name) {
     static const std::regex number("-?[0-9]{1,6}");
     if (!std::regex_match(text, number))
         throw bench::InputError(std::string(request_source) + ": " + name +
-                                ": expected a whole number of pixels, got " + quoted(text));
+                                ": expected a whole number of pixels, got " + json_quoted(text));
     return std::stoi(text);
 }
 
@@ -37,7 +37,7 @@ std::optional<size_t> since_parameter(const Target& target) {
     static const std::regex number("[0-9]{1,15}");
     if (!std::regex_match(text, number))
         throw bench::InputError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
-                                quoted(text));
+                                json_quoted(text));
     return std::stoull(text);
 }
 

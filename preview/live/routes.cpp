@@ -262,7 +262,7 @@ void LiveRoutes::hover(const Request& request, const Reply& reply) {
             const std::optional<json> answer = session_.live_run().hover(gauge, point);
             if (!answer)
                 throw bench::InputError(std::string(request_source) + ": gauge: the module has no gauge named " +
-                                        quoted(gauge));
+                                        json_quoted(gauge));
             return [answer = *answer] { return json_answer(answer); };
         });
     });
@@ -274,7 +274,7 @@ void LiveRoutes::face(const std::string& gauge, const Reply& reply) {
         if (face.gauge != gauge || !face.png) continue;
         return reply([png = face.png] { return text_answer(*png, "image/png"); });
     }
-    reply([gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + quoted(gauge)); });
+    reply([gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + json_quoted(gauge)); });
 }
 
 void LiveRoutes::sound(const std::string& number, const Reply& reply) {

@@ -26,7 +26,7 @@ ElementTrace::ElementTrace(std::ostream& out, const Scenario& scenario) : out_(o
 
 void ElementTrace::add(const Frame& frame) {
     if (frame.captures.empty()) return;
-    out_ << "frame " << frame.index << " t=" << seconds(frame.time) << " night " << (frame.night ? "on" : "off")
+    out_ << "frame " << frame.index << " t=" << trace_seconds(frame.time) << " night " << (frame.night ? "on" : "off")
          << " capture";
     for (const auto& name : frame.captures) out_ << ' ' << name;
     out_ << '\n';
@@ -42,7 +42,7 @@ void ElementTrace::add(const Frame& frame) {
                  << hex(element.image_flags, 8);
             if (element.kind == element_kind::slider || element.kind == element_kind::moving_image)
                 out_ << " x " << shortest(state.x) << " y " << shortest(state.y);
-            if (element.kind == element_kind::string) out_ << " text " << quoted(state.text);
+            if (element.kind == element_kind::string) out_ << " text " << trace_quoted(state.text);
             out_ << '\n';
         }
     }

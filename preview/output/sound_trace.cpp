@@ -9,8 +9,8 @@ SoundTrace::SoundTrace(std::ostream& out) : out_(out) { out_ << "# time call pat
 
 void SoundTrace::add(const std::vector<host::SoundCall>& calls) {
     for (const host::SoundCall& call : calls)
-        out_ << seconds(call.time) << ' ' << sound_operation_name(call.operation) << ' ' << quoted(call.path) << ' '
-             << quoted(call.alias) << ' ' << call.loop_flag << '\n';
+        out_ << trace_seconds(call.time) << ' ' << sound_operation_name(call.operation) << ' '
+             << trace_quoted(call.path) << ' ' << trace_quoted(call.alias) << ' ' << call.loop_flag << '\n';
 }
 
 }  // namespace kestrawing::bench

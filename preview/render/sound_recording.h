@@ -42,25 +42,6 @@ private:
     std::set<std::string> silent_;  // the files already named as not playable, named once each
 };
 
-// Runs two observers as one: the bench's pictures and its sound.
-class BothObservers : public RunObserver {
-public:
-    BothObservers(std::unique_ptr<RunObserver> first, std::unique_ptr<RunObserver> second)
-        : first_(std::move(first)), second_(std::move(second)) {}
-    void on_frame(const Frame& frame) override {
-        first_->on_frame(frame);
-        second_->on_frame(frame);
-    }
-    void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override {
-        first_->on_finish(time, sound_calls);
-        second_->on_finish(time, sound_calls);
-    }
-
-private:
-    std::unique_ptr<RunObserver> first_;
-    std::unique_ptr<RunObserver> second_;
-};
-
 constexpr const char* sound_file = "sound.wav";
 // A day's run would make 15 GB of sound: the bench records at most the first hour.
 constexpr double sound_recording_limit = 3600;

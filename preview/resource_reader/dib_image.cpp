@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "little_endian.h"
+#include "little_endian_reader.h"
 
 namespace kestrawing::resource_reader {
 

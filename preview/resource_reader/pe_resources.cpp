@@ -9,7 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "little_endian.h"
+#include "little_endian_reader.h"
 
 namespace kestrawing::resource_reader {
 

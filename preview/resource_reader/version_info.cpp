@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "little_endian.h"
+#include "little_endian_reader.h"
 
 namespace kestrawing::resource_reader {
 

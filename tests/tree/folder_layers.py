@@ -24,7 +24,7 @@ LAYERS = {
     "kestrawing/gauge_registry": {MODULE, RESOURCES, SOUND_BRIDGE, ENGINE_MONITOR},
     "gauge_sound": set(),
     "gauge_sound/windows": {"gauge_sound"},
-    "preview/resource_reader": set(),
+    "preview/resource_reader": {"gauge_sound"},
     "preview/host/gauge_sound_stand_in": set(),
     "preview/host": MODULE_HEADERS | {"preview/host/gauge_sound_stand_in"},
     "preview/scenario": MODULE_HEADERS,

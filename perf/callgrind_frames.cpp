@@ -2,7 +2,7 @@
 // Runs each gauge's frame and its floors a number of times under callgrind, collecting only
 // inside the frames and dumping one profile part per scenario named after it; without valgrind
 // the client requests do nothing; then prints the frame and floor pairs with their instruction
-// bounds. Usage: kestrawing_frame_driver FRAMES
+// bounds. Usage: kestrawing_callgrind_frames FRAMES
 #include <valgrind/callgrind.h>
 
 #include <climits>
