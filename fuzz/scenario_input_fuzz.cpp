@@ -15,7 +15,9 @@
 #include "output_folder.h"
 #include "scenario.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::output;
 
 namespace fs = std::filesystem;
 

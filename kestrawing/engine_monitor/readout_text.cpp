@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace kestrawing::engine_monitor {
+
 namespace {
 
 // Every float below 2^128 fits; its decimal text has at most 39 digits.
@@ -118,3 +120,5 @@ void write_readout_text_in_general(char* buffer, size_t char_count, float value,
     }
     out.finish();
 }
+
+}  // namespace kestrawing::engine_monitor

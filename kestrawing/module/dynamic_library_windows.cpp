@@ -3,6 +3,8 @@
 
 #include "dynamic_library.h"
 
+namespace kestrawing::module {
+
 namespace dynamic_library {
 
 Handle get_module_handle(const char* name) { return GetModuleHandleA(name); }
@@ -16,3 +18,5 @@ void* get_proc_address(Handle library, const char* export_name) {
 void free_library(Handle library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 }  // namespace dynamic_library
+
+}  // namespace kestrawing::module

@@ -5,6 +5,8 @@
 #include "gauge_header.h"
 #include "module_var.h"
 
+namespace kestrawing::module {
+
 namespace element_kind {
 constexpr int32_t static_image = 0;
 constexpr int32_t needle = 1;
@@ -205,3 +207,5 @@ KW_LAYOUT(offsetof(MovingImageElement, x_callback) == 244);
 KW_LAYOUT(offsetof(MovingImageElement, y_callback) == 248);
 KW_LAYOUT(offsetof(MovingImageElement, previous_x) == 252);
 KW_LAYOUT(offsetof(MovingImageElement, previous_y) == 260);
+
+}  // namespace kestrawing::module

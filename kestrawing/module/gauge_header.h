@@ -4,6 +4,8 @@
 
 #include "pixel_geometry.h"
 
+namespace kestrawing::module {
+
 struct ElementHeader;
 struct MouseArea;
 struct GaugeHeader;
@@ -92,3 +94,5 @@ KW_LAYOUT(offsetof(GaugeHeader, guid) == 204);
 KW_LAYOUT(offsetof(GaugeHeader, key_id) == 220);
 KW_LAYOUT(offsetof(GaugeHeader, serialisation) == 224);
 KW_LAYOUT(offsetof(GaugeHeader, original_position) == 244);
+
+}  // namespace kestrawing::module

@@ -4,6 +4,8 @@
 
 #include "module_var.h"
 
+namespace kestrawing::module {
+
 // The host's table of panel operations. Every entry is a 32-bit function pointer on the target;
 // the six the module uses sit at fixed byte offsets, the rest belong to the host.
 using IsPanelWindowVisibleFn = int32_t(KW_STDCALL*)(uint32_t panel_id);
@@ -37,3 +39,5 @@ KW_LAYOUT(offsetof(HostPanelServices, register_named_var) == 0xD0);
 KW_LAYOUT(offsetof(HostPanelServices, get_named_var) == 0xD4);
 KW_LAYOUT(offsetof(HostPanelServices, set_named_var) == 0xDC);
 KW_LAYOUT(sizeof(HostPanelServices) == 0xE0);
+
+}  // namespace kestrawing::module

@@ -5,6 +5,8 @@
 #include "gauge_header.h"
 #include "host_panel_services.h"
 
+namespace kestrawing::module {
+
 using ModuleEntry = void(KW_STDCALL*)();
 
 constexpr int32_t module_linkage_id = 0x13;
@@ -49,7 +51,8 @@ KW_LAYOUT(sizeof(ImportTableRecord) == 16);
 KW_LAYOUT(offsetof(ImportTableRecord, panel_services) == 0);
 KW_LAYOUT(offsetof(ImportTableRecord, end) == 8);
 
-KW_EXPORT ModuleLinkage Linkage;
-KW_EXPORT ImportTableRecord ImportTable;
+}  // namespace kestrawing::module
 
-void KW_STDCALL module_noop();
+// The two records the host finds by name, exported under these plain names.
+KW_EXPORT kestrawing::module::ModuleLinkage Linkage;
+KW_EXPORT kestrawing::module::ImportTableRecord ImportTable;

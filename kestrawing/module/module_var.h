@@ -6,6 +6,8 @@
 
 #include "host_packing_begin.h"
 
+namespace kestrawing::module {
+
 // The host's module-variable record: the module sets the token, the host fills the rest on
 // refresh_module_var.
 struct ModuleVar {
@@ -26,3 +28,5 @@ KW_LAYOUT(offsetof(ModuleVar, host_pointer) == 4);
 KW_LAYOUT(offsetof(ModuleVar, host_value_type) == 8);
 KW_LAYOUT(offsetof(ModuleVar, value) == 12);
 KW_LAYOUT(offsetof(ModuleVar, host_previous_value) == 20);
+
+}  // namespace kestrawing::module

@@ -4,6 +4,8 @@
 
 #include "pixel_geometry.h"
 
+namespace kestrawing::module {
+
 namespace mouse_area_kind {
 constexpr int32_t end_of_list = 0;
 constexpr int32_t parent = 1;
@@ -50,3 +52,5 @@ KW_LAYOUT(offsetof(MouseArea, event_mask) == 28);
 KW_LAYOUT(offsetof(MouseArea, event_id) == 32);
 KW_LAYOUT(offsetof(MouseArea, target) == 36);
 KW_LAYOUT(offsetof(MouseArea, extra) == 40);
+
+}  // namespace kestrawing::module

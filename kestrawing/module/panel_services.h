@@ -2,6 +2,8 @@
 #pragma once
 #include "linkage.h"
 
+namespace kestrawing::module {
+
 // The host's operations as the module calls them. The table address is read from ImportTable at
 // every call: the host may write it at any time before a gauge callback runs.
 namespace panel {
@@ -16,3 +18,5 @@ inline double get_named_var(int32_t id) { return services().get_named_var(id); }
 inline void set_named_var(int32_t id, double value) { services().set_named_var(id, value); }
 
 }  // namespace panel
+
+}  // namespace kestrawing::module

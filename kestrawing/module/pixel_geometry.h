@@ -4,6 +4,8 @@
 
 #include "host_packing_begin.h"
 
+namespace kestrawing::module {
+
 struct PixelPoint {
     int32_t x;
     int32_t y;
@@ -20,3 +22,5 @@ struct PixelBox {
 
 KW_LAYOUT(sizeof(PixelPoint) == 8);
 KW_LAYOUT(sizeof(PixelBox) == 16);
+
+}  // namespace kestrawing::module

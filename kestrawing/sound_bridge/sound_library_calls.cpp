@@ -4,6 +4,8 @@
 #include "sound_entry_call.h"
 #include "sound_library_binding.h"
 
+namespace kestrawing::sound_bridge {
+
 bool play_sound(const char* wave_path, const char* alias, int32_t loop_flag) {
     void* entry = sound_library_binding.GaugePlaySound;
     if (!entry) return false;
@@ -24,3 +26,5 @@ bool terminate_sounds() {
     call_terminate_sounds(entry);
     return true;
 }
+
+}  // namespace kestrawing::sound_bridge

@@ -5,6 +5,9 @@
 #include "program_folder.h"
 
 int main(int argc, char** argv) {
+    using namespace kestrawing::scenario;
+    using namespace kestrawing::driver;
+    using namespace kestrawing::output;
     using namespace kestrawing::bench;
     using namespace kestrawing::host;
     const BenchProgram program = {
@@ -17,5 +20,6 @@ int main(int argc, char** argv) {
         beside_program(KESTRAWING_DEFAULT_MODULE),
         beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
-    return run_bench_program(argc, argv, program, [](const CommandLine&) { return ProgramParts{}; });
+    return run_bench_program(argc, argv, program,
+                             [](const kestrawing::scenario::CommandLine&) { return ProgramParts{}; });
 }

@@ -5,7 +5,7 @@
 
 #include "scenario_driver.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::driver {
 
 // The observers of one run as one: each is told every frame and the finish, in the order added.
 class RunObservers : public RunObserver {
@@ -25,4 +25,4 @@ private:
 // What a program adds to a run's traces; each finishes its files when it is destroyed.
 using RunOutputs = std::vector<std::unique_ptr<RunObserver>>;
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::driver

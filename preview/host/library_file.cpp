@@ -72,6 +72,6 @@ void close_library_file(void* library) {
 #endif
 }
 
-void* find_loaded_gauge_sound() { return dynamic_library::get_module_handle(sound_library_name); }
+void* find_loaded_gauge_sound() { return module::dynamic_library::get_module_handle(sound_bridge::sound_library_name); }
 
 }  // namespace kestrawing::host

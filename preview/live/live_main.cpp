@@ -14,7 +14,11 @@
 #include "live_options.h"
 #include "program_folder.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::render;
 using namespace kestrawing::host;
 using namespace kestrawing::live;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 namespace {
 
@@ -46,4 +46,4 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     return line;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -15,7 +15,7 @@
 #include "token_names.h"
 #include "trace_format.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 using nlohmann::json;
 
@@ -299,4 +299,4 @@ Scenario read_scenario_file(const std::string& path) {
     return parse_scenario(text.str(), path);
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

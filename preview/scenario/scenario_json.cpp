@@ -4,7 +4,7 @@
 #include "token_names.h"
 #include "trace_format.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 using nlohmann::json;
 
@@ -57,4 +57,4 @@ json scenario_json(const Scenario& scenario) {
     return root;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -6,7 +6,7 @@
 
 #include "scenario.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 using nlohmann::json;
 
@@ -121,4 +121,4 @@ json parse_strict_json(std::string_view text, const std::string& source) {
     return json::parse(text);
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 std::optional<int32_t> token_from_name(std::string_view name) {
     for (const TokenName& entry : token_names)
@@ -28,4 +28,4 @@ std::string token_name_list() {
     return list;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

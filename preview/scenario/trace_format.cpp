@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 std::string shortest(double value) {
     if (std::isnan(value)) return "nan";
@@ -41,4 +41,4 @@ std::string trace_quoted(std::string_view text) {
     return out + "\"";
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 // Text for the traces, the same on every platform so that traces of the native module and of
 // the real file compare byte for byte.
@@ -15,4 +15,4 @@ std::string hex(uint32_t value, int digits);  // hex(0xABCD, 8) is 0x0000ABCD
 // wave paths read as written.
 std::string trace_quoted(std::string_view text);
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

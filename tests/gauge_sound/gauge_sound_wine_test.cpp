@@ -91,7 +91,7 @@ protected:
 TEST_F(OurGaugeSound, TheModuleBindsItAndEveryCommandFrameReturnsWithinAMillisecond) {
     ASSERT_EQ(GetModuleHandleA("GaugeSound"), nullptr);
     SubstituteHost host(KESTRAWING_MODULE_PATH);
-    GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
+    kestrawing::module::GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
     host.set_recording(false);
     host.send_service(gauge, 4);
     host.send_service(gauge, 6);

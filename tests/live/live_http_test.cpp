@@ -20,7 +20,11 @@
 #include "program_folder.h"
 #include "state_json.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::render;
 using namespace kestrawing::host;
 
 namespace {

@@ -57,7 +57,7 @@ protected:
     static int unloads() { return sound_call_log::count(SoundOperation::detach); }
 
     SubstituteHost host{KESTRAWING_MODULE_PATH};
-    GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
+    kestrawing::module::GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
 };
 
 // Whether GaugeSound is loaded in the process, asked the platform's way; adds no reference.

@@ -48,7 +48,7 @@ TEST_F(SoundGauge, ElementListIsOneStaticImageOfBitmap0x100) {
     ASSERT_NE(gauge.element_list, nullptr);
     ASSERT_NE(gauge.element_list[0], nullptr);
     EXPECT_EQ(gauge.element_list[1], nullptr) << "a list of exactly one";
-    const auto& image = *reinterpret_cast<const StaticImageElement*>(gauge.element_list[0]);
+    const auto& image = *reinterpret_cast<const kestrawing::module::StaticImageElement*>(gauge.element_list[0]);
     EXPECT_EQ(image.common.kind, 0);
     EXPECT_EQ(image.common.bitmap_id, 0x100);
     EXPECT_EQ(image.common.position.x, 0);
@@ -160,7 +160,7 @@ TEST_F(SoundGauge, PanelViewActiveFollowsEveryUpdateAndOutlastsPreKill) {
 }
 
 TEST_F(SoundGauge, ASecondPlacementSharesTheStateAndSeesTheCommandAcknowledged) {
-    GaugeHeader second = gauge;
+    kestrawing::module::GaugeHeader second = gauge;
     pre_initialize();
     host.send_service(second, 4);
     write("XMLSND6", 1.0);

@@ -9,7 +9,13 @@
 #include "gif_animation.h"
 #include "preview_recorder.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::output;
+
+using namespace kestrawing::render;
 
 namespace {
 

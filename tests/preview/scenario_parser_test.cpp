@@ -5,7 +5,7 @@
 
 #include "scenario.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
 
 namespace {
 

@@ -10,7 +10,11 @@
 #include "sound_recording.h"
 #include "wave_fixture.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::render;
 using namespace kestrawing::host;
 
 namespace {
