@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "program_options/help_option.h"
+#include "help_option.h"
 
 namespace kestrawing::perf {
 

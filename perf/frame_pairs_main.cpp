@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "host/program_folder.h"
-#include "perf/count_argument.h"
-#include "perf/frame_pairs.h"
+#include "count_argument.h"
+#include "frame_pairs.h"
+#include "program_folder.h"
 
 namespace kestrawing::perf {
 

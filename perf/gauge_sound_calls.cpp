@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "program_options/help_option.h"
+#include "help_option.h"
+#include "program_folder.h"
 
 namespace kestrawing::perf {
 
@@ -75,7 +76,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrawing_gauge_sound_calls: unknown option %s\n%s", option, usage);
         return 2;
     }
-    const char* library_path = argc > 1 ? argv[1] : KESTRAWING_OUR_GAUGE_SOUND;
+    const std::string our_library = kestrawing::host::beside_program(KESTRAWING_OUR_GAUGE_SOUND);
+    const char* library_path = argc > 1 ? argv[1] : our_library.c_str();
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
     HMODULE library = LoadLibraryA(library_path);
     if (!library || rounds < 1) {

@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "perf/benchmark_frames.h"
-#include "perf/count_argument.h"
-#include "perf/frame_pairs.h"
-#include "perf/measured_frames.h"
+#include "benchmark_frames.h"
+#include "count_argument.h"
+#include "frame_pairs.h"
+#include "measured_frames.h"
 
 namespace kestrawing::perf {
 

@@ -2,8 +2,10 @@
 #pragma once
 #include <cstddef>
 
-#include "module/gauge_header.h"
-#include "module/module_var.h"
+#include "gauge_header.h"
+#include "module_var.h"
+
+namespace kestrawing::module {
 
 namespace element_kind {
 constexpr int32_t static_image = 0;
@@ -25,7 +27,7 @@ constexpr uint32_t image_bright = 0x4;
 constexpr uint32_t image_bilinear_colour = 0x80;
 constexpr uint32_t image_hidden = 0x40000000;
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 // The part every element record starts with.
 struct ElementHeader {
@@ -126,7 +128,7 @@ struct MovingImageElement {
     double previous_y;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 KW_LAYOUT(sizeof(ElementHeader) == 60);
 KW_LAYOUT(offsetof(ElementHeader, bitmap_id) == 4);
@@ -205,3 +207,5 @@ KW_LAYOUT(offsetof(MovingImageElement, x_callback) == 244);
 KW_LAYOUT(offsetof(MovingImageElement, y_callback) == 248);
 KW_LAYOUT(offsetof(MovingImageElement, previous_x) == 252);
 KW_LAYOUT(offsetof(MovingImageElement, previous_y) == 260);
+
+}  // namespace kestrawing::module

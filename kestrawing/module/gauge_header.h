@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 
-#include "module/pixel_geometry.h"
+#include "pixel_geometry.h"
+
+namespace kestrawing::module {
 
 struct ElementHeader;
 struct MouseArea;
@@ -17,7 +19,7 @@ constexpr int32_t pre_kill = 12;
 
 using GaugeCallback = void(KW_STDCALL*)(GaugeHeader* gauge, int32_t service, uint32_t extra);
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 struct GaugeHeader {
     int32_t header_version;
@@ -49,7 +51,7 @@ struct GaugeHeader {
     PixelPoint original_position;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 constexpr int32_t gauge_header_version = 800;
 constexpr int32_t gauge_nominal_width_mm = 100;
@@ -92,3 +94,5 @@ KW_LAYOUT(offsetof(GaugeHeader, guid) == 204);
 KW_LAYOUT(offsetof(GaugeHeader, key_id) == 220);
 KW_LAYOUT(offsetof(GaugeHeader, serialisation) == 224);
 KW_LAYOUT(offsetof(GaugeHeader, original_position) == 244);
+
+}  // namespace kestrawing::module

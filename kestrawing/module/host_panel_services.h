@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 
-#include "module/module_var.h"
+#include "module_var.h"
+
+namespace kestrawing::module {
 
 // The host's table of panel operations. Every entry is a 32-bit function pointer on the target;
 // the six the module uses sit at fixed byte offsets, the rest belong to the host.
@@ -13,7 +15,7 @@ using RegisterNamedVarFn = int32_t(KW_STDCALL*)(const char* name);
 using GetNamedVarFn = double(KW_STDCALL*)(int32_t id);
 using SetNamedVarFn = void(KW_STDCALL*)(int32_t id, double value);
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 struct HostPanelServices {
     void* host_entries_00[11];                       // 0x00 .. 0x28
@@ -28,7 +30,7 @@ struct HostPanelServices {
     SetNamedVarFn set_named_var;                     // 0xDC
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 KW_LAYOUT(offsetof(HostPanelServices, is_panel_window_visible) == 0x2C);
 KW_LAYOUT(offsetof(HostPanelServices, refresh_module_var) == 0xA0);
@@ -37,3 +39,5 @@ KW_LAYOUT(offsetof(HostPanelServices, register_named_var) == 0xD0);
 KW_LAYOUT(offsetof(HostPanelServices, get_named_var) == 0xD4);
 KW_LAYOUT(offsetof(HostPanelServices, set_named_var) == 0xDC);
 KW_LAYOUT(sizeof(HostPanelServices) == 0xE0);
+
+}  // namespace kestrawing::module

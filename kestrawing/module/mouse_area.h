@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 
-#include "module/pixel_geometry.h"
+#include "pixel_geometry.h"
+
+namespace kestrawing::module {
 
 namespace mouse_area_kind {
 constexpr int32_t end_of_list = 0;
@@ -27,7 +29,7 @@ union MouseAreaTarget {
     constexpr MouseAreaTarget(const char* t) : text(t) {}
 };
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 struct MouseArea {
     int32_t kind;
@@ -40,7 +42,7 @@ struct MouseArea {
     uintptr_t extra;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 KW_LAYOUT(sizeof(MouseArea) == 44);
 KW_LAYOUT(offsetof(MouseArea, box) == 4);
@@ -50,3 +52,5 @@ KW_LAYOUT(offsetof(MouseArea, event_mask) == 28);
 KW_LAYOUT(offsetof(MouseArea, event_id) == 32);
 KW_LAYOUT(offsetof(MouseArea, target) == 36);
 KW_LAYOUT(offsetof(MouseArea, extra) == 40);
+
+}  // namespace kestrawing::module

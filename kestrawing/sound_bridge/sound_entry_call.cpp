@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_entry_call.h"
+#include "sound_entry_call.h"
+
+namespace kestrawing::sound_bridge {
 
 #if (defined(__GNUC__) && defined(__i386__)) || (defined(_MSC_VER) && defined(_M_IX86))
 #define KW_SOUND_THUNK 1
@@ -110,3 +112,5 @@ void call_stop_sound(void* entry, const char* alias) { reinterpret_cast<void (*)
 void call_terminate_sounds(void* entry) { reinterpret_cast<void (*)()>(entry)(); }
 
 #endif
+
+}  // namespace kestrawing::sound_bridge

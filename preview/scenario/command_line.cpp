@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/command_line.h"
+#include "command_line.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "program_options/help_option.h"
+#include "help_option.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 namespace {
 
@@ -48,4 +48,4 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     return line;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gauge_sound_stand_in/sound_report.h"
+#include "sound_report.h"
 
 static_assert(sizeof(void*) == 4, "the host's interface is 32-bit");
 

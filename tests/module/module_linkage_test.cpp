@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 
@@ -11,7 +11,7 @@ namespace {
 
 TEST(ModuleAtLoad, ImportTableHoldsTheEmptyPanelServicesEntryThenTheEnd) {
     ModuleLibrary module(KESTRAWING_MODULE_PATH);
-    const ImportTableRecord& table = module.import_table();
+    const kestrawing::module::ImportTableRecord& table = module.import_table();
     EXPECT_EQ(table.panel_services.import_id, 0x0F);
     EXPECT_EQ(table.panel_services.table, nullptr);
     EXPECT_EQ(table.end.import_id, 0);
@@ -20,7 +20,7 @@ TEST(ModuleAtLoad, ImportTableHoldsTheEmptyPanelServicesEntryThenTheEnd) {
 
 TEST(ModuleAtLoad, LinkageListsTheThreeGaugesInOrder) {
     ModuleLibrary module(KESTRAWING_MODULE_PATH);
-    const ModuleLinkage& linkage = module.linkage();
+    const kestrawing::module::ModuleLinkage& linkage = module.linkage();
     EXPECT_EQ(linkage.module_id, 0x13);
     EXPECT_EQ(linkage.version, 0x900u);
     EXPECT_EQ(linkage.flags, 0u);
@@ -38,7 +38,7 @@ TEST(ModuleAtLoad, LinkageListsTheThreeGaugesInOrder) {
 
 TEST(ModuleAtLoad, InitAndDeinitAreTheSameNoopAndChangeNothing) {
     ModuleLibrary module(KESTRAWING_MODULE_PATH);
-    ModuleLinkage& linkage = module.linkage();
+    kestrawing::module::ModuleLinkage& linkage = module.linkage();
     EXPECT_EQ(linkage.module_init, linkage.module_deinit);
     for (int i = 0; i < 3; ++i) {
         linkage.module_init();

@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
-#include "tests/module/services_relay.h"
-#include "tests/module/sound_export_decoys.h"
-#include "tests/module/sound_gauge_fixture.h"
+#include "services_relay.h"
+#include "sound_export_decoys.h"
+#include "sound_gauge_fixture.h"
 
 using namespace kestrawing::host;
 
@@ -17,7 +17,7 @@ using SoundLibraryLifecycle = SoundGaugeFixture;
 
 std::vector<SoundOperation> operations() {
     std::vector<SoundOperation> found;
-    for (const SoundCall& call : sound_trace::calls()) found.push_back(call.operation);
+    for (const SoundCall& call : sound_call_log::calls()) found.push_back(call.operation);
     return found;
 }
 
@@ -28,17 +28,17 @@ TEST_P(SoundGaugeIgnoredService, MakesNoHostCallNoLibraryCallAndChangesNothing) 
     host.clear_calls();
     send(GetParam());
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_FALSE(gauge_sound_loaded());
 
     pre_initialize();
     pre_update();
     write("XMLSND1", 1.0);
     host.clear_calls();
-    sound_trace::clear();
+    sound_call_log::clear();
     send(GetParam());
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_TRUE(gauge_sound_loaded());
     EXPECT_EQ(read("XMLSND1"), 1.0);
 }
@@ -51,7 +51,7 @@ TEST_F(SoundGauge, ElementListIsOneStaticImageOfBitmap0x100) {
     ASSERT_NE(gauge.element_list, nullptr);
     ASSERT_NE(gauge.element_list[0], nullptr);
     EXPECT_EQ(gauge.element_list[1], nullptr) << "a list of exactly one";
-    const auto& image = *reinterpret_cast<const StaticImageElement*>(gauge.element_list[0]);
+    const auto& image = *reinterpret_cast<const kestrawing::module::StaticImageElement*>(gauge.element_list[0]);
     EXPECT_EQ(image.common.kind, 0);
     EXPECT_EQ(image.common.bitmap_id, 0x100);
     EXPECT_EQ(image.common.position.x, 0);
@@ -90,7 +90,7 @@ TEST_F(SoundGauge, PreInitializeRegistersTheVariablesInOrderAndLeavesTheLibraryA
     for (int n = 1; n <= 200; ++n) expected.push_back("register_named_var(" + var_name(n) + ")");
     expected.push_back("register_named_var(XMLStopSND)");
     EXPECT_EQ(host_call_lines(), expected);
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_FALSE(gauge_sound_loaded());
 }
 
@@ -116,7 +116,7 @@ TEST_F(SoundGauge, PreUpdateBindsPublishesReadsAllDispatchesThenWritesAll) {
 
     // Each sound call is stamped with the number of host calls before it: the library is bound
     // before the first host call, and every command runs between the last read and the first write.
-    const auto& trace = sound_trace::calls();
+    const auto& trace = sound_call_log::calls();
     ASSERT_EQ(trace.size(), 3u);
     EXPECT_EQ(trace[0].operation, SoundOperation::attach);
     EXPECT_EQ(trace[0].time, 0.0);
@@ -169,7 +169,7 @@ TEST_F(SoundGauge, PanelViewActiveFollowsEveryUpdateAndOutlastsPreKill) {
 }
 
 TEST_F(SoundGauge, ASecondPlacementSharesTheStateAndSeesTheCommandAcknowledged) {
-    GaugeHeader second = gauge;
+    kestrawing::module::GaugeHeader second = gauge;
     pre_initialize();
     host.send_service(second, 4);
     write("XMLSND6", 1.0);
@@ -208,7 +208,7 @@ TEST_F(SoundLibraryLifecycle, PreKillEndsAllSoundsButLeavesAPendingCommandInPlac
     pre_update();
     write("XMLSND9", 2.0);
     host.clear_calls();
-    sound_trace::clear();
+    sound_call_log::clear();
     pre_kill();
     EXPECT_TRUE(host.calls().empty());
     EXPECT_EQ(operations(), (std::vector<SoundOperation>{SoundOperation::terminate, SoundOperation::detach}));

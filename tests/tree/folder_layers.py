@@ -25,7 +25,7 @@ LAYERS = {
     "gauge_sound": set(),
     "gauge_sound/windows": {"gauge_sound"},
     "preview/program_options": set(),
-    "preview/resource_reader": set(),
+    "preview/resource_reader": {"gauge_sound"},
     "preview/host/gauge_sound_stand_in": set(),
     "preview/host": MODULE_HEADERS | {"preview/host/gauge_sound_stand_in"},
     "preview/scenario": MODULE_HEADERS | {"preview/program_options"},

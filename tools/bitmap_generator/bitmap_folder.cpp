@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/bitmap_generator/bitmap_folder.h"
+#include "bitmap_folder.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/bitmap_generator/bmp_writer.h"
+#include "bmp_writer.h"
 
 #include <cstddef>
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "program_options/help_option.h"
-#include "tools/bitmap_generator/bitmap_folder.h"
-#include "tools/bitmap_generator/bmp_writer.h"
-#include "tools/bitmap_generator/indicator_pictures.h"
-#include "tools/bitmap_generator/monitor_face.h"
+#include "bitmap_folder.h"
+#include "bmp_writer.h"
+#include "help_option.h"
+#include "indicator_pictures.h"
+#include "monitor_face.h"
 
 namespace kestrawing::bitmap_generator {
 

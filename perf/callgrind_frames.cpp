@@ -2,15 +2,15 @@
 // Runs each gauge's frame and its floors a number of times under callgrind, collecting only
 // inside the frames and dumping one profile part per scenario named after it; without valgrind
 // the client requests do nothing; then prints the frame and floor pairs with their instruction
-// bounds. Usage: kestrawing_frame_driver FRAMES
+// bounds. Usage: kestrawing_callgrind_frames FRAMES
 #include <valgrind/callgrind.h>
 
 #include <climits>
 #include <cstdio>
 
-#include "host/program_folder.h"
-#include "perf/count_argument.h"
-#include "perf/measured_frames.h"
+#include "count_argument.h"
+#include "measured_frames.h"
+#include "program_folder.h"
 
 int main(int argc, char** argv) {
     using namespace kestrawing::host;
