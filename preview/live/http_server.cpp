@@ -7,8 +7,10 @@
 #include <sys/random.h>
 
 #include <array>
+#include <cstdio>
 #include <limits>
 #include <map>
+#include <sstream>
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -21,18 +23,30 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr size_t largest_request_head = 16 * 1024;
+// Unparsed input a connection holds at most: a head, a chunk's line with its extensions, or a
+// chunked body's trailer fields, each of which must be whole before it is parsed.
+constexpr size_t largest_read_buffer = largest_request_head + 1024;
 // What a refused client may still send is read and dropped for this long, so that it sees the
 // answer rather than a reset connection.
 constexpr auto drain_time = std::chrono::seconds(2);
 // A page that sees nothing new for this long gets a comment.
 constexpr auto stream_keepalive = std::chrono::seconds(1);
 
+// Every answer's, the stream's head and the busy answer included.
 void set_common_fields(http::response_header<>& head) {
     head.set("X-Content-Type-Options", "nosniff");
     head.set(http::field::cache_control, "no-store");
     head.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
     head.set("X-Frame-Options", "DENY");
+    head.set("Referrer-Policy", "no-referrer");
+}
+
+// A head or a whole answer as the bytes sent, for what is written without Beast's writer.
+template <class Message>
+std::string wire_text(const Message& message) {
+    std::ostringstream text;
+    text << message;
+    return text.str();
 }
 
 // The addresses a wildcard listen address is reached by: every address of this machine in its
@@ -81,26 +95,38 @@ std::string random_token() {
 }  // namespace
 
 // One client connection: its requests read one after the other (so pipelined ones are answered
-// in order) within a deadline each, or the page's frame stream.
+// in order) within a deadline each, or the page's frame stream. Every failure ends this
+// connection alone.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, LiveServer& server) : stream_(std::move(socket)), server_(server) {
+    Connection(tcp::socket socket, LiveServer& server)
+        : stream_(std::move(socket)), server_(server), buffer_(largest_read_buffer) {
         ++server_.connections_;
     }
-    ~Connection() { --server_.connections_; }
+    ~Connection() { close(); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     void start() { read_head(); }
 
     // A stream's message goes out now or not at all: a page that does not read is let go when its
-    // send buffer is full, never waited for.
+    // send buffer is full, never waited for, and never sent part of a message.
     void send_frame(const std::string& message) {
         beast::error_code error;
         const size_t sent = stream_.socket().write_some(asio::buffer(message), error);
         if (error || sent < message.size()) close();
     }
-    bool open() const { return stream_.socket().is_open(); }
+
+    // Closes the connection and takes it off every list of the server; later calls do nothing.
+    void close() {
+        if (closed_) return;
+        closed_ = true;
+        --server_.connections_;
+        leave_idle();
+        server_.streams_.erase(this);
+        beast::error_code error;
+        stream_.socket().close(error);
+    }
 
     // The stream's place in the sound-call log: from the oldest call kept, so that a page opened
     // later shows the log too, a part per frame.
@@ -110,15 +136,19 @@ private:
     void read_head() {
         parser_.emplace();
         parser_->header_limit(largest_request_head);
-        // The body's size is judged from the head first.
+        // The body's size is judged from the head first, whatever the method.
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+        chunked_bytes_ = 0;
+        parser_->on_chunk_header(count_chunk_);
         // One deadline for head and body together: a client trickling bytes gains nothing.
         stream_.expires_after(request_deadline);
+        enter_idle();
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code error, size_t) { self->on_head(error); });
     }
 
     void on_head(beast::error_code error) {
+        leave_idle();
         if (error) return on_read_error(error);
         const auto& head = parser_->get();
         version_ = head.version();
@@ -138,13 +168,19 @@ private:
     }
 
     void on_read_error(beast::error_code error) {
+        const std::string body_limit = std::to_string(largest_request_body) + " bytes";
+        const std::string head_limit = std::to_string(largest_request_head) + " bytes";
         if (error == http::error::body_limit)
-            return refuse(http::status::payload_too_large, "request: the body is larger than " +
-                                                               std::to_string(largest_request_body) +
-                                                               " bytes: the chunked body passed that");
-        if (error == http::error::header_limit)
+            return refuse(http::status::payload_too_large,
+                          "request: the body is larger than " + body_limit + ": the chunked body passed that");
+        if (error == http::error::header_limit || (error == http::error::buffer_overflow && !parser_->is_header_done()))
             return refuse(http::status::request_header_fields_too_large,
-                          "request: the head is larger than " + std::to_string(largest_request_head) + " bytes");
+                          "request: the head is larger than " + head_limit);
+        if (error == http::error::buffer_overflow)
+            return refuse(http::status::payload_too_large,
+                          "request: a chunk's line or the trailer fields are larger "
+                          "than " +
+                              head_limit);
         // A client that hung up, or whose deadline passed (the stream closed it), gets no answer.
         if (error.category() != http::make_error_code(http::error::bad_method).category() ||
             error == http::error::end_of_stream || error == http::error::partial_message)
@@ -184,6 +220,7 @@ private:
     }
 
     void write(Answer answer) {
+        if (closed_) return;
         if (answer.file.is_open()) {
             auto response = std::make_shared<http::response<http::file_body>>(answer.status, version_);
             response->body() = std::move(answer.file);
@@ -198,12 +235,15 @@ private:
         stream_.expires_never();
         beast::error_code error;
         stream_.socket().non_blocking(true, error);
-        server_.streams_.push_back(weak_from_this());
-        std::string head =
-            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
-            "X-Content-Type-Options: nosniff\r\nConnection: close\r\n";
-        if (cookie_) head += "Set-Cookie: " + *cookie_ + "\r\n";
-        send_frame(head + "\r\n" + server_.routes_.stream_message(*server_.session_.latest(), stream_calls));
+        server_.streams_.insert(this);
+        http::response_header<> head;
+        head.version(11);
+        head.result(http::status::ok);
+        head.set(http::field::content_type, "text/event-stream");
+        set_common_fields(head);
+        head.set(http::field::connection, "close");
+        if (cookie_) head.set(http::field::set_cookie, *cookie_);
+        send_frame(wire_text(head) + server_.routes_.stream_message(*server_.session_.latest(), stream_calls));
         read_until_hang_up();
     }
 
@@ -220,21 +260,34 @@ private:
         beast::error_code error;
         stream_.socket().shutdown(tcp::socket::shutdown_send, error);
         stream_.expires_after(drain_time);
+        enter_idle();
         read_until_hang_up();
     }
 
-    void close() {
-        beast::error_code error;
-        stream_.socket().close(error);
+    void enter_idle() {
+        if (!closed_ && !idle_place_) idle_place_ = server_.idle_.insert(server_.idle_.end(), this);
+    }
+    void leave_idle() {
+        if (idle_place_) server_.idle_.erase(*idle_place_);
+        idle_place_.reset();
     }
 
     beast::tcp_stream stream_;
     LiveServer& server_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    // A chunked body's sizes and extensions together, held to the body's limit.
+    uint64_t chunked_bytes_ = 0;
+    std::function<void(std::uint64_t, beast::string_view, beast::error_code&)> count_chunk_ =
+        [this](std::uint64_t size, beast::string_view extensions, beast::error_code& error) {
+            chunked_bytes_ += size + extensions.size();
+            if (chunked_bytes_ > largest_request_body) error = http::error::body_limit;
+        };
     Target target_;
     unsigned version_ = 11;
     bool keep_alive_ = false;
+    bool closed_ = false;
+    std::optional<std::list<Connection*>::iterator> idle_place_;
     std::optional<std::string> cookie_;
     std::array<char, 4096> scratch_{};
 };
@@ -295,7 +348,19 @@ int LiveServer::bind(const std::string& address, int port) {
 void LiveServer::start() {
     accept();
     keep_streams_alive();
-    thread_ = std::thread([this] { io_.run(); });
+    thread_ = std::thread([this] { serve(); });
+}
+
+void LiveServer::serve() {
+    while (true) {
+        try {
+            io_.run();
+            return;
+        } catch (const std::exception& error) {
+            // The handler that threw took its connection with it; every other one goes on.
+            std::fprintf(stderr, "kestrawing-live: a connection failed and was closed: %s\n", error.what());
+        }
+    }
 }
 
 void LiveServer::stop() {
@@ -314,27 +379,34 @@ void LiveServer::accept() {
             retry->async_wait([this, retry](beast::error_code) { accept(); });
             return;
         }
-        if (connections_ < largest_connection_count) {
+        if (connections_ >= largest_connection_count && !idle_.empty()) idle_.front()->close();
+        if (connections_ < largest_connection_count)
             std::make_shared<Connection>(std::move(socket), *this)->start();
-        } else {
-            static const std::string body = R"({"error": "the server has )" + std::to_string(largest_connection_count) +
-                                            R"( connections open, the most it takes; try again later"})";
-            static const std::string busy =
-                "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
-                "X-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n"
-                "Connection: close\r\nContent-Length: " +
-                std::to_string(body.size()) + "\r\n\r\n" + body;
-            beast::error_code ignored;
-            socket.non_blocking(true, ignored);
-            socket.write_some(asio::buffer(busy), ignored);
-            // What the client sent already is read, so that closing does not reset the answer away.
-            std::array<char, 4096> sent{};
-            socket.read_some(asio::buffer(sent), ignored);
-            socket.shutdown(tcp::socket::shutdown_both, ignored);
-            socket.close(ignored);
-        }
+        else
+            refuse_busy(socket);
         accept();
     });
+}
+
+void LiveServer::refuse_busy(tcp::socket& socket) {
+    static const std::string busy = [] {
+        http::response<http::string_body> answer(http::status::service_unavailable, 11);
+        answer.set(http::field::content_type, "application/json");
+        set_common_fields(answer);
+        answer.keep_alive(false);
+        answer.body() = R"({"error": "the server has )" + std::to_string(largest_connection_count) +
+                        R"( connections open, every one busy, the most it takes; try again later"})";
+        answer.prepare_payload();
+        return wire_text(answer);
+    }();
+    beast::error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(asio::buffer(busy), ignored);
+    // What the client sent already is read, so that closing does not reset the answer away.
+    std::array<char, 4096> sent{};
+    socket.read_some(asio::buffer(sent), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
 }
 
 void LiveServer::broadcast() {
@@ -342,12 +414,12 @@ void LiveServer::broadcast() {
     if (snapshot->version == streamed_version_) return;
     streamed_version_ = snapshot->version;
     streamed_since_idle_ = true;
+    // Held while sending, since a stream that fails leaves the set.
+    std::vector<std::shared_ptr<Connection>> streams;
+    for (Connection* stream : streams_) streams.push_back(stream->shared_from_this());
     // Streams at the same place in the sound-call log share one message.
     std::map<size_t, std::pair<std::string, size_t>> messages;
-    std::vector<std::weak_ptr<Connection>> live;
-    for (const auto& weak : streams_) {
-        const auto stream = weak.lock();
-        if (!stream || !stream->open()) continue;
+    for (const auto& stream : streams) {
         auto found = messages.find(stream->stream_calls);
         if (found == messages.end()) {
             size_t next = stream->stream_calls;
@@ -356,15 +428,15 @@ void LiveServer::broadcast() {
         }
         stream->stream_calls = found->second.second;
         stream->send_frame(found->second.first);
-        if (stream->open()) live.push_back(weak);
     }
-    streams_.swap(live);
 }
 
 void LiveServer::keep_streams_alive() {
-    if (!streamed_since_idle_)
-        for (const auto& weak : streams_)
-            if (const auto stream = weak.lock(); stream && stream->open()) stream->send_frame(": idle\n\n");
+    if (!streamed_since_idle_) {
+        std::vector<std::shared_ptr<Connection>> streams;
+        for (Connection* stream : streams_) streams.push_back(stream->shared_from_this());
+        for (const auto& stream : streams) stream->send_frame(": idle\n\n");
+    }
     streamed_since_idle_ = false;
     idle_timer_.expires_after(stream_keepalive);
     idle_timer_.async_wait([this](beast::error_code error) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,7 +18,9 @@
 
 namespace kestrawing::live {
 
-// Every connection, the page's streams among them, up to this many; more are refused at once.
+// Every connection, the page's streams among them, up to this many. Past them a connection that
+// has sent no whole request head yet (or is only being drained) makes room, the oldest first, so
+// that idle connections cannot lock a page out; when every one is busy, more are refused at once.
 constexpr size_t largest_connection_count = 512;
 // A request's head and body together must arrive within this, however slowly it trickles.
 constexpr auto request_deadline = std::chrono::seconds(10);
@@ -55,11 +58,16 @@ public:
 private:
     friend class Connection;
     void accept();
+    void refuse_busy(boost::asio::ip::tcp::socket& socket);
     void broadcast();
     void keep_streams_alive();
+    void serve();
 
     // Before the event loop: connections it still holds when it goes count themselves off here.
+    // Only on the server's thread, or once it has ended.
     size_t connections_ = 0;
+    std::list<Connection*> idle_;  // oldest first: waiting for a request head, or being drained
+    std::set<Connection*> streams_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer idle_timer_;
@@ -70,7 +78,6 @@ private:
     std::thread thread_;
     std::atomic<bool> broadcast_pending_{false};
     // Only on the server's thread:
-    std::vector<std::weak_ptr<Connection>> streams_;
     uint64_t streamed_version_ = 0;
     bool streamed_since_idle_ = false;
 };

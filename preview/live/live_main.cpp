@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     bool serving = false;
     try {
         const Scenario start = options.scenario ? read_scenario_file(*options.scenario) : Scenario{};
-        const PageFiles page = read_page_files(beside_program(KESTRAWING_LIVE_PAGE_DIR));
+        const PageFiles page =
+            read_page_files(beside_program(KESTRAWING_LIVE_PAGE_DIR), beside_program(KESTRAWING_LIVE_PAGE_ICON));
         if (options.gauge_sound != "none") preload_gauge_sound(options.gauge_sound);
         TextRenderer text;
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);

@@ -30,7 +30,7 @@ constexpr const char* live_help =
     "both engine monitors and drives the panel, by default on http://127.0.0.1:8700/ (this machine\n"
     "only: the page has no login; with --listen off the loopback address every request needs the\n"
     "token it prints). --scenario starts from a scenario's events, --paused waits for\n"
-    "Run or Step, --sounds plays SND1.wav ... SND200.wav of DIR in the page. Ctrl-C stops.\n"
+    "Run or Next frame, --sounds plays SND1.wav ... SND200.wav of DIR in the page. Ctrl-C stops.\n"
     "Exit status: 0 stopped, 1 could not start (port in use, module), 2 bad options or scenario.\n";
 
 }  // namespace kestrawing::live

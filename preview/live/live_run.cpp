@@ -160,6 +160,7 @@ json LiveRun::build_state() const {
         {sound_bridge::stop_all_name, std::move(stop_all)},
         {"variables", std::move(variables)},
         {"faces", std::move(faces)},
+        {"setup", page_setup()},
     };
 }
 

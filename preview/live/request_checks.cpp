@@ -3,8 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 namespace kestrawing::live {
 
@@ -60,6 +59,22 @@ std::string field(const http::request_header<>& head, http::field name) {
 
 Refusal refused(http::status status, const std::string& message) { return {status, "request: " + message}; }
 
+// The transfer codings of every Transfer-Encoding field, in order, lower case.
+std::vector<std::string> transfer_codings(const http::request_header<>& head) {
+    std::vector<std::string> codings;
+    const auto [first, last] = head.equal_range(http::field::transfer_encoding);
+    for (auto entry = first; entry != last; ++entry) {
+        const std::string value(entry->value());
+        for (size_t begin = 0; begin <= value.size();) {
+            size_t end = value.find(',', begin);
+            if (end == std::string::npos) end = value.size();
+            codings.push_back(lower(trimmed(value.substr(begin, end - begin))));
+            begin = end + 1;
+        }
+    }
+    return codings;
+}
+
 }  // namespace
 
 Target split_target(const std::string& target) {
@@ -81,12 +96,6 @@ Target split_target(const std::string& target) {
     return split;
 }
 
-std::string json_quoted(const std::string& text, size_t longest) {
-    const bool cut = text.size() > longest;
-    return nlohmann::json(text.substr(0, longest)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-           (cut ? "..." : "");
-}
-
 RequestChecks::RequestChecks(std::set<std::string> hosts, int port, std::optional<std::string> token)
     : hosts_(std::move(hosts)), port_(port), token_(std::move(token)) {
     hosts_.insert({"127.0.0.1", "localhost", "[::1]"});
@@ -104,7 +113,7 @@ bool RequestChecks::has_token(const http::request_header<>& head, const Target& 
     const auto query = target.query.find("token");
     if (query != target.query.end() && same_secret(query->second, *token_)) return true;
     const std::string cookies = field(head, http::field::cookie);
-    const std::string key = std::string(token_cookie_name) + "=";
+    const std::string key = cookie_name() + "=";
     for (size_t begin = 0; begin < cookies.size();) {
         while (begin < cookies.size() && cookies[begin] == ' ') ++begin;
         size_t end = cookies.find(';', begin);
@@ -118,40 +127,62 @@ bool RequestChecks::has_token(const http::request_header<>& head, const Target& 
 
 std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, const Target& target,
                                             std::optional<uint64_t> content_length, bool chunked) const {
-    const auto host = head.find(http::field::host);
-    if (host == head.end())
-        return refused(http::status::forbidden, "no Host header; expected this server's own address");
-    if (!allowed_host(std::string(host->value())))
-        return refused(http::status::forbidden, "the host " + json_quoted(std::string(host->value())) +
+    const size_t hosts = head.count(http::field::host);
+    if (hosts == 0) return refused(http::status::forbidden, "no Host header; expected this server's own address");
+    if (hosts > 1)
+        return refused(http::status::bad_request,
+                       std::to_string(hosts) + " Host headers; expected one, this server's own address");
+    const std::string host(head.find(http::field::host)->value());
+    if (!allowed_host(host))
+        return refused(http::status::forbidden, "the host " + quoted_excerpt(host) +
                                                     " is not this server's; expected 127.0.0.1, localhost, [::1] "
                                                     "or the --listen address, with or without the port");
     if (token_ && !has_token(head, target))
         return refused(http::status::unauthorized,
                        "no valid token; open the address with the token the program printed at start");
-    const bool post = head.method() == http::verb::post;
-    if (!post && head.method() != http::verb::get)
-        return refused(
-            http::status::method_not_allowed,
-            "the method " + json_quoted(std::string(head.method_string())) + " is not served; expected GET or POST");
-    if (head.find(http::field::content_encoding) != head.end())
-        return refused(http::status::unsupported_media_type,
-                       "the body is encoded (Content-Encoding " +
-                           json_quoted(field(head, http::field::content_encoding)) + "); expected a body as it is");
-    if (!post) return std::nullopt;
-    const auto origin = head.find(http::field::origin);
-    const std::string own_origin = "http://" + lower(std::string(host->value()));
-    if (origin != head.end() && lower(std::string(origin->value())) != own_origin)
-        return refused(http::status::forbidden, "the origin " + json_quoted(std::string(origin->value())) +
-                                                    " is not this server's; expected " + json_quoted(own_origin) +
-                                                    " or none");
-    const std::string type = field(head, http::field::content_type);
-    if (trimmed(lower(type.substr(0, type.find(';')))) != "application/json")
-        return refused(http::status::unsupported_media_type, "a POST needs Content-Type: application/json, got " +
-                                                                 (type.empty() ? "none" : json_quoted(type)));
+    // Framing first, whatever the method: a body whose end cannot be told would be read as the
+    // next request.
+    if (const auto codings = transfer_codings(head); !codings.empty()) {
+        std::string list;
+        for (const std::string& coding : codings) list += (list.empty() ? "" : ", ") + coding;
+        if (codings.back() != "chunked" || !chunked)
+            return refused(http::status::bad_request, "the body's end cannot be told: Transfer-Encoding " +
+                                                          quoted_excerpt(list) + " does not end with chunked");
+        if (codings.size() > 1)
+            return refused(http::status::not_implemented,
+                           "the transfer coding " + quoted_excerpt(list) + " is not served; expected chunked alone");
+    }
     const std::string limit = std::to_string(largest_request_body) + " bytes";
     if (content_length && *content_length > largest_request_body)
         return refused(http::status::payload_too_large,
                        "the body is larger than " + limit + ": Content-Length is " + std::to_string(*content_length));
+    const bool post = head.method() == http::verb::post;
+    if (!post && head.method() != http::verb::get)
+        return refused(
+            http::status::method_not_allowed,
+            "the method " + quoted_excerpt(std::string(head.method_string())) + " is not served; expected GET or POST");
+    if (head.find(http::field::content_encoding) != head.end())
+        return refused(http::status::unsupported_media_type,
+                       "the body is encoded (Content-Encoding " +
+                           quoted_excerpt(field(head, http::field::content_encoding)) + "); expected a body as it is");
+    if (!post) {
+        if (chunked || content_length.value_or(0) > 0)
+            return refused(
+                http::status::bad_request,
+                "a GET takes no body; got " +
+                    (chunked ? std::string("a chunked one") : "Content-Length " + std::to_string(*content_length)));
+        return std::nullopt;
+    }
+    const auto origin = head.find(http::field::origin);
+    const std::string own_origin = "http://" + lower(host);
+    if (origin != head.end() && lower(std::string(origin->value())) != own_origin)
+        return refused(http::status::forbidden, "the origin " + quoted_excerpt(std::string(origin->value())) +
+                                                    " is not this server's; expected " + quoted_excerpt(own_origin) +
+                                                    " or none");
+    const std::string type = field(head, http::field::content_type);
+    if (trimmed(lower(type.substr(0, type.find(';')))) != "application/json")
+        return refused(http::status::unsupported_media_type, "a POST needs Content-Type: application/json, got " +
+                                                                 (type.empty() ? "none" : quoted_excerpt(type)));
     if (!content_length && !chunked)
         return refused(http::status::length_required,
                        "a POST needs a Content-Length or a chunked body of at most " + limit + ", got neither");
@@ -160,7 +191,9 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
 
 std::optional<std::string> RequestChecks::token_cookie(const Target& target) const {
     if (!token_ || !target.query.count("token")) return std::nullopt;
-    return std::string(token_cookie_name) + "=" + *token_ + "; Path=/; HttpOnly; SameSite=Strict";
+    return cookie_name() + "=" + *token_ + "; Path=/; HttpOnly; SameSite=Strict";
 }
+
+std::string RequestChecks::cookie_name() const { return "kestrawing_token_" + std::to_string(port_); }
 
 }  // namespace kestrawing::live

@@ -9,12 +9,18 @@
 
 #include <boost/beast/http.hpp>
 
+#include "shown_text.h"
+
 namespace kestrawing::live {
 
 namespace http = boost::beast::http;
+using scenario::quoted_excerpt;
 
-// Request bodies are small JSON; anything larger is refused as soon as it shows.
+// Request bodies are small JSON; anything larger is refused as soon as it shows. A chunked
+// body's extensions count towards it.
 constexpr size_t largest_request_body = 64 * 1024;
+// A request's line and header fields; a chunked body's trailer fields are held to it too.
+constexpr size_t largest_request_head = 16 * 1024;
 
 // A request refused before any route sees it.
 struct Refusal {
@@ -29,9 +35,6 @@ struct Target {
 };
 Target split_target(const std::string& target);
 
-// Texts a client sent, quoted for a message: control characters and NUL escaped as in JSON.
-std::string json_quoted(const std::string& text, size_t longest = 40);
-
 // Who may use the session. The page drives a process on this machine, so a request must name
 // one of our own addresses as its host (a page of another site that rebinds its name to
 // 127.0.0.1 names its own), must not come from another origin's page, and must be JSON (a form
@@ -43,12 +46,15 @@ public:
     // port (IPv6 in brackets). `token`: required when present.
     RequestChecks(std::set<std::string> hosts, int port, std::optional<std::string> token);
 
-    // Everything that can be judged from the head: host, token, method, origin, encoding, type
-    // and framing of the body.
+    // Everything that can be judged from the head, for every method: host, token, the body's
+    // framing and size, method, origin, encoding and type. Every refusal closes the connection.
     std::optional<Refusal> check(const http::request_header<>& head, const Target& target,
                                  std::optional<uint64_t> content_length, bool chunked) const;
     // The cookie that keeps the token after a first visit with it in the query.
     std::optional<std::string> token_cookie(const Target& target) const;
+    // The cookie's name: of this server's own port, so that instances on other ports of the
+    // same host keep theirs.
+    std::string cookie_name() const;
 
 private:
     bool allowed_host(const std::string& host) const;
@@ -58,7 +64,5 @@ private:
     int port_;
     std::optional<std::string> token_;
 };
-
-constexpr const char* token_cookie_name = "kestrawing_token";
 
 }  // namespace kestrawing::live

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "request_parameters.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -14,11 +15,18 @@ std::string query_parameter(const Target& target, const char* name) {
     return found == target.query.end() ? std::string() : found->second;
 }
 
-nlohmann::json body_object(const std::string& body) {
+nlohmann::json body_object(const std::string& body, std::initializer_list<const char*> fields) {
     const nlohmann::json object = scenario::parse_strict_json(body, request_source);
     if (!object.is_object())
         throw scenario::InputError(std::string(request_source) + ": /: expected an object, got " +
-                                   object.dump().substr(0, 40));
+                                   scenario::shown_json(object));
+    for (const auto& item : object.items()) {
+        if (std::any_of(fields.begin(), fields.end(), [&](const char* name) { return item.key() == name; })) continue;
+        std::string list;
+        for (const char* name : fields) list += (list.empty() ? "" : ", ") + std::string(name);
+        throw scenario::InputError(std::string(request_source) + ": /" + scenario::path_key(item.key()) +
+                                   ": unknown field; " + (list.empty() ? "expected none" : "expected one of " + list));
+    }
     return object;
 }
 
@@ -27,7 +35,7 @@ int pixel_parameter(const Target& target, const char* name) {
     static const std::regex number("-?[0-9]{1,6}");
     if (!std::regex_match(text, number))
         throw scenario::InputError(std::string(request_source) + ": " + name +
-                                   ": expected a whole number of pixels, got " + json_quoted(text));
+                                   ": expected a whole number of pixels, got " + quoted_excerpt(text));
     return std::stoi(text);
 }
 
@@ -37,7 +45,7 @@ std::optional<size_t> since_parameter(const Target& target) {
     static const std::regex number("[0-9]{1,15}");
     if (!std::regex_match(text, number))
         throw scenario::InputError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
-                                   json_quoted(text));
+                                   quoted_excerpt(text));
     return std::stoull(text);
 }
 

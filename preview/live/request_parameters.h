@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,8 @@ constexpr const char* request_source = "request";
 
 // A query parameter, empty when not given.
 std::string query_parameter(const Target& target, const char* name);
-// The body, which must be one JSON object.
-nlohmann::json body_object(const std::string& body);
+// The body, which must be one JSON object of only the `fields` named.
+nlohmann::json body_object(const std::string& body, std::initializer_list<const char*> fields);
 // A query parameter that must be a whole number of pixels.
 int pixel_parameter(const Target& target, const char* name);
 // The `since` parameter, a sound call index, when given.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -44,7 +45,20 @@ void answering_failures(const Reply& reply, Work work) {
     } catch (const SessionClosed& error) {
         reply(
             [message = std::string(error.what())] { return error_answer(http::status::service_unavailable, message); });
+    } catch (const std::exception& error) {
+        // A fault of ours: this request fails, the session goes on.
+        reply([message = "the server failed on this request: " + std::string(error.what())] {
+            return error_answer(http::status::internal_server_error, message);
+        });
     }
+}
+
+// The folder with every link in its path followed, so that what lies inside it can be told.
+std::optional<std::filesystem::path> resolved(std::optional<std::filesystem::path> folder) {
+    if (!folder) return folder;
+    std::error_code failed;
+    std::filesystem::path real = std::filesystem::canonical(*folder, failed);
+    return failed ? folder : real;
 }
 
 Answer text_answer(std::string body, const char* type) {
@@ -56,8 +70,9 @@ Answer text_answer(std::string body, const char* type) {
 
 }  // namespace
 
-PageFiles read_page_files(const std::filesystem::path& folder) {
-    return {read_file(folder / "index.html"), read_file(folder / "page.css"), read_file(folder / "page.js")};
+PageFiles read_page_files(const std::filesystem::path& folder, const std::filesystem::path& icon) {
+    return {read_file(folder / "index.html"), read_file(folder / "page.css"), read_file(folder / "page.js"),
+            read_file(icon)};
 }
 
 Answer json_answer(const json& body, http::status status) {
@@ -73,7 +88,7 @@ Answer error_answer(http::status status, const std::string& message) {
 LiveRoutes::LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
     : session_(session),
       page_(page),
-      sound_folder_(std::move(sound_folder)),
+      sound_folder_(resolved(std::move(sound_folder))),
       background_([this] { background_loop(); }) {}
 
 LiveRoutes::~LiveRoutes() {
@@ -120,6 +135,7 @@ void LiveRoutes::answer(const Request& request, const Reply& reply) {
         if (path == "/") return page_file(page_.html, "text/html; charset=utf-8", reply);
         if (path == "/page.css") return page_file(page_.css, "text/css; charset=utf-8", reply);
         if (path == "/page.js") return page_file(page_.js, "text/javascript; charset=utf-8", reply);
+        if (path == "/favicon.ico") return page_file(page_.icon, "image/png", reply);
         if (path == "/api/state") return state(request, reply);
         if (path == "/api/scenario") return scenario(reply);
         if (path == "/api/hover") return hover(request, reply);
@@ -128,10 +144,9 @@ void LiveRoutes::answer(const Request& request, const Reply& reply) {
     } else {
         if (path == "/api/events") return events(request, reply);
         if (path == "/api/control") return control(request, reply);
-        if (path == "/api/step") return step(reply);
+        if (path == "/api/step") return step(request, reply);
     }
-    // The raw target: the parser let no control character into it.
-    reply([path] { return error_answer(http::status::not_found, "no such path: " + path.substr(0, 200)); });
+    reply([path] { return error_answer(http::status::not_found, "no such path: " + quoted_excerpt(path)); });
 }
 
 void LiveRoutes::page_file(const std::string& content, const char* type, const Reply& reply) {
@@ -194,19 +209,16 @@ void LiveRoutes::events(const Request& request, const Reply& reply) {
 // POST /api/control: {"paused": true|false, "speed": number}, each optional.
 void LiveRoutes::control(const Request& request, const Reply& reply) {
     answering_failures(reply, [&] {
-        const json body = body_object(request.message.body());
+        const json body = body_object(request.message.body(), {"paused", "speed"});
         const std::string at = std::string(request_source) + ": /";
-        for (const auto& item : body.items())
-            if (item.key() != "paused" && item.key() != "speed")
-                throw scenario::InputError(at + item.key() + ": unknown field; expected one of paused, speed");
         if (body.contains("paused") && !body["paused"].is_boolean())
             throw scenario::InputError(at + "paused: expected true or false, got " +
-                                       body["paused"].dump().substr(0, 40));
+                                       scenario::shown_json(body["paused"]));
         if (body.contains("speed")) {
             const json& speed = body["speed"];
             if (!speed.is_number() || !(speed.get<double>() >= slowest_speed && speed.get<double>() <= fastest_speed))
                 throw scenario::InputError(at + "speed: expected a number from 0.1 to 10, got " +
-                                           speed.dump().substr(0, 40));
+                                           scenario::shown_json(speed));
         }
         on_host(reply, [this, body] {
             if (body.contains("paused")) session_.set_paused(body["paused"].get<bool>());
@@ -219,10 +231,14 @@ void LiveRoutes::control(const Request& request, const Reply& reply) {
     });
 }
 
-void LiveRoutes::step(const Reply& reply) {
-    on_host(reply, [this] {
-        const int64_t frame = session_.step_frame().index;
-        return [frame] { return json_answer({{"frame", frame}}); };
+// POST /api/step: an empty body or {}.
+void LiveRoutes::step(const Request& request, const Reply& reply) {
+    answering_failures(reply, [&] {
+        if (!request.message.body().empty()) body_object(request.message.body(), {});
+        on_host(reply, [this] {
+            const int64_t frame = session_.step_frame().index;
+            return [frame] { return json_answer({{"frame", frame}}); };
+        });
     });
 }
 
@@ -263,7 +279,7 @@ void LiveRoutes::hover(const Request& request, const Reply& reply) {
             const std::optional<json> answer = session_.live_run().hover(gauge, point);
             if (!answer)
                 throw scenario::InputError(std::string(request_source) + ": gauge: the module has no gauge named " +
-                                           json_quoted(gauge));
+                                           quoted_excerpt(gauge));
             return [answer = *answer] { return json_answer(answer); };
         });
     });
@@ -275,7 +291,8 @@ void LiveRoutes::face(const std::string& gauge, const Reply& reply) {
         if (face.gauge != gauge || !face.png) continue;
         return reply([png = face.png] { return text_answer(*png, "image/png"); });
     }
-    reply([gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + json_quoted(gauge)); });
+    reply(
+        [gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + quoted_excerpt(gauge)); });
 }
 
 void LiveRoutes::sound(const std::string& number, const Reply& reply) {
@@ -285,9 +302,16 @@ void LiveRoutes::sound(const std::string& number, const Reply& reply) {
         reply([message = "no sound " + name + why] { return error_answer(http::status::not_found, message); });
     };
     if (channel > sound_bridge::sound_channel_count) return missing("");
-    // Not blocking on open: a FIFO of that name must not hold the server.
-    const std::string path = (*sound_folder_ / name).string();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Only what lies inside the folder, wherever a link in it points.
+    std::error_code failed;
+    const std::filesystem::path path = std::filesystem::canonical(*sound_folder_ / name, failed);
+    if (failed) return missing("");
+    if (std::mismatch(sound_folder_->begin(), sound_folder_->end(), path.begin(), path.end()).first !=
+        sound_folder_->end())
+        return missing(": it lies outside the sound folder");
+    // Not blocking on open: a FIFO of that name must not hold the server. The path has no link
+    // left; one put there since is not followed.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return missing("");
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

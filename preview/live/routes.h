@@ -21,11 +21,12 @@
 
 namespace kestrawing::live {
 
-// The page's files, read once at start.
+// The page's files, read once at start: those of its folder and its icon, made at build time.
 struct PageFiles {
-    std::string html, css, js;
+    std::string html, css, js, icon;
 };
-PageFiles read_page_files(const std::filesystem::path& folder);  // throws std::runtime_error
+PageFiles read_page_files(const std::filesystem::path& folder,
+                          const std::filesystem::path& icon);  // throws std::runtime_error
 
 // The sound files served are small wave files; a larger one is not read.
 constexpr uint64_t largest_sound_file = 64 * 1024 * 1024;
@@ -74,7 +75,7 @@ private:
     void state(const Request& request, const Reply& reply);
     void events(const Request& request, const Reply& reply);
     void control(const Request& request, const Reply& reply);
-    void step(const Reply& reply);
+    void step(const Request& request, const Reply& reply);
     void scenario(const Reply& reply);
     void hover(const Request& request, const Reply& reply);
     void face(const std::string& gauge, const Reply& reply);

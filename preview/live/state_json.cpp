@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "element_trace.h"
+#include "engine_monitor_update.h"
 #include "face_renderer.h"
+#include "preview_recorder.h"
+#include "sound_variable_names.h"
 #include "trace_format.h"
 
 namespace kestrawing::live {
@@ -146,6 +149,21 @@ json sound_call_json(const host::SoundCall& call, size_t index) {
     if (call.operation == host::SoundOperation::play || call.operation == host::SoundOperation::stop)
         entry["alias"] = call.alias;
     return entry;
+}
+
+const json& page_setup() {
+    static const json setup = [] {
+        json monitors = json::array();
+        int engine = 0;
+        for (const char* gauge : render::preview_gauges) monitors.push_back({{"gauge", gauge}, {"engine", ++engine}});
+        const module::PixelBox face = host::default_gauge_box;
+        return json{{"monitors", std::move(monitors)},
+                    {"face", {{"width", face.width}, {"height", face.height}}},
+                    {"channels", sound_bridge::sound_channel_count},
+                    {"rankine_offset", engine_monitor::rankine_offset},
+                    {"longest_scenario", scenario::max_scenario_seconds}};
+    }();
+    return setup;
 }
 
 }  // namespace kestrawing::live

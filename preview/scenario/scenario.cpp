@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "shown_text.h"
 #include "strict_json.h"
 #include "token_names.h"
 #include "trace_format.h"
@@ -29,17 +30,12 @@ public:
         throw ScenarioError(file_ + ": " + (path.empty() ? "/" : path) + ": " + message);
     }
 
-    static std::string shown(const json& value) {
-        std::string text = value.dump();
-        return text.size() > 40 ? text.substr(0, 37) + "..." : text;
-    }
-
     void only_keys(const json& object, const std::string& path, std::vector<const char*> allowed) const {
         for (const auto& item : object.items()) {
             if (std::none_of(allowed.begin(), allowed.end(), [&](const char* key) { return item.key() == key; })) {
                 std::string list;
                 for (const char* key : allowed) list += std::string(list.empty() ? "" : ", ") + key;
-                fail(path + "/" + item.key(), "unknown field; expected one of " + list);
+                fail(path + "/" + path_key(item.key()), "unknown field; expected one of " + list);
             }
         }
     }
@@ -51,7 +47,7 @@ public:
 
     double number(const json& object, const std::string& path, const char* key) const {
         const json& value = field(object, path, key);
-        if (!value.is_number()) fail(path + "/" + key, "expected a number, got " + shown(value));
+        if (!value.is_number()) fail(path + "/" + key, "expected a number, got " + shown_json(value));
         return value.get<double>();
     }
 
@@ -59,7 +55,7 @@ public:
         const double value = number(object, path, key);
         if (!(value >= 0.0) || value > max_scenario_seconds)
             fail(path + "/" + key, "expected seconds from 0 to " + shortest(max_scenario_seconds) +
-                                       " (24 hours), got " + shown(object.at(key)));
+                                       " (24 hours), got " + shown_json(object.at(key)));
         return value;
     }
 
@@ -73,20 +69,20 @@ public:
             in_range = value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX;
         if (!in_range)
             fail(path + "/" + key, "expected a whole number of pixels from " + std::to_string(INT32_MIN) + " to " +
-                                       std::to_string(INT32_MAX) + ", got " + shown(value));
+                                       std::to_string(INT32_MAX) + ", got " + shown_json(value));
         return value.get<int32_t>();
     }
 
     std::string text(const json& object, const std::string& path, const char* key) const {
         const json& value = field(object, path, key);
         if (!value.is_string() || value.get<std::string>().empty())
-            fail(path + "/" + key, "expected a non-empty string, got " + shown(value));
+            fail(path + "/" + key, "expected a non-empty string, got " + shown_json(value));
         return value.get<std::string>();
     }
 
     bool boolean(const json& object, const std::string& path, const char* key) const {
         const json& value = field(object, path, key);
-        if (!value.is_boolean()) fail(path + "/" + key, "expected true or false, got " + shown(value));
+        if (!value.is_boolean()) fail(path + "/" + key, "expected true or false, got " + shown_json(value));
         return value.get<bool>();
     }
 
@@ -97,13 +93,13 @@ public:
         if (value.is_string())
             if (const auto token = token_from_name(value.get<std::string>())) return *token;
         fail(path + "/" + key, "expected a simulator token (" + token_name_list() +
-                                   ", or a number such as \"0x237\"), got " + shown(value));
+                                   ", or a number such as \"0x237\"), got " + shown_json(value));
     }
 
     // A scenario's events carry their time "t"; a live session's apply at its next frame, and a
     // ramp's "until" then counts from that frame.
     ScenarioEvent event(const json& entry, const std::string& path, bool timed) const {
-        if (!entry.is_object()) fail(path, "expected an event object, got " + shown(entry));
+        if (!entry.is_object()) fail(path, "expected an event object, got " + shown_json(entry));
         static const char* const kinds[] = {"set", "ramp", "click", "write", "panel_visible", "night", "capture"};
         std::vector<const char*> present;
         for (const char* kind : kinds)
@@ -141,7 +137,7 @@ public:
             if (!(event.until > event.time))
                 fail(path + "/until",
                      std::string(timed ? "expected a time after \"t\"" : "expected seconds after now") + ", got " +
-                         shown(entry.at("until")));
+                         shown_json(entry.at("until")));
             event.value = number(entry, path, "from");
             event.to = number(entry, path, "to");
         } else if (kind == "click") {
@@ -159,7 +155,7 @@ public:
                     fail(path + "/click",
                          "expected a button's tooltip such as \"eng1_step\", or "
                          "{\"gauge\", \"x\", \"y\"}, got " +
-                             shown(target));
+                             shown_json(target));
                 event.name = target.get<std::string>();
             }
         } else if (kind == "write") {
@@ -182,7 +178,7 @@ public:
     std::string file_name_part(const json& object, const std::string& path, const char* key) const {
         const std::string value = text(object, path, key);
         if (const std::string fault = name_fault(value); !fault.empty())
-            fail(path + "/" + key, "expected " + fault + ", got " + shown(object.at(key)));
+            fail(path + "/" + key, "expected " + fault + ", got " + shown_json(object.at(key)));
         return value;
     }
 
@@ -197,7 +193,7 @@ public:
     }
 
     Scenario scenario(const json& root) const {
-        if (!root.is_object()) fail("", "expected an object with \"events\", got " + shown(root));
+        if (!root.is_object()) fail("", "expected an object with \"events\", got " + shown_json(root));
         only_keys(root, "", {"name", "description", "duration", "watch", "events"});
         Scenario scenario;
         scenario.file = file_;
@@ -205,15 +201,15 @@ public:
         if (root.contains("description")) scenario.description = text(root, "", "description");
         if (root.contains("watch")) {
             const json& watch = root.at("watch");
-            if (!watch.is_array()) fail("/watch", "expected a list of named variables, got " + shown(watch));
+            if (!watch.is_array()) fail("/watch", "expected a list of named variables, got " + shown_json(watch));
             for (size_t i = 0; i < watch.size(); ++i) {
                 if (!watch[i].is_string() || watch[i].get<std::string>().empty())
-                    fail("/watch/" + std::to_string(i), "expected a named variable, got " + shown(watch[i]));
+                    fail("/watch/" + std::to_string(i), "expected a named variable, got " + shown_json(watch[i]));
                 scenario.watch.push_back(watch[i].get<std::string>());
             }
         }
         const json& events = field(root, "", "events");
-        if (!events.is_array()) fail("/events", "expected a list of events, got " + shown(events));
+        if (!events.is_array()) fail("/events", "expected a list of events, got " + shown_json(events));
         std::set<std::string> captures;
         double last = 0.0;
         for (size_t i = 0; i < events.size(); ++i) {
@@ -227,14 +223,14 @@ public:
         scenario.duration = root.contains("duration") ? seconds_field(root, "", "duration") : last;
         if (scenario.duration < last)
             fail("/duration", "expected at least " + shortest(last) + " seconds, the time of the last event, got " +
-                                  shown(root.at("duration")));
+                                  shown_json(root.at("duration")));
         std::stable_sort(scenario.events.begin(), scenario.events.end(),
                          [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time < b.time; });
         return scenario;
     }
 
     std::vector<ScenarioEvent> untimed_events(const json& root) const {
-        if (!root.is_array()) fail("", "expected a list of events, got " + shown(root));
+        if (!root.is_array()) fail("", "expected a list of events, got " + shown_json(root));
         std::vector<ScenarioEvent> events;
         for (size_t i = 0; i < root.size(); ++i) events.push_back(event(root[i], "/" + std::to_string(i), false));
         return events;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scenario.h"
+#include "shown_text.h"
 
 namespace kestrawing::scenario {
 
@@ -47,7 +48,7 @@ public:
         Level& level = levels_.back();
         level.key = key;
         if (!level.keys.insert(key).second)
-            return fail(path(), "expected each key once in an object, got \"" + key + "\" again");
+            return fail(path(), "expected each key once in an object, got " + quoted_excerpt(key) + " again");
         return true;
     }
     bool end_object() override { return close(); }
@@ -61,6 +62,12 @@ public:
         std::string detail = exception.what();
         const size_t colon = detail.find(": ");
         if (colon != std::string::npos) detail = detail.substr(colon + 2);
+        // What the parser read last may be a whole long string.
+        const std::string read = "; last read: '";
+        if (const size_t last = detail.find(read); last != std::string::npos) {
+            const std::string token = detail.substr(last + read.size(), detail.size() - last - read.size() - 1);
+            detail = detail.substr(0, last) + "; last read: " + quoted_excerpt(token);
+        }
         error_ = source_ + ":" + line_and_column(text_, position) + ": not valid JSON: " + detail;
         return false;
     }
@@ -75,7 +82,8 @@ private:
 
     std::string path() const {
         std::string path;
-        for (const Level& level : levels_) path += "/" + (level.object ? level.key : std::to_string(level.index));
+        for (const Level& level : levels_)
+            path += "/" + (level.object ? path_key(level.key) : std::to_string(level.index));
         return path.empty() ? "/" : path;
     }
 

@@ -7,14 +7,17 @@ class starts a program of its own, so a class may be run alone (CTest runs one t
 Load with nothing else running, as only it measures times).
 
 LIVE_ATTACK_REQUESTS sets the number of requests of the memory run (100000 by default)."""
+import fcntl
 import http.server
 import json
 import os
 import re
 import select
+import selectors
 import signal
 import socket
 import statistics
+import struct
 import subprocess
 import tempfile
 import threading
@@ -129,6 +132,63 @@ def call(port, method, path, body=None, **options):
     return exchange(port, request_bytes(method, path, port, body, **options))
 
 
+def answers_until_closed(port, raw, seconds=5):
+    """Sends `raw` on a new connection and reads every answer until the server closes it: the
+    answers (status, headers, body) and whether it closed within `seconds`."""
+    answers = []
+    deadline = time.monotonic() + seconds
+    with connect(port) as sock:
+        try:
+            sock.sendall(raw)
+        except ConnectionError:
+            pass  # refused before all of it was taken
+        while True:
+            answer = sock.read_answer(deadline)
+            if answer is None:
+                return answers, time.monotonic() < deadline
+            answers.append(answer)
+
+
+def json_error(body):
+    return json.loads(body)["error"]
+
+
+def send_until_answered(sock, pieces, most):
+    """Sends `pieces` one after another, at most `most` bytes, until an answer is there to read."""
+    sent = 0
+    for piece in pieces:
+        if sent >= most or select.select([sock], [], [], 0)[0]:
+            break
+        try:
+            sock.sendall(piece)
+        except ConnectionError:
+            break
+        sent += len(piece)
+    return sock.read_answer(time.monotonic() + 5)
+
+
+def address_and_token(address):
+    """The port and the token of the address a program off loopback prints."""
+    match = re.fullmatch(r"http://[^/]+:(\d+)/\?token=([0-9a-f]{32})", address)
+    assert match, address
+    return int(match[1]), match[2]
+
+
+def own_addresses():
+    """This machine's IPv4 addresses off loopback, from its interfaces."""
+    found = []
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        for _, name in socket.if_nameindex():
+            try:
+                packed = fcntl.ioctl(probe.fileno(), 0x8915, struct.pack("256s", name.encode()[:15]))  # SIOCGIFADDR
+            except OSError:
+                continue
+            address = socket.inet_ntoa(packed[20:24])
+            if not address.startswith("127."):
+                found.append(address)
+    return found
+
+
 def resident_megabytes(process):
     with open(f"/proc/{process.pid}/status") as status:
         for line in status:
@@ -145,28 +205,30 @@ def session_view(port):
     return {key: state[key] for key in keep}, scenario["events"]
 
 
-class Session(unittest.TestCase):
-    """A paused session with a sound folder: every attack is judged by its answer and by the
-    session staying as it was."""
+class ProgramCase(unittest.TestCase):
+    """A class's own program, started with `arguments`; it must end cleanly at the class's end,
+    whatever the class sent it."""
+    arguments = ["--port", "0", "--paused"]
 
     @classmethod
     def setUpClass(cls):
-        cls.sounds = tempfile.TemporaryDirectory()
-        folder = cls.sounds.name
-        os.mkdir(os.path.join(folder, "SND9.wav"))
-        os.mkfifo(os.path.join(folder, "SND10.wav"))
-        os.symlink("/dev/zero", os.path.join(folder, "SND11.wav"))
-        with open(os.path.join(folder, "SND12.wav"), "wb") as big:
-            big.truncate(64 * 1024 * 1024 + 1)
-        with open(os.path.join(folder, "SND13.wav"), "wb") as wave:
-            wave.write(b"RIFF" + bytes(range(256)) * 300)
-        cls.process, address = start_program("--port", "0", "--paused", "--sounds", folder)
+        cls.process, address = start_program(*cls.arguments)
         cls.port = port_of(address)
 
     @classmethod
     def tearDownClass(cls):
-        stop_program(cls.process)
-        cls.sounds.cleanup()
+        code, _, errors = stop_program(cls.process)
+        assert code == 0, f"the program ended with {code}: {errors[-2000:]}"
+        assert "failed and was closed" not in errors, f"a connection failed: {errors[-2000:]}"
+
+    def assert_still_serving(self):
+        self.assertIsNone(self.process.poll(), "the program ended")
+        self.assertEqual(call(self.port, "GET", "/api/state")[0], 200)
+
+
+class Session(ProgramCase):
+    """A paused session: every attack is judged by its answer and by the session staying as it
+    was."""
 
     def setUp(self):
         self.before = session_view(self.port)
@@ -211,6 +273,11 @@ class Session(unittest.TestCase):
             cases.append((request_bytes("POST", path, port, body, {"Origin": "http://127.0.0.2:8800"}), 403,
                           'the origin "http://127.0.0.2:8800" is not this server\'s'))
             cases.append((request_bytes("POST", path, port, body, {"Origin": "null"}), 403, "the origin \"null\""))
+            # Only the whole origin is ours, not one that merely starts like it.
+            for origin in [f"http://127.0.0.1:{port}.evil.example", f"http://127.0.0.1:{port}0",
+                           f"http://127.0.0.1:{port}/"]:
+                cases.append((request_bytes("POST", path, port, body, {"Origin": origin}), 403,
+                              f'the origin "{origin}" is not this server\'s'))
         cases.append((request_bytes("OPTIONS", "/api/events", port, None,
                                     {"Origin": "http://127.0.0.2:8800", "Access-Control-Request-Method": "POST"}),
                       405, 'the method "OPTIONS" is not served'))
@@ -227,6 +294,7 @@ class Session(unittest.TestCase):
                 self.assertIn("default-src 'self'", headers["content-security-policy"][0])
                 self.assertIn("frame-ancestors 'none'", headers["content-security-policy"][0])
                 self.assertEqual(headers["x-frame-options"], ["DENY"])
+                self.assertEqual(headers["referrer-policy"], ["no-referrer"])
 
     def test_a_page_of_another_site_in_chromium_changes_nothing(self):
         live = f"http://127.0.0.1:{self.port}"
@@ -304,33 +372,18 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
              f"a POST needs a Content-Length or a chunked body of at most {LIMIT} bytes, got neither"),
         ])
 
-    def test_a_trickling_request_is_cut_at_its_deadline(self):
-        with connect(self.port) as sock:
-            began = time.monotonic()
-            request = request_bytes("POST", "/api/events", self.port, '[{"set": "power", "value": 1}]')
-            closed = None
-            for byte in request[:40]:  # a byte every 0.5 s: 20 s if nothing cut it
-                try:
-                    sock.send(bytes([byte]))
-                except ConnectionError:
-                    closed = time.monotonic() - began
-                    break
-                if select.select([sock], [], [], 0.5)[0]:
-                    closed = time.monotonic() - began
-                    break
-        self.assertIsNotNone(closed, "the trickling client was never cut")
-        self.assertGreater(closed, 9)
-        self.assertLess(closed, 12)
-
-    def test_connections_past_the_cap_are_refused_at_once(self):
+    def test_connections_past_the_cap_are_refused_at_once_when_every_one_is_busy(self):
         held = []
         try:
             for _ in range(512):
-                held.append(connect(self.port))
-            time.sleep(0.3)  # accepted, each taking its place
-            status, _, body, seconds = call(self.port, "GET", "/api/state")
+                sock = connect(self.port)
+                sock.sendall(request_bytes("GET", "/api/stream", self.port))
+                held.append(sock)
+            for sock in held:  # each one a stream now
+                self.assertIn(b"data: ", sock.receive(time.monotonic() + 5))
+            status, headers, body, seconds = call(self.port, "GET", "/api/state")
             self.assertEqual(status, 503)
-            self.assertIn("the server has 512 connections open, the most it takes", body["error"])
+            self.assertIn("the server has 512 connections open, every one busy, the most it takes", body["error"])
             self.assertLess(seconds, 1)
         finally:
             for sock in held:
@@ -353,19 +406,6 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
         self.assertEqual(json.loads(answers[0][2])["tooltip"], "eng1_leanfind")
         self.assertEqual(json.loads(answers[2][2])["tooltip"], "eng2_step")
 
-    def test_only_regular_sound_files_are_served_and_not_read_whole(self):
-        for name, why in [("SND9.wav", "it is not a regular file"), ("SND10.wav", "it is not a regular file"),
-                          ("SND11.wav", "it is not a regular file"),
-                          ("SND12.wav", f"it is larger than {64 << 20} bytes"), ("SND14.wav", "")]:
-            with self.subTest(name):
-                status, _, body, seconds = call(self.port, "GET", f"/sounds/{name}")
-                self.assertEqual((status, body["error"]), (404, f"no sound {name}" + (": " + why if why else "")))
-                self.assertLess(seconds, 1)
-        status, headers, body, _ = call(self.port, "GET", "/sounds/SND13.wav")
-        self.assertEqual(status, 200)
-        self.assertEqual(body, b"RIFF" + bytes(range(256)) * 300)
-        self.assertEqual(headers["content-type"], ["audio/wav"])
-
     def test_a_ramp_that_a_saved_scenario_could_not_replay_is_refused(self):
         status, _, body, _ = call(self.port, "POST", "/api/events",
                                   '[{"set": "power", "value": 1}, {"until": 86400, "ramp": "cht.1", "from": 0, "to": 1}]')
@@ -378,6 +418,9 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
         status, _, body, _ = call(port, "GET", "/api/hover?gauge=EDM700_L&x=1%002&y=3")
         self.assertEqual((status, body["error"]),
                          (400, 'request: x: expected a whole number of pixels, got "1\\u00002"'))
+        # A percent escape is decoded wherever it stands, the target's end too.
+        status, _, body, _ = call(port, "GET", "/api/hover?x=313&y=37%32&gauge=EDM700%5FL")
+        self.assertEqual((status, body), (200, {"tooltip": "eng1_leanfind", "hand": True}))
         status, _, body, _ = call(port, "GET", "/api/hover?gauge=%1b%5b31m&x=1&y=3")
         self.assertEqual(body["error"], 'request: gauge: the module has no gauge named "\\u001b[31m"')
         for raw in [b"HELLO\r\n\r\n", b"GET / HTTP/9\r\n\r\n", b"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n"]:
@@ -389,6 +432,445 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
         count = call(port, "GET", "/api/state")[2]["sound_call_count"]
         _, _, state, _ = call(port, "GET", "/api/state?since=999999")
         self.assertEqual((state["sound_calls"], state["sound_call_count"]), ([], count))
+
+
+class UnchangedSession(ProgramCase):
+    """Every case is judged by its answer, by the session staying as it was and by the program
+    still serving."""
+
+    def setUp(self):
+        self.before = session_view(self.port)
+
+    def tearDown(self):
+        self.assert_still_serving()
+        self.assertEqual(session_view(self.port), self.before, "the case changed the session")
+
+    def assert_refused_and_closed(self, cases):
+        """Each case: (raw request, status, text its error message holds). The refusal is the one
+        answer, and the connection closed after it."""
+        for raw, status, message in cases:
+            with self.subTest(raw[:120]):
+                answers, closed = answers_until_closed(self.port, raw)
+                self.assertEqual([answer[0] for answer in answers], [status], [a[2][:200] for a in answers])
+                self.assertIn(message, json_error(answers[0][2]))
+                self.assertTrue(closed, "the connection was kept open after its refusal")
+                self.assertIsNone(self.process.poll(), "the program ended")
+
+
+class Framing(UnchangedSession):
+    """One gate for every request whatever its method: heads, bodies by any framing, chunk
+    extensions and trailers bounded; only chunked as the last transfer coding; one Host."""
+
+    def head(self, method="GET", path="/api/state", fields=""):
+        return f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1:{self.port}\r\n{fields}"
+
+    def test_a_get_with_a_body_is_refused_and_ends_nothing(self):
+        self.assert_refused_and_closed([
+            ((self.head(fields="Content-Length: 1000000000000\r\n\r\n")).encode() + b"x", 413,
+             f"request: the body is larger than {LIMIT} bytes: Content-Length is 1000000000000"),
+            ((self.head(fields=f"Content-Length: {200 << 20}\r\n\r\n")).encode() + b" " * (1 << 20), 413,
+             f"Content-Length is {200 << 20}"),
+            ((self.head(fields="Content-Length: 5\r\n\r\n")).encode() + b"hello", 400,
+             "request: a GET takes no body; got Content-Length 5"),
+            ((self.head(fields="Transfer-Encoding: chunked\r\n\r\n")).encode() + b"5\r\nhello\r\n0\r\n\r\n", 400,
+             "request: a GET takes no body; got a chunked one"),
+        ])
+        self.assert_still_serving()
+
+    def test_only_chunked_as_the_last_coding_frames_a_body(self):
+        smuggled = request_bytes("GET", "/api/nothing", self.port)
+        json_head = "Content-Type: application/json\r\n"
+        self.assert_refused_and_closed([
+            ((self.head(fields="Transfer-Encoding: identity\r\n\r\n")).encode() + smuggled, 400,
+             'request: the body\'s end cannot be told: Transfer-Encoding "identity" does not end with chunked'),
+            ((self.head("POST", "/api/control", json_head + "Transfer-Encoding: chunked, identity\r\n\r\n")).encode() +
+             smuggled, 400, 'Transfer-Encoding "chunked, identity" does not end with chunked'),
+            ((self.head("POST", "/api/control", json_head + "Transfer-Encoding: gzip, chunked\r\n\r\n")).encode() +
+             b"2\r\n{}\r\n0\r\n\r\n", 501, 'request: the transfer coding "gzip, chunked" is not served; expected chunked'),
+            ((self.head("POST", "/api/control", json_head + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n"))
+             .encode() + b"2\r\n{}\r\n0\r\n\r\n", 501, 'the transfer coding "gzip, chunked" is not served'),
+            ((self.head("POST", "/api/control", json_head + "Transfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n"))
+             .encode() + b"{}", 400, "request: not a well-formed HTTP request: "),
+        ])
+
+    def test_exactly_one_host(self):
+        self.assert_refused_and_closed([
+            ((self.head(fields="Host: evil.example\r\n\r\n")).encode(), 400,
+             "request: 2 Host headers; expected one, this server's own address"),
+            ((self.head(fields=f"Host: 127.0.0.1:{self.port}\r\n\r\n")).encode(), 400, "request: 2 Host headers"),
+        ])
+
+    def test_a_refusal_closes_its_connection(self):
+        good = request_bytes("GET", "/api/state", self.port)
+        answers, closed = answers_until_closed(
+            self.port, request_bytes("GET", "/api/state", self.port, host="evil.example") + good)
+        self.assertEqual(([answer[0] for answer in answers], closed), ([403], True))
+        answers, closed = answers_until_closed(self.port, b"HELLO\r\n\r\n" + good)
+        self.assertEqual(([answer[0] for answer in answers], closed), ([400], True))
+
+    def test_the_head_is_bounded_at_its_own_limit(self):
+        status, _, _, _ = call(self.port, "GET", "/api/state", headers={"X-Padding": "p" * 12000})
+        self.assertEqual(status, 200)  # past the library's own 8 KiB, within ours
+        self.assert_refused_and_closed([
+            (request_bytes("GET", "/api/state", self.port, headers={"X-Padding": "p" * 17000}), 431,
+             "request: the head is larger than 16384 bytes"),
+            (request_bytes("GET", "/api/state", self.port, headers={f"X-{i}": "p" * 100 for i in range(400)}), 431,
+             "request: the head is larger than 16384 bytes"),
+        ])
+
+    def chunked_post(self):
+        return self.head("POST", "/api/control", "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")
+
+    def test_chunk_extensions_and_trailers_are_bounded(self):
+        before = resident_megabytes(self.process)
+        cases = [
+            # One trailer field larger than a field may be.
+            ([(self.chunked_post() + "2\r\n{}\r\n0\r\nX-Big: " + "t" * 65600 + "\r\n\r\n").encode()], 413,
+             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+            # Trailer fields without end.
+            ([(self.chunked_post() + "2\r\n{}\r\n0\r\n").encode()] + [b"X-T: t\r\n" * 1000] * 2000, 413,
+             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+            # One chunk extension without end.
+            ([(self.chunked_post() + "2;e=").encode()] + [b"e" * 8192] * 2000, 413,
+             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+            # Many short chunks whose extensions add up.
+            ([self.chunked_post().encode()] + [b"1;e=" + b"e" * 1000 + b"\r\n \r\n"] * 2000, 413,
+             f"request: the body is larger than {LIMIT} bytes: the chunked body passed that"),
+        ]
+        for pieces, status, message in cases:
+            with self.subTest(pieces[0][-40:]):
+                with connect(self.port) as sock:
+                    answer = send_until_answered(sock, pieces, 16 << 20)
+                self.assertIsNotNone(answer)
+                self.assertEqual(answer[0], status, answer[2][:200])
+                self.assertIn(message, json_error(answer[2]))
+                self.assert_still_serving()
+        self.assertLess(resident_megabytes(self.process) - before, 30)
+        # Within the bounds, a chunked body with an extension and a trailer is taken.
+        with connect(self.port) as sock:
+            sock.sendall((self.chunked_post() + "2;note=1\r\n{}\r\n0\r\nX-Done: yes\r\n\r\n").encode())
+            self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], 200)
+
+
+class Bodies(UnchangedSession):
+    """Every POST validates its body, /api/step's too; messages quote what the client sent, cut
+    and with every control character escaped."""
+
+    def test_step_refuses_every_body_but_none_and_an_empty_object(self):
+        bad = [b"{", b"[", b"{\"a\": [", b"[{}", b"NaN", b"nan", b"Infinity", b"-Infinity", b"{\"a\": NaN}",
+               b"\"\xff\"", b"{\"\xc3\x28\": 1}", b"{}\x00", b"{\"a\": \"\x00\"}", b"{} x", b"{}{}", b"{},",
+               b"[]", b"1", b"null", b"{\"frames\": 2}", b"{'a': 1}", b"{a: 1}", b"{\"a\": 01}", b"{\"a\": 1,}"]
+        for body in bad:
+            with self.subTest(body):
+                status, _, answer, _ = exchange(self.port, request_bytes("POST", "/api/step", self.port, body))
+                self.assertEqual(status, 400, answer)
+                self.assertTrue(answer["error"].startswith("request"), answer)
+        self.assertIsNone(self.process.poll())
+
+    def test_messages_quote_the_client_cut_and_escaped(self):
+        key = "k" * 60000
+        cases = [
+            ("/api/control", json.dumps({key: 1}),
+             f'request: /"{"k" * 40}"...: unknown field; expected one of paused, speed'),
+            ("/api/control", '{"a\\u0000b": 1}', 'request: /"a\\u0000b": unknown field; expected one of paused, speed'),
+            ("/api/control", '{"\\u001b[2J": 1}', 'request: /"\\u001b[2J": unknown field'),
+            ("/api/control", '{"speed": "2"}', 'request: /speed: expected a number from 0.1 to 10, got "2"'),
+            ("/api/events", json.dumps([{key: 1}]), f'request: /0/"{"k" * 40}"...: unknown field'),
+            ("/api/events", '[{"set": "\\u0000' + "s" * 100 + '", "value": 1}]',
+             'request: /0/set: expected a simulator token'),
+            ("/api/step", json.dumps({key: 1}), f'request: /"{"k" * 40}"...: unknown field; expected none'),
+        ]
+        for path, body, message in cases:
+            with self.subTest(path=path, body=body[:40]):
+                with connect(self.port) as sock:
+                    sock.sendall(request_bytes("POST", path, self.port, body))
+                    status, _, answer = sock.read_answer(time.monotonic() + 5)
+                self.assertEqual(status, 400)
+                self.assertLess(len(answer), 400)
+                error = json_error(answer)
+                self.assertTrue(error.startswith(message), error)
+                self.assertFalse([c for c in error if ord(c) < 0x20 or ord(c) == 0x7F], error)
+        status, _, body, _ = call(self.port, "GET", "/api/hover?gauge=" + "g" * 5000 + "%00&x=1&y=1")
+        self.assertEqual((status, body["error"]), (400, f'request: gauge: the module has no gauge named "{"g" * 40}"...'))
+
+
+class Streams(ProgramCase):
+    """Streams in every state: forgotten when they close, paused or not, and a frame sent whole or
+    the stream dropped."""
+
+    def open_and_drop_streams(self, count):
+        for _ in range(count):
+            with connect(self.port) as sock:
+                sock.sendall(request_bytes("GET", "/api/stream", self.port))
+                self.assertIn(b"HTTP/1.1 200", sock.receive(time.monotonic() + 5))
+                sock.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+    def test_a_paused_session_forgets_closed_streams(self):
+        self.assertTrue(call(self.port, "GET", "/api/state")[2]["paused"])
+        self.open_and_drop_streams(2000)
+        before = resident_megabytes(self.process)
+        self.open_and_drop_streams(20000)
+        grown = resident_megabytes(self.process) - before
+        print(f"\n20000 streams opened and closed while paused: the program grew by {grown:.1f} MB")
+        self.assertLess(grown, 20)
+        # Frames go to the streams still open, and to none of those gone.
+        for _ in range(3):
+            self.assertEqual(call(self.port, "POST", "/api/step", "")[0], 200)
+        # And the streams still open are kept alive as before.
+        with connect(self.port) as sock:
+            sock.sendall(request_bytes("GET", "/api/stream", self.port))
+            received, end = b"", time.monotonic() + 3
+            while b": idle" not in received and time.monotonic() < end:
+                received += sock.receive(end)
+            self.assertIn(b": idle", received)
+
+    def test_a_frame_is_sent_whole_or_the_stream_dropped(self):
+        received = b""
+        with connect(self.port, receive_buffer=4096) as sock:
+            sock.sendall(request_bytes("GET", "/api/stream", self.port))
+            # A page that reads a third of each frame: once the buffers between are full, each
+            # frame finds room for only a part of it.
+            for _ in range(1500):
+                self.assertEqual(call(self.port, "POST", "/api/step", "")[0], 200)
+                try:
+                    chunk = sock.sock.recv(4096, socket.MSG_DONTWAIT)
+                except BlockingIOError:
+                    continue
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                received += chunk
+            end = time.monotonic() + 10
+            while time.monotonic() < end:
+                chunk = sock.receive(end)
+                if not chunk:
+                    break
+                received += chunk
+            self.assertLess(time.monotonic(), end, "the stream that fell behind was never dropped")
+        messages = received.partition(b"\r\n\r\n")[2].split(b"\n\n")
+        whole, torn = messages[:-1], messages[-1]
+        self.assertGreater(len(whole), 10)
+        for message in whole:
+            if message.startswith(b"data: "):
+                json.loads(message[6:])  # a message of one frame, whole
+            else:
+                self.assertEqual(message, b": idle")
+        self.assertLessEqual(torn.count(b"data: "), 1, "a frame sent after a torn one")
+
+
+class WithSounds(ProgramCase):
+    """A paused program with a sound folder of its own holding `sound_files` (name: bytes)."""
+    sound_files = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sounds = tempfile.TemporaryDirectory()
+        for name, data in cls.sound_files.items():
+            with open(os.path.join(cls.sounds.name, name), "wb") as wave:
+                wave.write(data)
+        cls.arguments = ["--port", "0", "--paused", "--sounds", cls.sounds.name]
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.sounds.cleanup()
+
+
+class Deadlines(WithSounds):
+    """The request, drain and answer deadlines, and none for a stream: measured side by side, as
+    each takes seconds."""
+    sound_files = {"SND1.wav": b"RIFF" + b"w" * (32 << 20)}
+
+    def trickle(self):
+        """Seconds until a request sent a byte every 0.5 s was cut (20 s if nothing cut it)."""
+        with connect(self.port) as sock:
+            began = time.monotonic()
+            for byte in request_bytes("POST", "/api/events", self.port, '[{"set": "power", "value": 1}]')[:40]:
+                try:
+                    sock.send(bytes([byte]))
+                except ConnectionError:
+                    break
+                if select.select([sock], [], [], 0.5)[0]:
+                    break
+            return time.monotonic() - began
+
+    def stream(self):
+        """Seconds a stream stayed open, up to 14, reading its messages."""
+        with connect(self.port) as sock:
+            sock.sendall(request_bytes("GET", "/api/stream", self.port))
+            began = time.monotonic()
+            while time.monotonic() < began + 14 and sock.receive(time.monotonic() + 3):
+                pass
+            return time.monotonic() - began
+
+    def drain(self):
+        """Seconds a refused client that keeps sending was still drained after its answer."""
+        with connect(self.port) as sock:
+            sock.sendall(request_bytes("GET", "/api/state", self.port, host="evil.example"))
+            self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], 403)
+            answered = time.monotonic()
+            while time.monotonic() < answered + 10:
+                try:
+                    sock.send(b"x")
+                    sock.sock.recv(1, socket.MSG_DONTWAIT)
+                except BlockingIOError:
+                    pass
+                except OSError:
+                    break  # reset: the server closed it
+                time.sleep(0.1)
+            return time.monotonic() - answered
+
+    def answer_read_after(self, seconds):
+        """How much of a 32 MB answer the client got when it began to read only after `seconds`."""
+        with connect(self.port, receive_buffer=4096) as sock:
+            sock.sendall(request_bytes("GET", "/sounds/SND1.wav", self.port))
+            time.sleep(seconds)
+            got = 0
+            try:
+                while True:
+                    chunk = sock.receive(time.monotonic() + 5)
+                    if not chunk:
+                        break
+                    got += len(chunk)
+            except OSError:
+                pass
+            return got
+
+    def test_each_deadline(self):
+        results = {}
+        measures = {"trickle": self.trickle, "stream": self.stream, "drain": self.drain,
+                    "late_answer": lambda: self.answer_read_after(15),
+                    "untaken_answer": lambda: self.answer_read_after(35)}
+        runs = [threading.Thread(target=lambda name=name, measure=measure: results.update({name: measure()}))
+                for name, measure in measures.items()]
+        for run in runs:
+            run.start()
+        for run in runs:
+            run.join()
+        print(f"\ndeadlines: {results}")
+        self.assertTrue(9 < results["trickle"] < 12, results)
+        self.assertGreater(results["stream"], 13.5, "the stream was cut")
+        self.assertTrue(1.5 < results["drain"] < 5, results)
+        # The head and the whole file: an answer has 30 s to be taken, not the request's 10 s.
+        self.assertGreater(results["late_answer"], 32 << 20, "the answer taken after 15 s was cut")
+        self.assertLess(results["untaken_answer"], 32 << 20, "the answer that was not taken was kept waiting")
+
+
+class SoundFolder(ProgramCase):
+    """Sounds only from inside the folder given (itself reached through a link), links inside it
+    included, and only regular files, not read whole."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.place = tempfile.TemporaryDirectory()
+        folder = os.path.join(cls.place.name, "sounds")
+        os.mkdir(folder)
+        os.mkdir(os.path.join(folder, "more"))
+        os.mkdir(os.path.join(folder, "SND9.wav"))
+        os.mkfifo(os.path.join(folder, "SND10.wav"))
+        os.symlink("/dev/zero", os.path.join(folder, "SND11.wav"))
+        with open(os.path.join(folder, "SND12.wav"), "wb") as big:
+            big.truncate(64 * 1024 * 1024 + 1)
+        cls.wave = b"RIFF" + bytes(range(256)) * 300
+        for name in ["SND13.wav", "SND200.wav", os.path.join("more", "inner.wav")]:
+            with open(os.path.join(folder, name), "wb") as wave:
+                wave.write(cls.wave)
+        with open(os.path.join(cls.place.name, "outside.wav"), "wb") as wave:
+            wave.write(cls.wave)
+        os.symlink("/etc/passwd", os.path.join(folder, "SND21.wav"))
+        os.symlink("../outside.wav", os.path.join(folder, "SND22.wav"))
+        os.symlink("SND13.wav", os.path.join(folder, "SND23.wav"))
+        os.symlink("more/inner.wav", os.path.join(folder, "SND24.wav"))
+        os.symlink(folder, os.path.join(cls.place.name, "linked"))
+        cls.arguments = ["--port", "0", "--paused", "--sounds", os.path.join(cls.place.name, "linked")]
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.place.cleanup()
+
+    def test_what_is_refused(self):
+        for name, why in [("SND9.wav", "it is not a regular file"), ("SND10.wav", "it is not a regular file"),
+                          ("SND11.wav", "it lies outside the sound folder"),
+                          ("SND12.wav", f"it is larger than {64 << 20} bytes"), ("SND14.wav", ""),
+                          ("SND21.wav", "it lies outside the sound folder"),
+                          ("SND22.wav", "it lies outside the sound folder"), ("SND201.wav", "")]:
+            with self.subTest(name):
+                status, _, body, seconds = call(self.port, "GET", f"/sounds/{name}")
+                self.assertEqual((status, body["error"]), (404, f"no sound {name}" + (": " + why if why else "")))
+                self.assertLess(seconds, 1)
+        self.assert_still_serving()
+
+    def test_what_is_served(self):
+        for name in ["SND13.wav", "SND200.wav", "SND23.wav", "SND24.wav"]:
+            with self.subTest(name):
+                status, headers, body, _ = call(self.port, "GET", f"/sounds/{name}")
+                self.assertEqual((status, body), (200, self.wave))
+                self.assertEqual(headers["content-type"], ["audio/wav"])
+
+
+SECURITY_HEADERS = {"x-content-type-options": ["nosniff"], "cache-control": ["no-store"],
+                    "content-security-policy": ["default-src 'self'; frame-ancestors 'none'"],
+                    "x-frame-options": ["DENY"], "referrer-policy": ["no-referrer"]}
+
+
+class Headers(WithSounds):
+    """The security headers on every kind of answer: page, API, sounds, the stream's head,
+    refusals of every kind and the busy answer."""
+    sound_files = {"SND1.wav": b"RIFF"}
+
+    def assert_security_headers(self, headers, what):
+        for name, value in SECURITY_HEADERS.items():
+            self.assertEqual(headers.get(name), value, f"{what}: {name}")
+
+    def test_every_answer_carries_them(self):
+        port = self.port
+        answers = [(path, request_bytes("GET", path, port)) for path in [
+            "/", "/page.css", "/page.js", "/favicon.ico", "/api/state", "/api/scenario",
+            "/api/hover?gauge=EDM700_L&x=1&y=1", "/api/face/EDM700_L.png", "/sounds/SND1.wav", "/sounds/SND2.wav",
+            "/nothing", "/api/hover?x=a"]]
+        answers += [
+            ("POST /api/control", request_bytes("POST", "/api/control", port, "{}")),
+            ("POST /api/step", request_bytes("POST", "/api/step", port, "{}")),
+            ("bad Host", request_bytes("GET", "/", port, host="evil.example")),
+            ("PUT", request_bytes("PUT", "/", port, "{}")),
+            ("415", request_bytes("POST", "/api/step", port, "{}", {"Content-Type": "text/plain"})),
+            ("413", request_bytes("GET", "/", port, headers={"Content-Length": str(1 << 30)})),
+            ("431", request_bytes("GET", "/", port, headers={"X-Padding": "p" * 20000})),
+            ("501", request_bytes("POST", "/api/step", port, None,
+                                  {"Content-Type": "application/json", "Transfer-Encoding": "gzip, chunked"})),
+            ("garbage", b"HELLO\r\n\r\n"),
+        ]
+        statuses = set()
+        for what, raw in answers:
+            with self.subTest(what):
+                status, headers, _, _ = exchange(port, raw)
+                statuses.add(status)
+                self.assert_security_headers(headers, what)
+        self.assertTrue({200, 400, 403, 404, 405, 413, 415, 431, 501} <= statuses, statuses)
+        held = []
+        try:
+            for _ in range(512):
+                sock = connect(port)
+                sock.sendall(request_bytes("GET", "/api/stream", port))
+                held.append(sock)
+            head = held[0].receive(time.monotonic() + 5).partition(b"\r\n\r\n")[0].decode()
+            stream_headers = {}
+            for line in head.split("\r\n")[1:]:
+                name, _, value = line.partition(":")
+                stream_headers.setdefault(name.strip().lower(), []).append(value.strip())
+            self.assert_security_headers(stream_headers, "the stream's head")
+            for sock in held[1:]:
+                self.assertIn(b"data: ", sock.receive(time.monotonic() + 5))
+            status, headers, _, _ = call(port, "GET", "/")
+            self.assertEqual(status, 503)
+            self.assert_security_headers(headers, "the busy answer")
+        finally:
+            for sock in held:
+                sock.close()
 
 
 def stream_reader(port, seconds, arrivals):
@@ -408,6 +890,109 @@ def stream_reader(port, seconds, arrivals):
                     arrivals.append(time.monotonic())
 
 
+class Saves(ProgramCase):
+    """At most four saved scenarios under way at a time, each held until its client takes it."""
+
+    def test_a_fifth_save_waits_for_one_of_four_to_be_taken(self):
+        name = "c" * 224
+        for batch in range(200):
+            events = [{"capture": f"{name}{batch:03d}{i:03d}"} for i in range(250)]
+            self.assertEqual(call(self.port, "POST", "/api/events", json.dumps(events))[0], 200)
+        self.assertEqual(call(self.port, "POST", "/api/step", "{}")[0], 200)
+        held = []
+        try:
+            for _ in range(4):  # each far larger than what the sockets between hold
+                sock = connect(self.port, receive_buffer=4096)
+                sock.sendall(request_bytes("GET", "/api/scenario", self.port))
+                self.assertTrue(sock.receive(time.monotonic() + 20).startswith(b"HTTP/1.1 200 OK"))
+                held.append(sock)
+            status, _, body, _ = call(self.port, "GET", "/api/scenario")
+            self.assertEqual((status, body["error"]),
+                             (503, "the session is being saved for 4 requests already; try again"))
+        finally:
+            for sock in held:
+                sock.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                sock.close()
+        give_up = time.monotonic() + 10
+        while call(self.port, "GET", "/api/scenario")[0] != 200 and time.monotonic() < give_up:
+            time.sleep(0.1)
+        status, _, scenario, _ = call(self.port, "GET", "/api/scenario")
+        self.assertEqual((status, len(scenario["events"])), (200, 50000))
+
+
+class IdleFlood(ProgramCase):
+    """A local process holding 600 idle connections, each reopened as soon as the server lets it
+    go, and page loads meanwhile: the figure of the speed table. It measures times, so it runs
+    alone."""
+    arguments = ["--port", "0"]
+
+    def flood(self, stop, opened):
+        watch = selectors.DefaultSelector()
+
+        def open_one():
+            sock = socket.create_connection(("127.0.0.1", self.port), timeout=10)
+            sock.setblocking(False)
+            watch.register(sock, selectors.EVENT_READ)
+            opened[0] += 1
+
+        try:
+            for _ in range(600):
+                open_one()
+            while not stop.is_set():
+                for key, _ in watch.select(0.05):
+                    try:
+                        gone = not key.fileobj.recv(4096)
+                    except BlockingIOError:
+                        continue
+                    except OSError:
+                        gone = True
+                    if gone:
+                        watch.unregister(key.fileobj)
+                        key.fileobj.close()
+                        open_one()
+        finally:
+            for key in list(watch.get_map().values()):
+                key.fileobj.close()
+            watch.close()
+
+    def page_load(self):
+        """The page's own requests on one connection, as a first visit makes them: seconds taken,
+        or None if any went unanswered."""
+        began = time.monotonic()
+        try:
+            with connect(self.port) as sock:
+                for path in ["/", "/page.css", "/page.js", "/favicon.ico", "/api/state"]:
+                    sock.sendall(request_bytes("GET", path, self.port))
+                    answer = sock.read_answer(began + 10)
+                    if answer is None or answer[0] != 200:
+                        return None
+        except OSError:
+            return None
+        return time.monotonic() - began
+
+    def test_page_loads_while_idle_connections_flood_the_server(self):
+        stop, opened = threading.Event(), [0]
+        flood = threading.Thread(target=self.flood, args=(stop, opened))
+        flood.start()
+        try:
+            give_up = time.monotonic() + 10
+            while opened[0] < 600 and time.monotonic() < give_up:
+                time.sleep(0.05)
+            loads = []
+            for _ in range(200):
+                loads.append(self.page_load())
+                time.sleep(0.05)
+        finally:
+            stop.set()
+            flood.join()
+        answered = [seconds for seconds in loads if seconds is not None]
+        share = len(answered) / len(loads)
+        median = statistics.median(answered) if answered else float("inf")
+        print(f"\npage loads with 600 idle connections held and reopened ({opened[0]} opened): "
+              f"{share * 100:.1f} % answered, median {median * 1000:.1f} ms")
+        self.assertGreaterEqual(share, 0.99)
+        self.assertLess(median, 0.2)
+        self.assertEqual(call(self.port, "GET", "/api/state")[0], 200)
 def pace(arrivals):
     """The frames a second a reader received, its 90th percentile gap between two frames and its
     longest."""
@@ -552,18 +1137,10 @@ class Load(unittest.TestCase):
         print(f"\nstopped under load in {seconds * 1000:.0f} ms")
 
 
-class Memory(unittest.TestCase):
+class Memory(ProgramCase):
     """A long run of mixed requests on one connection: the program's memory stays bounded. It
     measures memory, not time, so it may share the machine with other tests."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.process, address = start_program("--port", "0")
-        cls.port = port_of(address)
-
-    @classmethod
-    def tearDownClass(cls):
-        stop_program(cls.process)
+    arguments = ["--port", "0"]
 
     def test_memory_stays_bounded_over_many_requests(self):
         port = self.port
@@ -597,17 +1174,92 @@ class Reach(unittest.TestCase):
             self.assertIn("the session is now reachable from that network", warning)
             for path, headers, status in [
                 ("/", {}, 401), ("/api/state", {}, 401), (f"/?token={'0' * 32}", {}, 401),
-                ("/api/state", {"Cookie": f"kestrawing_token={'0' * 32}"}, 401),
+                ("/api/state", {"Cookie": f"kestrawing_token_{port}={'0' * 32}"}, 401),
                 (f"/?token={token}", {"Host": f"evil.example:{port}"}, 403),
-                ("/api/state", {"Cookie": f"other=1; kestrawing_token={token}"}, 200),
+                ("/api/state", {"Cookie": f"other=1; kestrawing_token_{port}={token}"}, 200),
             ]:
                 with self.subTest(path=path, headers=headers):
                     got, _, body, _ = exchange(port, request_bytes("GET", path, port, headers=headers))
                     self.assertEqual(got, status, body)
             status, headers, _, _ = call(port, "GET", f"/?token={token}")
             self.assertEqual(status, 200)
-            self.assertEqual(headers["set-cookie"], [f"kestrawing_token={token}; Path=/; HttpOnly; SameSite=Strict"])
+            self.assertEqual(headers["set-cookie"],
+                             [f"kestrawing_token_{port}={token}; Path=/; HttpOnly; SameSite=Strict"])
+            self.assertEqual(headers["referrer-policy"], ["no-referrer"])
+            # This machine's own addresses name it too, as a page opened by one of them sends.
+            for address in own_addresses():
+                with self.subTest(host=address):
+                    self.assertEqual(call(port, "GET", f"/?token={token}", host=f"{address}:{port}")[0], 200)
         finally:
+            stop_program(process)
+
+    def test_the_token_is_compared_whole(self):
+        process, address = start_program("--listen", "0.0.0.0", "--port", "0")
+        try:
+            port, token = address_and_token(address)
+            for path, cookie in [("/?token=", None), ("/?token", None), (f"/?token={token[:-1]}", None),
+                                 (f"/?token={token}0", None), (f"/?token={token.upper()}", None),
+                                 ("/api/state", f"kestrawing_token_{port}="),
+                                 ("/api/state", f"kestrawing_token_{port}={token[:16]}"),
+                                 ("/api/state", f"kestrawing_token={token}")]:
+                with self.subTest(path=path, cookie=cookie):
+                    headers = {"Cookie": cookie} if cookie else {}
+                    self.assertEqual(call(port, "GET", path, headers=headers)[0], 401)
+        finally:
+            stop_program(process)
+
+    def test_each_instance_has_a_cookie_of_its_own(self):
+        first, first_address = start_program("--listen", "0.0.0.0", "--port", "0")
+        second, second_address = start_program("--listen", "0.0.0.0", "--port", "0")
+        try:
+            (first_port, first_token), (second_port, second_token) = map(address_and_token,
+                                                                         [first_address, second_address])
+            ports, tokens = [first_port, second_port], [first_token, second_token]
+            cookies = []
+            for port, token in zip(ports, tokens):
+                status, headers, _, _ = call(port, "GET", f"/?token={token}")
+                self.assertEqual(status, 200)
+                cookies.append(headers["set-cookie"][0].split(";")[0])
+            self.assertNotEqual(cookies[0].split("=")[0], cookies[1].split("=")[0])
+            # A browser sends both cookies to both: each takes its own.
+            both = "; ".join(cookies)
+            for port in ports:
+                self.assertEqual(call(port, "GET", "/api/state", headers={"Cookie": both})[0], 200)
+            self.assertEqual(call(ports[0], "GET", "/api/state", headers={"Cookie": cookies[1]})[0], 401)
+        finally:
+            stop_program(first)
+            stop_program(second)
+
+    def test_one_address_off_loopback_needs_the_token(self):
+        addresses = own_addresses()
+        if not addresses:
+            self.skipTest("this machine has no address off loopback")
+        # Only listened on, never sent to.
+        process, address = start_program("--listen", addresses[0], "--port", "0")
+        try:
+            self.assertRegex(address, rf"^http://{re.escape(addresses[0])}:\d+/\?token=[0-9a-f]{{32}}$")
+        finally:
+            stop_program(process)
+
+    def test_the_address_bar_loses_the_token_once_the_cookie_is_set(self):
+        process, address = start_program("--listen", "0.0.0.0", "--port", "0")
+        browser, profile = headless_chromium()
+        try:
+            port, token = address_and_token(address)
+            browser.get(f"http://127.0.0.1:{port}/?token={token}")
+            give_up = time.monotonic() + 10
+            while time.monotonic() < give_up and (
+                    "token" in browser.current_url or not browser.find_element("id", "status").text.startswith("frame")):
+                time.sleep(0.05)
+            self.assertEqual(browser.current_url, f"http://127.0.0.1:{port}/")
+            browser.refresh()  # by the cookie alone
+            give_up = time.monotonic() + 10
+            while time.monotonic() < give_up and not browser.find_element("id", "status").text.startswith("frame"):
+                time.sleep(0.05)
+            self.assertTrue(browser.find_element("id", "status").text.startswith("frame"))
+        finally:
+            browser.quit()
+            profile.cleanup()
             stop_program(process)
 
     def test_the_ipv6_loopback_address_is_taken_in_the_form_printed(self):

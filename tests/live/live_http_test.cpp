@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <regex>
@@ -121,7 +122,7 @@ protected:
     }
     static std::string egt_readout(const json& state) { return element(state, "EDM700_L", 2)["text"]; }
 
-    PageFiles page_{"<html>page</html>", "css", "js"};
+    PageFiles page_{"<html>page</html>", "css", "js", "icon"};
     std::atomic<bool> never_{false};
     std::unique_ptr<SubstituteHost> host_;
     std::unique_ptr<LiveRun> run_;
@@ -238,7 +239,7 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
         {"/api/control", R"({"pause": true})", 400, "request: /pause: unknown field; expected one of paused, speed"},
         {"/api/control", "[]", 400, "request: /: expected an object"},
         {"/api/control", R"({"speed": 1, "speed": 2})", 400, "request: /speed: "},
-        {"/api/nothing", "[]", 404, "no such path: /api/nothing"},
+        {"/api/nothing", "[]", 404, "no such path: \"/api/nothing\""},
     };
     const json before = state();
     for (const Case& c : cases) {
@@ -257,7 +258,7 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
         {"/api/hover?gauge=EDM700_L&x=a&y=3", 400, "request: x: expected a whole number of pixels, got \"a\""},
         {"/api/hover?gauge=EDM700_Q&x=1&y=3", 400, "request: gauge: the module has no gauge named \"EDM700_Q\""},
         {"/api/face/EDM700_Q.png", 404, "no face of a gauge named \"EDM700_Q\""},
-        {"/sounds/SND1.wav", 404, "no such path: /sounds/SND1.wav"},
+        {"/sounds/SND1.wav", 404, "no such path: \"/sounds/SND1.wav\""},
         {"/../etc/passwd", 404, "no such path: "},
     };
     for (const Query& q : queries) {
@@ -323,6 +324,8 @@ TEST_F(LiveHttp, SoundCommandsAreAcknowledgedAndTheirCallsLogged) {
     EXPECT_EQ(now["sound_calls"][0]["call"], "GaugeStopSound");
     EXPECT_EQ(now["sound_calls"][0]["index"], 1);
     EXPECT_EQ(now["XMLStopSND"], 0.0);
+    // Without "since", the state now and no past calls.
+    EXPECT_EQ(get("/api/state").second["sound_calls"], json::array());
 
     const std::vector<SoundCall> last = close();
     ASSERT_FALSE(last.empty());
@@ -366,23 +369,100 @@ TEST_F(LiveHttp, FacesAreTheBenchPicturesAndAreRedrawnOnlyWhenTheyChange) {
     EXPECT_EQ(state()["faces"]["EDM700_R"], quiet["faces"]["EDM700_R"].get<int>() + 1);
 }
 
-TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
-    auto [status, body] = post("/api/control", R"({"paused": false, "speed": 4})");
-    EXPECT_EQ(status, 200);
-    EXPECT_EQ(body, json::parse(R"({"paused": false, "speed": 4.0})"));
-    // 72 frames a second now: over half a second, clearly more than speed 1's 18. The time is
-    // taken around both reads, so it is at least the time between them.
+// Frames per second of wall time over `seconds`, the time taken around both reads so that it is
+// at least the time between them.
+double frame_rate(const std::function<json()>& state, double seconds) {
     const auto began = std::chrono::steady_clock::now();
     const int start = state()["frame"];
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const int end = state()["frame"];
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - began;
-    EXPECT_GT((end - start) / elapsed.count(), 2.0 * frames_per_second)
-        << end - start << " frames in " << elapsed.count() << " s";
+    return (end - start) / elapsed.count();
+}
+
+TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
+    auto [status, body] = post("/api/control", R"({"paused": false, "speed": 1})");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(body, json::parse(R"({"paused": false, "speed": 1.0})"));
+    // Against the same session at 1x in the same run, not against the clock: a busy machine slows
+    // both alike.
+    const auto now = [this] { return state(); };
+    const double normal = frame_rate(now, 0.5);
+    EXPECT_EQ(post("/api/control", R"({"speed": 4})").second, json::parse(R"({"paused": false, "speed": 4.0})"));
+    const double fast = frame_rate(now, 0.5);
+    EXPECT_GT(fast, 2.5 * normal) << fast << " frames a second at 4x, " << normal << " at 1x";
     post("/api/control", R"({"paused": true})");
     const int held = state()["frame"];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(state()["frame"], held);
+    // The speed's bounds are taken; past them, or not a number, refused.
+    for (const char* speed : {"0.1", "10"})
+        EXPECT_EQ(post("/api/control", std::string(R"({"speed": )") + speed + "}").first, 200) << speed;
+    for (const char* speed : {"0.0999", "10.001", "\"2\"", "null"})
+        EXPECT_EQ(post("/api/control", std::string(R"({"speed": )") + speed + "}").second.value("error", ""),
+                  std::string("request: /speed: expected a number from 0.1 to 10, got ") + speed);
+}
+
+TEST_F(LiveHttp, StepTakesAnEmptyBodyOrAnEmptyObjectAndRefusesAnyOther) {
+    EXPECT_EQ(post("/api/step", "").second, json::parse(R"({"frame": 1})"));
+    EXPECT_EQ(post("/api/step", " {} ").second, json::parse(R"({"frame": 2})"));
+    struct Case {
+        std::string body;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"{", "request:1:2: not valid JSON: "},
+        {"[{}", "request:1:4: not valid JSON: "},
+        {"NaN", "request:1:1: not valid JSON: "},
+        {R"({"frames": NaN})", "request:1:12: not valid JSON: "},
+        {"{} x", "request:1:4: not valid JSON: "},
+        {"{}{}", "request:1:3: not valid JSON: "},
+        {std::string("{\"a\": \"\xff\xfe\"}"), "request:1:8: not valid JSON: "},
+        {std::string("{}\0", 3), "request:1:3: not valid JSON: expected UTF-8 text, found a zero byte"},
+        {"[]", "request: /: expected an object, got []"},
+        {"3", "request: /: expected an object, got 3"},
+        {R"({"frames": 2})", "request: /frames: unknown field; expected none"},
+    };
+    for (const Case& c : refused) {
+        const auto [status, body] = post("/api/step", c.body);
+        EXPECT_EQ(status, 400) << c.body;
+        EXPECT_EQ(body.value("error", "").rfind(c.error, 0), 0u) << c.body << ": " << body.dump();
+    }
+    EXPECT_EQ(state()["frame"], 2);  // none of them stepped
+}
+
+TEST_F(LiveHttp, MessagesQuoteWhatTheClientSentCutAndEscaped) {
+    const std::string long_key(60000, 'k');
+    struct Case {
+        std::string body;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"{\"" + long_key + "\": 1}",
+         "request: /\"" + std::string(40, 'k') + "\"...: unknown field; expected one of paused, speed"},
+        {R"({"a\u0000b\u001b[31m\u007f": 1})",
+         R"(request: /"a\u0000b\u001b[31m\u007f": unknown field; expected one of paused, speed)"},
+        {R"({"paused": "\u0000)" + std::string(100, 'p') + "\"}",
+         R"(request: /paused: expected true or false, got "\u0000)" + std::string(37, 'p') + "\"..."},
+    };
+    for (const Case& c : cases) {
+        auto answer = client().Post("/api/control", c.body, "application/json");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 400);
+        EXPECT_LT(answer->body.size(), 200u);
+        EXPECT_EQ(json::parse(answer->body).value("error", ""), c.error);
+    }
+    // The same for an event's unknown field and a path.
+    EXPECT_EQ(post("/api/events", "[{\"" + long_key + "\": 1}]").second.value("error", "").substr(0, 50),
+              "request: /0/\"" + std::string(37, 'k'));
+    EXPECT_EQ(get("/" + std::string(500, 'x')).second.value("error", ""),
+              "no such path: \"/" + std::string(39, 'x') + "\"...");
+}
+
+TEST_F(LiveHttp, TheStateTellsThePageWhatItLaysItselfOutBy) {
+    EXPECT_EQ(state()["setup"], json::parse(R"({"monitors": [{"gauge": "EDM700_L", "engine": 1},
+        {"gauge": "EDM700_R", "engine": 2}], "face": {"width": 400, "height": 397}, "channels": 200,
+        "rankine_offset": 459.67, "longest_scenario": 86400.0})"));
 }
 
 TEST_F(LiveHttp, TheStreamSendsFramesToEveryPageAndLetsGoOfClosedOnes) {
@@ -452,6 +532,34 @@ TEST_F(LiveHttp, TheSoundFolderServesOnlyItsNumberedWaveFiles) {
         EXPECT_EQ(client().Get(path)->status, 404) << path;
     EXPECT_EQ(get("/api/state").second["sounds_served"], true);
     fs::remove_all(folder);
+}
+
+// One answer, and one stream message, carries at most 1,000 past calls; the next one the rest.
+TEST_F(LiveHttp, AnAnswerAndAStreamMessageCarryAtMostAThousandCalls) {
+    json writes = json::array();
+    for (int channel = 1; channel <= 200; ++channel)
+        writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
+    for (int frame = 0; frame < 6; ++frame) {
+        events(writes.dump());
+        step();
+    }
+    ASSERT_EQ(state()["sound_call_count"], 1200);
+    EXPECT_EQ(state(0)["sound_calls"].size(), 1000u);
+    EXPECT_EQ(state(0)["sound_calls"].back()["index"], 999);
+    EXPECT_EQ(state(1000)["sound_calls"].size(), 200u);
+    std::vector<size_t> sizes;
+    std::string buffer;
+    client().Get("/api/stream", [&](const char* data, size_t length) {
+        buffer.append(data, length);
+        for (size_t end; (end = buffer.find("\n\n")) != std::string::npos;) {
+            const std::string message = buffer.substr(0, end);
+            buffer.erase(0, end + 2);
+            if (message.rfind("data: ", 0) == 0) sizes.push_back(json::parse(message.substr(6))["sound_calls"].size());
+        }
+        if (sizes.size() == 1) step();
+        return sizes.size() < 2;
+    });
+    EXPECT_EQ(sizes, (std::vector<size_t>{1000, 200}));
 }
 
 // What the bench's replay of a saved session shows at its captures, in the interface's terms.

@@ -146,6 +146,16 @@ class BrowserCase(unittest.TestCase):
                 paths.append(urllib.parse.urlparse(message["params"]["request"]["url"]).path)
         return paths
 
+    def answered_statuses(self):
+        """The status of each path the browser had answered since the last call."""
+        statuses = {}
+        for entry in self.browser.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.responseReceived":
+                response = message["params"]["response"]
+                statuses[urllib.parse.urlparse(response["url"]).path] = response["status"]
+        return statuses
+
     def write_channel(self, channel, value):
         field = self.element("#channel")
         field.clear()
@@ -388,8 +398,9 @@ class Page(BrowserCase):
             self.set_checkbox("#panel-visible", True)
         self.wait_for(lambda: self.text("#panel-view-active") == "1", "PanelViewActive 1 again")
 
-    def test_the_page_fits_1280_and_800_pixels_wide(self):
-        # A long value in a three-digit channel and a long path in the log, as the faults needed.
+    def test_the_page_fits_800_1280_and_1920_pixels_wide(self):
+        # A long value in a three-digit channel and a long path in the log, as the faults needed,
+        # and a stop-all, the longest call's name.
         self.element("#any-value").clear()
         self.element("#any-value").send_keys("-123456789.125")
         self.element("#channel").clear()
@@ -398,9 +409,14 @@ class Page(BrowserCase):
         self.write_channel(187, 2)
         self.wait_for(lambda: self.logged("GaugePlaySound", "SND187"), "the loop logged")
         self.write_channel(187, 3)
+        self.element("#stop-all").click()
+        self.wait_for(lambda: self.logged("TerminateSounds", ""), "the stop-all logged")
         self.wait_for(lambda: self.text('.channel[data-channel="150"] .value') != "0", "the long value shown")
+        # A time of more than 100 s, as a session run that long shows.
+        self.browser.execute_script("logCalls([{index: 99999, time: 12345.678, call: 'GaugePlaySound', "
+                                    "path: 'sound\\\\Kestra\\\\SND187.wav', alias: 'SND187', loop: 1}]);")
         try:
-            for width in [1280, 800]:
+            for width in [1920, 1280, 800]:
                 with self.subTest(width=width):
                     self.browser.set_window_size(width, 1000)
                     self.wait_for(lambda: self.page_state("window.innerWidth") <= width, "the window resized")
@@ -416,10 +432,48 @@ class Page(BrowserCase):
         finally:
             self.browser.set_window_size(1400, 1300)
 
+    def test_the_pick_switch_and_the_faces_are_in_sight_together(self):
+        try:
+            self.browser.set_window_size(1280, 800)
+            self.wait_for(lambda: self.page_state("window.innerWidth") <= 1280, "the window resized")
+            self.browser.execute_script("window.scrollTo(0, 0);")
+            height = self.page_state("window.innerHeight")
+            pick = self.page_state('document.querySelector("#pick").getBoundingClientRect().bottom')
+            step = self.page_state('document.querySelector(".face img").getBoundingClientRect().top') + \
+                STEP_BUTTON[1] * self.face().size["height"] / FACE[1]
+            self.assertLess(pick, height)
+            self.assertLess(step, height, "the face's STEP button below the window beside the pick switch")
+        finally:
+            self.browser.set_window_size(1400, 1300)
+
+    def test_the_header_says_next_frame_and_the_readout_why_it_holds(self):
+        self.assertEqual(self.text("#next-frame"), "Next frame")
+        frame = self.page_state("state.frame")
+        self.element("#next-frame").click()
+        self.wait_for(lambda: self.page_state("state.frame") > frame, "a frame more")
+        notes = [note.text for note in self.browser.find_elements(By.CSS_SELECTOR, ".monitor .readout-note")]
+        self.assertEqual(len(notes), 2)
+        for note in notes:
+            self.assertIn("Before the first STEP press the four-digit readout shows the highest temperature held "
+                          "since the panel loaded (it follows a rise, not a fall)", note)
+
+    def test_the_page_has_its_icon_and_asks_for_nothing_missing(self):
+        self.requested_paths()
+        self.browser.refresh()
+        self.wait_for(lambda: self.text("#status").startswith("frame"), "the stream's first frame")
+        statuses = self.answered_statuses()
+        self.assertEqual(statuses.get("/favicon.ico"), 200)
+        self.assertEqual({path: status for path, status in statuses.items() if status >= 400}, {})
+        icon = self.browser.execute_script("""
+            const image = new Image();
+            image.src = "/favicon.ico";
+            return image.decode().then(() => [image.naturalWidth, image.naturalHeight]);""")
+        self.assertEqual(icon, [32, 32])
+
 
 # What makes the page wider than its window or runs one thing into another: a sideways scroll of
 # the page or of a box, a channel cell whose number or value overflows it or meets its neighbour,
-# the shared switches below the whole left monitor.
+# the shared switches below the whole left monitor, a log cell broken or overflowing.
 LAYOUT_FAULTS = """
     const faults = [];
     const root = document.documentElement;
@@ -439,6 +493,20 @@ LAYOUT_FAULTS = """
       if (next && next.top === bounds.top && next.left < bounds.right)
         faults.push(`channel ${i + 1} runs into ${i + 2}`);
     });
+    // The log's cells: a time, a call's name, an alias, a loop flag and its headings on one line
+    // each, a path's parts each unbroken.
+    const lines = (node) => { const range = document.createRange(); range.selectNodeContents(node);
+                              return new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size; };
+    for (const cell of document.querySelectorAll("#log th, #log td")) {
+      if (cell.cellIndex !== 2 || cell.tagName === "TH") {
+        if (cell.textContent && lines(cell) > 1) faults.push(`log: "${cell.textContent}" broken`);
+      } else {
+        for (const part of cell.childNodes)
+          if (part.nodeType === Node.TEXT_NODE && part.textContent && lines(part) > 1)
+            faults.push(`log: "${part.textContent}" of a path broken`);
+      }
+      if (cell.scrollWidth > cell.clientWidth + 1) faults.push(`log: "${cell.textContent}" overflows its cell`);
+    }
     const face = document.querySelector('.face[data-gauge="EDM700_L"] img').getBoundingClientRect();
     if (document.querySelector("#power").getBoundingClientRect().top > face.bottom)
       faults.push("the power switch below the left monitor");
@@ -504,6 +572,7 @@ class RestartedProgram(BrowserCase):
         self.wait_for(lambda: self.page_state("state?.tokens.power") == 1 and self.element("#power").is_selected(),
                       "the new session", seconds=15)
         self.wait_for(lambda: self.face_pixel(EGT_BAR_1[1]) != dark, "the new face drawn")
+        self.wait_for(lambda: self.text("#message") == "", "the failure's line cleared once the program answers")
         self.assertGreater(self.face_pixel(EGT_BAR_1[1])[0], 150)
 
 

@@ -35,7 +35,7 @@ LAYERS = {
                                         "preview/driver", "preview/output"},
 }
 LAYERS["preview/bench"] = LAYERS["preview/render"] | {"preview/render"}
-LAYERS["preview/live"] = LAYERS["preview/render"] | {"preview/render"}
+LAYERS["preview/live"] = LAYERS["preview/render"] | {"preview/render", "preview/program_options"}
 LAYERS["preview/resource_png"] = {"preview/program_options", "preview/resource_reader", "preview/render"}
 # Only a folder of their own area includes the tests, benchmarks and fuzz targets.
 TEST_AREAS = ("tests", "perf", "fuzz")

@@ -3,13 +3,9 @@
 // scenario events through the program's HTTP interface.
 "use strict";
 
-const faceSize = { width: 400, height: 397 };
-const rankineOffset = 459.67;
-
-const monitors = [
-  { gauge: "EDM700_L", engine: 1 },
-  { gauge: "EDM700_R", engine: 2 },
-];
+// What the program says of the module and the session in every state: the monitors (gauge and
+// engine), the face's size, the channels, the Rankine scale's offset, the longest scenario.
+let setup = null;
 
 // The simulator values each engine monitor reads.
 const engineControls = [
@@ -22,10 +18,12 @@ let state = null;        // the last frame the program sent
 let firstMessage = true; // its sound calls are history, not to be played
 const $ = (selector) => document.querySelector(selector);
 
-// A refusal or failure in red; `done` in the accent colour, for what worked but shows nowhere else.
+// A refusal or failure in red; `done` in the accent colour, for what worked but shows nowhere
+// else; `unreachable` in red too, until the program answers again.
 function showMessage(text, kind = "error") {
   const message = $("#message");
   message.textContent = text;
+  message.dataset.kind = kind;
   message.classList.toggle("done", kind === "done");
 }
 
@@ -39,7 +37,7 @@ async function request(method, path, body) {
   try {
     response = await fetch(path, options);
   } catch (error) {
-    showMessage("kestrawing-live does not answer: nothing was sent. Is it running?");
+    showMessage("kestrawing-live does not answer: nothing was sent. Is it running?", "unreachable");
     throw error;
   }
   const answer = await response.json().catch(() => ({}));
@@ -74,18 +72,24 @@ function latestOnly(send) {
 
 // ---- simulator values ----
 
+// The monitors, their controls and the inspector's gauges, once the first state says which.
 function buildMonitors() {
   const template = $("#monitor-template");
-  for (const { gauge, engine } of monitors) {
+  for (const { gauge, engine } of setup.monitors) {
     const monitor = template.content.firstElementChild.cloneNode(true);
     monitor.querySelector(".gauge-name").textContent = gauge;
     monitor.querySelector("small").textContent = `engine ${engine}`;
     monitor.querySelector(".face").dataset.gauge = gauge;
     monitor.querySelector("img").alt = `${gauge} face`;
+    monitor.querySelector("img").width = setup.face.width;
+    monitor.querySelector("img").height = setup.face.height;
     monitor.querySelector("fieldset").dataset.engine = engine;
     monitor.querySelector("legend").textContent = `Engine ${engine}`;
     template.before(monitor);
+    $("#inspect-gauge").add(new Option(gauge));
   }
+  buildEngineControls();
+  document.querySelectorAll(".face").forEach(setUpFace);
 }
 
 function buildEngineControls() {
@@ -110,7 +114,7 @@ function buildEngineControls() {
       });
     }
   }
-  for (const box of document.querySelectorAll(".switches input")) {
+  for (const box of document.querySelectorAll(".switches input[data-token]")) {
     box.addEventListener("change", () => sendChange(box, [{ set: box.dataset.token, value: box.checked ? 1 : 0 }]));
   }
 }
@@ -119,7 +123,7 @@ function showValue(token, value) {
   const output = document.querySelector(`[data-value-of="${token}"]`);
   if (output) output.textContent = Number(value).toFixed(0);
   const fahrenheit = document.querySelector(`[data-fahrenheit-of="${token}"]`);
-  if (fahrenheit) fahrenheit.textContent = `${(value - rankineOffset).toFixed(0)} °F`;
+  if (fahrenheit) fahrenheit.textContent = `${(value - setup.rankine_offset).toFixed(0)} °F`;
 }
 
 function showTokens(tokens) {
@@ -138,9 +142,10 @@ function facePoint(face, event) {
   const image = face.querySelector("img");
   const bounds = image.getBoundingClientRect();
   const clamp = (v, size) => Math.min(size - 1, Math.max(0, Math.floor(v)));
+  const { width, height } = setup.face;
   return {
-    x: clamp((event.clientX - bounds.left) * faceSize.width / bounds.width, faceSize.width),
-    y: clamp((event.clientY - bounds.top) * faceSize.height / bounds.height, faceSize.height),
+    x: clamp((event.clientX - bounds.left) * width / bounds.width, width),
+    y: clamp((event.clientY - bounds.top) * height / bounds.height, height),
   };
 }
 
@@ -200,8 +205,8 @@ function setUpFace(face) {
       face.classList.toggle("hand", answer.hand === true);
       tooltip.hidden = !answer.tooltip;
       tooltip.textContent = answer.tooltip || "";
-      tooltip.style.left = `${point.x * image.clientWidth / faceSize.width + 14}px`;
-      tooltip.style.top = `${point.y * image.clientHeight / faceSize.height + 14}px`;
+      tooltip.style.left = `${point.x * image.clientWidth / setup.face.width + 14}px`;
+      tooltip.style.top = `${point.y * image.clientHeight / setup.face.height + 14}px`;
     } catch (error) {
       tooltip.hidden = true;
     }
@@ -253,7 +258,7 @@ function showInspector() {
   $("#record").textContent = lines.join("\n");
   const face = document.querySelector(`.face[data-gauge="${gauge}"]`);
   const outline = face.querySelector(".outline");
-  const scale = face.querySelector("img").clientWidth / faceSize.width;
+  const scale = face.querySelector("img").clientWidth / setup.face.width;
   Object.assign(outline.style, {
     left: `${x * scale}px`, top: `${y * scale}px`, width: `${w * scale}px`, height: `${h * scale}px`,
   });
@@ -266,8 +271,8 @@ function showInspector() {
 // they end. A stop-all ends both.
 const sounds = { served: false, playing: {} };
 
-// The channels the module has, as its state lists them; none until the first state.
-const channelCount = () => state?.XMLSND.length ?? 0;
+// The channels the module has; none until the first state.
+const channelCount = () => setup?.channels ?? 0;
 
 // The channel field's number, or null after saying what it expects.
 function chosenChannel() {
@@ -372,14 +377,22 @@ function play(call) {
   }
 }
 
+// A path that may wrap after each backslash, and nowhere else.
+function pathCell(cell, path) {
+  path.split("\\").forEach((part, i) => {
+    if (i > 0) cell.append("\\", document.createElement("wbr"));
+    cell.append(part);
+  });
+}
+
 function logCalls(calls) {
   const body = $("#log tbody");
   for (const call of calls) {
     const row = body.insertRow();
     row.dataset.index = call.index;
-    for (const text of [call.time.toFixed(3), call.call, call.path ?? "", call.alias ?? "", call.loop ?? ""]) {
-      row.insertCell().textContent = text;
-    }
+    for (const text of [call.time.toFixed(3), call.call]) row.insertCell().textContent = text;
+    pathCell(row.insertCell(), call.path ?? "");
+    for (const text of [call.alias ?? "", call.loop ?? ""]) row.insertCell().textContent = text;
     if (!firstMessage) play(call);
   }
   while (body.rows.length > 500) body.deleteRow(0);
@@ -388,14 +401,17 @@ function logCalls(calls) {
 
 // ---- the stream ----
 
-// Scenario time a saved session can replay (24 hours).
-const longestScenario = 86400;
-
 function show(next) {
   state = next;
+  if (!setup) {
+    setup = state.setup;
+    buildMonitors();
+  }
+  const hours = setup.longest_scenario / 3600;
   $("#status").textContent = `frame ${state.frame} · ${state.time.toFixed(2)} s` +
     (state.paused ? " · paused" : ` · ${state.speed}×`) +
-    (state.time > longestScenario ? " · past 24 h: a saved scenario keeps the first 24 h, and no more events are taken" : "");
+    (state.time > setup.longest_scenario
+      ? ` · past ${hours} h: a saved scenario keeps the first ${hours} h, and no more events are taken` : "");
   $("#pause").textContent = state.paused ? "Run" : "Pause";
   if (document.activeElement !== $("#speed")) $("#speed").value = String(state.speed);
   $("#panel-visible").checked = state.panel_visible;
@@ -429,6 +445,14 @@ function connect() {
     faceLoads = {};
     connection++;
     $("#log tbody").replaceChildren();
+    if ($("#message").dataset.kind === "unreachable") showMessage("");
+    // The stream came by the cookie the first answer set: the token need not stay in the
+    // address bar and the history.
+    const address = new URL(location.href);
+    if (address.searchParams.has("token")) {
+      address.searchParams.delete("token");
+      history.replaceState(null, "", address.pathname + address.search + address.hash);
+    }
   };
 }
 
@@ -497,7 +521,7 @@ function onEnter(field, action) {
 
 function setUpHeader() {
   $("#pause").addEventListener("click", () => quietly(request("POST", "/api/control", { paused: !state?.paused })));
-  $("#step").addEventListener("click", () => quietly(request("POST", "/api/step", {})));
+  $("#next-frame").addEventListener("click", () => quietly(request("POST", "/api/step", {})));
   $("#speed").addEventListener("change", () =>
     quietly(request("POST", "/api/control", { speed: Number($("#speed").value) })));
   $("#panel-visible").addEventListener("change", () =>
@@ -522,9 +546,6 @@ function setUpHeader() {
   $("#inspect-element").addEventListener("change", showInspector);
 }
 
-buildMonitors();
-buildEngineControls();
 buildChannels();
-document.querySelectorAll(".face").forEach(setUpFace);
 setUpHeader();
 connect();
