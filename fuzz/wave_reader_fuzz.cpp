@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (sound.channels != 0 || !sound.samples.empty()) std::abort();  // a refusal changes nothing
         return 0;
     }
-    if ((sound.channels != 1 && sound.channels != 2) || sound.rate < lowest_rate ||
-        sound.rate > highest_rate || sound.frames() == 0 || sound.samples.size() % sound.channels ||
-        sound.samples.size() > size)
+    if ((sound.channels != 1 && sound.channels != 2) || sound.rate < lowest_rate || sound.rate > highest_rate ||
+        sound.frames() == 0 || sound.samples.size() % sound.channels || sound.samples.size() > size)
         std::abort();
     auto shared = std::make_shared<const PcmSound>(std::move(sound));
     const auto filter = make_rate_filter(shared->rate);

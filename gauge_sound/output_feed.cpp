@@ -49,8 +49,10 @@ void OutputFeed::pump(Mixer& mixer, uint32_t now_ms) {
     if (sounding) last_sound_ = now_ms;
     if (!open_) {
         if (!sounding || !try_open(now_ms)) {
-            if (sounding) mix_into_nothing(mixer, now_ms);
-            else silent_running_ = false;
+            if (sounding)
+                mix_into_nothing(mixer, now_ms);
+            else
+                silent_running_ = false;
             return;
         }
     }

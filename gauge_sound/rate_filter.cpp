@@ -56,8 +56,9 @@ std::shared_ptr<const RateFilter> make_rate_filter(uint32_t source_rate) {
             const double x = 2 * cutoff * distance;
             const double sinc = x == 0 ? 1 : std::sin(pi * x) / (pi * x);
             const double position = distance / half;
-            const double window =
-                position <= -1 || position >= 1 ? 0 : bessel_i0(kaiser_beta * std::sqrt(1 - position * position)) / window_norm;
+            const double window = position <= -1 || position >= 1
+                                      ? 0
+                                      : bessel_i0(kaiser_beta * std::sqrt(1 - position * position)) / window_norm;
             weights[tap] = float(sinc * window);
             sum += sinc * window;
         }

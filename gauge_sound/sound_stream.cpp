@@ -33,11 +33,10 @@ bool SoundStream::fill() {
         if (room <= 0) return true;
         const int64_t in_file = written % frames;
         const size_t ring_at = size_t(written) % capacity;
-        const size_t count = size_t(std::min<int64_t>(
-            {int64_t(piece), room, frames - in_file, length - written, int64_t(capacity - ring_at)}));
+        const size_t count = size_t(
+            std::min<int64_t>({int64_t(piece), room, frames - in_file, length - written, int64_t(capacity - ring_at)}));
         const size_t wanted = count * layout_.block_align;
-        if (file_->read(layout_.data_offset + uint64_t(in_file) * layout_.block_align, raw_.data(), wanted) !=
-            wanted) {
+        if (file_->read(layout_.data_offset + uint64_t(in_file) * layout_.block_align, raw_.data(), wanted) != wanted) {
             // A file cut while it plays: what was read plays, then the sound ends.
             length_.store(loop_ ? written : std::min(written, length), std::memory_order_release);
             return false;

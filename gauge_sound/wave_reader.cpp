@@ -64,12 +64,13 @@ std::string read_format(const uint8_t* chunk, uint32_t size, uint64_t offset, Wa
         return at(offset + 4, "expected a rate from 8000 to 192000 Hz, got " + std::to_string(layout.rate));
     if (layout.floating ? layout.bits != 32
                         : layout.bits != 8 && layout.bits != 16 && layout.bits != 24 && layout.bits != 32)
-        return at(offset + 14, std::string(layout.floating ? "expected 32-bit float samples" : "expected 8, 16, 24 or 32 bits per sample") +
+        return at(offset + 14, std::string(layout.floating ? "expected 32-bit float samples"
+                                                           : "expected 8, 16, 24 or 32 bits per sample") +
                                    ", got " + std::to_string(layout.bits));
     const uint32_t block = uint32_t(layout.channels) * layout.bits / 8;
     if (layout.block_align != block)
-        return at(offset + 12, "expected a block of " + std::to_string(block) + " bytes, got " +
-                                   std::to_string(layout.block_align));
+        return at(offset + 12,
+                  "expected a block of " + std::to_string(block) + " bytes, got " + std::to_string(layout.block_align));
     return {};
 }
 

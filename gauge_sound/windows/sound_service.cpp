@@ -161,9 +161,8 @@ bool SoundService::start(void* self) {
     // The thread holds a reference of its own to the library, so the library stays loaded until
     // the thread has ended by itself: unloading never has to wait for it.
     HMODULE held = nullptr;
-    if (service.setup_.library &&
-        !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(service.setup_.library),
-                            &held))
+    if (service.setup_.library && !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                                      reinterpret_cast<LPCSTR>(service.setup_.library), &held))
         return false;
     HANDLE thread = CreateThread(nullptr, 0, &SoundService::run, self, 0, nullptr);
     if (!thread) {

@@ -24,8 +24,8 @@ public:
         // The library the threads run in, which they hold a reference to while they run, so it
         // is only unloaded once they have ended; null for a program's own service.
         HMODULE library = nullptr;
-        std::string log_path;      // the refusals' log file, or empty
-        std::string folder;        // relative paths are taken from here
+        std::string log_path;  // the refusals' log file, or empty
+        std::string folder;    // relative paths are taken from here
         size_t cache_bytes = 64u << 20;
         size_t stream_above = 2u << 20;  // files whose samples take more are streamed
         DWORD end_after_terminate_ms = 2000;

@@ -87,7 +87,8 @@ std::filesystem::path temp_folder(const std::string& name) {
 }
 
 std::string write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path.string();
 }
 
@@ -319,9 +320,9 @@ TEST(Mixer, HoldsAllItsVoicesAtOnceAndDropsOnlyAPlayBeyondThem) {
 // the ideal tone at the output rate, 70 dB above the difference, at every rate; the sound keeps
 // its length.
 TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
-    const std::pair<uint32_t, double> cases[] = {{8000, 1500},   {11025, 2000},  {22050, 4000}, {32000, 6000},
-                                                 {44100, 8000},  {48000, 8000},  {96000, 8000}, {192000, 8000},
-                                                 {12345, 2400}};
+    const std::pair<uint32_t, double> cases[] = {{8000, 1500},  {11025, 2000},  {22050, 4000},
+                                                 {32000, 6000}, {44100, 8000},  {48000, 8000},
+                                                 {96000, 8000}, {192000, 8000}, {12345, 2400}};
     for (const auto& [rate, tone] : cases) {
         const size_t frames = rate / 2;
         std::vector<int16_t> samples(frames);
@@ -486,7 +487,8 @@ public:
     }
     bool queue(int16_t* buffer) override {
         for (size_t i = 0; i < queued.size(); ++i)
-            if (samples[i].data() == buffer) queued[i] = true, played.insert(played.end(), buffer, buffer + samples[i].size());
+            if (samples[i].data() == buffer)
+                queued[i] = true, played.insert(played.end(), buffer, buffer + samples[i].size());
         return !fail_queue;
     }
     void* played_event() override { return nullptr; }

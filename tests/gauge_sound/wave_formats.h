@@ -20,8 +20,8 @@ struct WaveFormatCase {
     const char* name;
     gauge_sound::WaveHeaderFields fields;
     DataSize data_size = DataSize::exact;
-    uint16_t tag = 0;            // nonzero: this format tag instead (a compressed format)
-    const char* refusal = "";    // what the reader says, for a file it cannot play
+    uint16_t tag = 0;          // nonzero: this format tag instead (a compressed format)
+    const char* refusal = "";  // what the reader says, for a file it cannot play
 };
 
 constexpr uint32_t tone_hz = 441;
