@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The wave files a panel developer may have, one of each kind, and those we cannot play, written
-// with the library's own wave writer: a 0.3 s tone of 441 Hz at half of full scale in the first
+// with the library's own wave writer: a 0.3 s tone of 400 Hz at half of full scale in the first
 // channel, the others silent.
 #include <cmath>
 #include <cstdint>
@@ -24,7 +24,7 @@ struct WaveFormatCase {
     const char* refusal = "";  // what the reader says, for a file it cannot play
 };
 
-constexpr uint32_t tone_hz = 441;
+constexpr uint32_t tone_hz = 400;  // whole cycles in the tone: it ends without a step
 constexpr double tone_seconds = 0.3;
 constexpr double tone_level = 0.5;  // of full scale
 
