@@ -8,7 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-// io.h needs the types windows.h declares.
+// io.h and fcntl.h need the types windows.h declares.
+#include <fcntl.h>
 #include <io.h>
 #endif
 
@@ -50,14 +51,46 @@ bool seek(std::FILE* file, uint64_t offset) {
 #endif
 }
 
+#ifdef _WIN32
+// Opened so that others may still write, rename, replace or delete the file while it streams: a
+// developer saving a new version of a sound that plays must not be refused.
+std::FILE* open_shared(const std::string& path, std::string& fault) {
+    const HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        fault = "cannot be opened: ";
+        fault += error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "no such file"
+                 : error == ERROR_ACCESS_DENIED                                 ? "access denied"
+                 : error == ERROR_SHARING_VIOLATION                             ? "another program holds it"
+                                                    : "Windows error " + std::to_string(error);
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    std::FILE* file = descriptor == -1 ? nullptr : _fdopen(descriptor, "rb");
+    if (!file) {
+        if (descriptor == -1)
+            CloseHandle(handle);
+        else
+            _close(descriptor);
+        fault = "cannot be opened: no file handle left";
+    }
+    return file;
+}
+#else
+std::FILE* open_shared(const std::string& path, std::string& fault) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) fault = std::string("cannot be opened: ") + std::strerror(errno);
+    return file;
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<FileBytes> FileBytes::open(const std::string& path, std::string& fault) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        fault = std::string("cannot be opened: ") + std::strerror(errno);
-        return nullptr;
-    }
+    std::FILE* file = open_shared(path, fault);
+    if (!file) return nullptr;
     FileIdentity identity;
     if (!identify(file, identity)) {
         std::fclose(file);

@@ -43,9 +43,9 @@ void mix_voices(benchmark::State& state, const std::vector<std::shared_ptr<const
         mixer->mix(out.data(), device_buffer);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["core_share"] = benchmark::Counter(double(device_buffer) / output_rate,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["core_share"] =
+        benchmark::Counter(double(device_buffer) / output_rate,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Mixer32DemoVoices(benchmark::State& state) {

@@ -191,9 +191,11 @@ DWORD WINAPI SoundService::run(void* self) {
     return 0;
 }
 
-SoundService& library_service() {
-    static SoundService service;
-    return service;
-}
+namespace {
+// Made as the library loads, before its entry point runs: no guard of a first use to take.
+SoundService the_library_service;
+}  // namespace
+
+SoundService& library_service() { return the_library_service; }
 
 }  // namespace kestrawing::gauge_sound

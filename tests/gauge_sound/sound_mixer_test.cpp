@@ -344,6 +344,7 @@ TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
     std::vector<int16_t> samples(30000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i % 1000 * 30 - 15000);
     const std::string path = write_file(folder / "s.wav", wave16(samples, 2, 22050));
+    // Streams hold their files open: each part in a scope of its own, closed before the removal.
     for (bool loop : {false, true}) {
         SoundCache whole_cache(1 << 30, 1 << 30), stream_cache(1 << 30, 0);
         const OpenedSound whole = whole_cache.open(path, loop), stream = stream_cache.open(path, loop);
@@ -359,18 +360,20 @@ TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
         EXPECT_EQ(b.playing(), loop);
         EXPECT_EQ(stream.stream->shortfalls(), 0u);
     }
-    // Cut while it plays: what was read plays, then it ends.
-    SoundCache cache(1 << 30, 0);
-    const OpenedSound opened = cache.open(path, true);
-    ASSERT_TRUE(opened.stream);
-    std::filesystem::resize_file(path, 44 + 4 * 100);
-    Mixer mixer;
-    mixer.play(playable(opened), "S", true);
-    for (int block = 0; block < 10 && mixer.playing(); ++block) {
-        opened.stream->fill();
-        mixed(mixer, 20000);
+    {
+        // Cut while it plays: what was read plays, then it ends.
+        SoundCache cache(1 << 30, 0);
+        const OpenedSound opened = cache.open(path, true);
+        ASSERT_TRUE(opened.stream);
+        std::filesystem::resize_file(path, 44 + 4 * 100);
+        Mixer mixer;
+        mixer.play(playable(opened), "S", true);
+        for (int block = 0; block < 10 && mixer.playing(); ++block) {
+            opened.stream->fill();
+            mixed(mixer, 20000);
+        }
+        EXPECT_FALSE(mixer.playing());
     }
-    EXPECT_FALSE(mixer.playing());
     std::filesystem::remove_all(folder);
 }
 
@@ -379,16 +382,18 @@ TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
 TEST(SoundStream, CountsAShortfallInsteadOfWaiting) {
     const auto folder = temp_folder("sound_stream_shortfall");
     const std::string path = write_file(folder / "s.wav", wave16(std::vector<int16_t>(200000, 1000)));
-    SoundCache cache(1 << 30, 0);
-    const OpenedSound opened = cache.open(path, false);
-    ASSERT_TRUE(opened.stream);
-    opened.stream->fill();
-    Mixer mixer;
-    mixer.play(playable(opened), "", false);
-    const std::vector<int16_t> out = left(mixed(mixer, SoundStream::capacity + 1000));
-    EXPECT_EQ(out[100], 1000);
-    EXPECT_EQ(out.back(), 0);
-    EXPECT_GT(opened.stream->shortfalls(), 0u);
+    {
+        SoundCache cache(1 << 30, 0);
+        const OpenedSound opened = cache.open(path, false);
+        ASSERT_TRUE(opened.stream);
+        opened.stream->fill();
+        Mixer mixer;
+        mixer.play(playable(opened), "", false);
+        const std::vector<int16_t> out = left(mixed(mixer, SoundStream::capacity + 1000));
+        EXPECT_EQ(out[100], 1000);
+        EXPECT_EQ(out.back(), 0);
+        EXPECT_GT(opened.stream->shortfalls(), 0u);
+    }
     std::filesystem::remove_all(folder);
 }
 
@@ -453,14 +458,21 @@ TEST(SoundCache, AFileLargerThanTheBoundStreams) {
         for (uint32_t written = 0; written < bytes; written += uint32_t(second.size()))
             out.write(reinterpret_cast<const char*>(second.data()), std::streamsize(second.size()));
     }
-    SoundCache cache(64u << 20, 2u << 20);
-    const OpenedSound opened = cache.open(path, true);
-    ASSERT_TRUE(opened.stream) << opened.fault;
-    EXPECT_EQ(cache.bytes(), 0u);
-    Mixer mixer;
-    mixer.play(playable(opened), "BIG", true);
-    opened.stream->fill();
-    EXPECT_EQ(left(mixed(mixer, 3)), (std::vector<int16_t>{0x1010, 0x1010, 0x1010}));
+    {
+        SoundCache cache(64u << 20, 2u << 20);
+        const OpenedSound opened = cache.open(path, true);
+        ASSERT_TRUE(opened.stream) << opened.fault;
+        EXPECT_EQ(cache.bytes(), 0u);
+        Mixer mixer;
+        mixer.play(playable(opened), "BIG", true);
+        opened.stream->fill();
+        EXPECT_EQ(left(mixed(mixer, 3)), (std::vector<int16_t>{0x1010, 0x1010, 0x1010}));
+        // A file that streams may be moved aside and saved anew while it plays, as an editor
+        // keeping a backup saves it.
+        std::filesystem::rename(path, folder / "large.bak");
+        write_file(path, wave16({1}));
+        EXPECT_EQ(left(mixed(mixer, 3)), (std::vector<int16_t>{0x1010, 0x1010, 0x1010}));
+    }
     std::filesystem::remove_all(folder);
 }
 
