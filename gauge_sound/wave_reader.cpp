@@ -15,10 +15,6 @@ uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 constexpr uint16_t format_pcm = 1;
 constexpr uint16_t format_float = 3;
 constexpr uint16_t format_extensible = 0xFFFE;
-// The GUID of an extensible format's subformat: its first two bytes are the plain format's tag,
-// the other fourteen these.
-constexpr uint8_t subformat_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 std::string at(uint64_t offset, const std::string& what) { return "byte " + std::to_string(offset) + ": " + what; }
 

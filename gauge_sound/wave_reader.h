@@ -13,6 +13,11 @@ namespace kestrawing::gauge_sound {
 constexpr uint32_t lowest_rate = 8000;
 constexpr uint32_t highest_rate = 192000;
 
+// The GUID of an extensible format's subformat: its first two bytes are the plain format's tag,
+// the other fourteen these.
+constexpr uint8_t subformat_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
 // Where a wave file's samples are and what they are.
 struct WaveLayout {
     uint32_t rate = 0;

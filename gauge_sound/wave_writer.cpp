@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "gauge_sound/wave_reader.h"
+
 namespace kestrawing::gauge_sound {
 namespace {
 
@@ -19,9 +21,6 @@ struct HeaderBytes {
         for (int i = 0; i < bytes; ++i) out[at++] = uint8_t(value >> (8 * i));
     }
 };
-
-constexpr uint8_t subformat_tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 }  // namespace
 
