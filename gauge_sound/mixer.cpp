@@ -33,11 +33,32 @@ float weighed(const float* weights, const float* samples, uint32_t taps) {
     a += b + (c + d);
     return (a[0] + a[1]) + (a[2] + a[3]);
 }
+// Both sides of a stereo frame at once, each weight loaded once for the two.
+void weighed_pair(const float* weights, const float* left, const float* right, uint32_t taps, float& to_left,
+                  float& to_right) {
+    Four a = {}, b = {}, c = {}, d = {};
+    for (uint32_t tap = 0; tap < taps; tap += 8) {
+        const Four w0 = four_at(weights + tap), w1 = four_at(weights + tap + 4);
+        a += w0 * four_at(left + tap);
+        b += w1 * four_at(left + tap + 4);
+        c += w0 * four_at(right + tap);
+        d += w1 * four_at(right + tap + 4);
+    }
+    a += b;
+    c += d;
+    to_left = (a[0] + a[1]) + (a[2] + a[3]);
+    to_right = (c[0] + c[1]) + (c[2] + c[3]);
+}
 #else
 float weighed(const float* weights, const float* samples, uint32_t taps) {
     float sum = 0;
     for (uint32_t tap = 0; tap < taps; ++tap) sum += weights[tap] * samples[tap];
     return sum;
+}
+void weighed_pair(const float* weights, const float* left, const float* right, uint32_t taps, float& to_left,
+                  float& to_right) {
+    to_left = weighed(weights, left, taps);
+    to_right = weighed(weights, right, taps);
 }
 #endif
 
@@ -117,8 +138,11 @@ void Mixer::add_voice(Voice& voice, float* sum, size_t frames) {
             right = stereo ? right_[at] : left;
         } else {
             const float* weights = filter.weights.data() + in_memory(uint64_t{filter.row_of(voice.phase)} * taps);
-            left = weighed(weights, left_ + at, taps);
-            right = stereo ? weighed(weights, right_ + at, taps) : left;
+            if (stereo) {
+                weighed_pair(weights, left_ + at, right_ + at, taps, left, right);
+            } else {
+                left = right = weighed(weights, left_ + at, taps);
+            }
         }
         sum[2 * frame] += left;
         sum[2 * frame + 1] += right;
