@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sound.frames() == 0 || sound.samples.size() % sound.channels || sound.samples.size() > size)
         std::abort();
     auto shared = std::make_shared<const PcmSound>(std::move(sound));
-    const auto filter = make_rate_filter(shared->rate);
+    static FilterBank filters;  // made once per rate, as the library makes them
+    const auto filter = filters.filter_for(shared->rate);
     const auto mixer = std::make_unique<Mixer>();
     mixer->play({shared, nullptr, filter}, "loop", true);
     mixer->play({shared, nullptr, filter}, "", false);
