@@ -41,6 +41,7 @@ std::shared_ptr<const RateFilter> make_rate_filter(uint32_t source_rate) {
     }
     const double scale = filter->down > filter->up ? double(filter->down) / filter->up : 1.0;
     filter->phases = filter->up < RateFilter::most_phases ? filter->up : RateFilter::most_phases;
+    filter->row_scale = (uint64_t(filter->phases) << 32) / filter->up;
     filter->taps = (uint32_t(std::ceil(upward_taps * scale)) + 15) / 16 * 16;
     const double cutoff = 0.5 * bandwidth / scale;  // cycles per source frame
     const double half = filter->taps / 2.0;

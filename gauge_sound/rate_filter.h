@@ -26,10 +26,12 @@ struct RateFilter {
     // frame at tap taps / 2 - 1; the last row is the first shifted by one frame.
     std::vector<float> weights;
 
+    // phases / up in 32.32 fixed point: the nearest row of a phase by a multiplication alone,
+    // the phase itself where there is a row for every phase.
+    uint64_t row_scale = uint64_t(1) << 32;
+
     bool converts() const { return up != down; }
-    uint32_t row_of(uint32_t phase) const {
-        return phases == up ? phase : uint32_t((uint64_t(phase) * phases + up / 2) / up);
-    }
+    uint32_t row_of(uint32_t phase) const { return uint32_t((phase * row_scale + (uint64_t(1) << 31)) >> 32); }
 };
 
 std::shared_ptr<const RateFilter> make_rate_filter(uint32_t source_rate);
