@@ -10,11 +10,11 @@ namespace kestrawing::gauge_sound {
 namespace {
 
 // Taps at a ratio of 1:1 or up; going down, more in proportion. With the window's beta they give
-// about 75 dB of stopband and a transition band of about a tenth of the Nyquist frequency, which
+// about 68 dB of stopband and a transition band of about a tenth of the Nyquist frequency, which
 // the cut-off puts where a very-high-quality resampler has it (passband 95 %): a file's highs
 // come out as such a resampler makes them, at a cost the mixer can pay for 32 voices.
-constexpr uint32_t upward_taps = 96;
-constexpr double kaiser_beta = 7.5;
+constexpr uint32_t upward_taps = 80;
+constexpr double kaiser_beta = 6.5;
 // The passband's -6 dB point, as a share of the lower Nyquist frequency.
 constexpr double bandwidth = 0.955;
 
