@@ -27,6 +27,7 @@ struct Mixing {
     MixRing ring;
     std::atomic<bool> stop{false};
     std::atomic<bool> playing{false};
+    std::atomic<bool> ended{false};  // the mixing thread has given up (memory ran out)
 };
 
 void apply(Mixer& mixer, MixCommand& command) {
@@ -57,6 +58,7 @@ DWORD WINAPI mix_and_feed(void* context) {
     } catch (const std::bad_alloc&) {
         mixing.playing.store(false, std::memory_order_release);
     }
+    mixing.ended.store(true, std::memory_order_release);
     return 0;
 }
 
@@ -80,8 +82,9 @@ public:
                 last_command = now;
             }
             fill_streams();
-            if (terminated_ && !mixing_.playing.load(std::memory_order_acquire) &&
-                now - last_command >= setup_.end_after_terminate_ms)
+            if (mixing_.ended.load(std::memory_order_acquire) ||
+                (terminated_ && !mixing_.playing.load(std::memory_order_acquire) &&
+                 now - last_command >= setup_.end_after_terminate_ms))
                 break;
             Sleep(poll_ms);
         }
@@ -92,7 +95,7 @@ public:
 
 private:
     void send(MixCommand& command) {
-        while (!mixing_.ring.push(command)) {
+        while (!mixing_.ring.push(command) && !mixing_.ended.load(std::memory_order_acquire)) {
             fill_streams();
             Sleep(1);
         }

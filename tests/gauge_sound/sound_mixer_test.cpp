@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "gauge_sound/mixer.h"
 #include "gauge_sound/output_feed.h"
@@ -79,8 +80,10 @@ double tone_snr(const std::vector<int16_t>& samples, double amplitude, double hz
     return 10 * std::log10(signal / difference);
 }
 
+// A folder of the test's own: the native and the sanitizer builds run their tests at once.
 std::filesystem::path temp_folder(const std::string& name) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / name;
+    static const std::string run = std::to_string(std::random_device{}());
+    const auto folder = std::filesystem::path(testing::TempDir()) / (name + "." + run);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
