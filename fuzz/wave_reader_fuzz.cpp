@@ -12,20 +12,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so a read past its end is one the sanitizer sees.
     const std::vector<uint8_t> file(data, data + size);
-    gauge_sound::PcmSound sound;
-    if (!gauge_sound::read_wave(file.data(), file.size(), sound).empty()) {
+    using namespace kestrawing::gauge_sound;
+    PcmSound sound;
+    if (!read_wave(file.data(), file.size(), sound).empty()) {
         if (sound.channels != 0 || !sound.samples.empty()) std::abort();  // a refusal changes nothing
         return 0;
     }
-    if ((sound.channels != 1 && sound.channels != 2) || sound.rate < gauge_sound::lowest_rate ||
-        sound.rate > gauge_sound::highest_rate || sound.frames() == 0 || sound.samples.size() % sound.channels ||
-        sound.samples.size() > size)
+    if ((sound.channels != 1 && sound.channels != 2) || sound.rate < lowest_rate || sound.rate > highest_rate ||
+        sound.frames() == 0 || sound.samples.size() % sound.channels || sound.samples.size() > size)
         std::abort();
-    auto shared = std::make_shared<const gauge_sound::PcmSound>(std::move(sound));
-    gauge_sound::Mixer mixer;
-    mixer.play(shared, "loop", true);
-    mixer.play(shared, "", false);
+    auto shared = std::make_shared<const PcmSound>(std::move(sound));
+    static FilterBank filters;  // made once per rate, as the library makes them
+    const auto filter = filters.filter_for(shared->rate);
+    const auto mixer = std::make_unique<Mixer>();
+    mixer->play({shared, nullptr, filter}, "loop", true);
+    mixer->play({shared, nullptr, filter}, "", false);
     std::vector<int16_t> out(2 * 1024);
-    mixer.mix(out.data(), 1024);
+    mixer->mix(out.data(), 1024);
     return 0;
 }

@@ -2,79 +2,174 @@
 #include "mixer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
-namespace gauge_sound {
+namespace kestrawing::gauge_sound {
+namespace {
 
-bool Mixer::play(std::shared_ptr<const PcmSound> sound, const std::string& alias, bool loop) {
+int16_t clipped(float value) {
+    if (value >= 32767.0f) return 32767;
+    if (value <= -32768.0f) return -32768;
+    return int16_t(std::lrint(value));
+}
+
+// One output sample: the weights against as many source frames, four at a time.
+#if defined(__GNUC__)
+using Four = float __attribute__((vector_size(16)));
+Four four_at(const float* p) {
+    Four value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+float weighed(const float* weights, const float* samples, uint32_t taps) {
+    Four a = {}, b = {}, c = {}, d = {};
+    for (uint32_t tap = 0; tap < taps; tap += 16) {
+        a += four_at(weights + tap) * four_at(samples + tap);
+        b += four_at(weights + tap + 4) * four_at(samples + tap + 4);
+        c += four_at(weights + tap + 8) * four_at(samples + tap + 8);
+        d += four_at(weights + tap + 12) * four_at(samples + tap + 12);
+    }
+    a += b + (c + d);
+    return (a[0] + a[1]) + (a[2] + a[3]);
+}
+// Both sides of a stereo frame at once, each weight loaded once for the two.
+void weighed_pair(const float* weights, const float* left, const float* right, uint32_t taps, float& to_left,
+                  float& to_right) {
+    Four a = {}, b = {}, c = {}, d = {};
+    for (uint32_t tap = 0; tap < taps; tap += 8) {
+        const Four w0 = four_at(weights + tap), w1 = four_at(weights + tap + 4);
+        a += w0 * four_at(left + tap);
+        b += w1 * four_at(left + tap + 4);
+        c += w0 * four_at(right + tap);
+        d += w1 * four_at(right + tap + 4);
+    }
+    a += b;
+    c += d;
+    to_left = (a[0] + a[1]) + (a[2] + a[3]);
+    to_right = (c[0] + c[1]) + (c[2] + c[3]);
+}
+#else
+float weighed(const float* weights, const float* samples, uint32_t taps) {
+    float sum = 0;
+    for (uint32_t tap = 0; tap < taps; ++tap) sum += weights[tap] * samples[tap];
+    return sum;
+}
+void weighed_pair(const float* weights, const float* left, const float* right, uint32_t taps, float& to_left,
+                  float& to_right) {
+    to_left = weighed(weights, left, taps);
+    to_right = weighed(weights, right, taps);
+}
+#endif
+
+}  // namespace
+
+bool Mixer::play(Playable sound, const std::string& alias, bool loop_flag) {
     Voice* voice = nullptr;
     if (!alias.empty()) {
         for (Voice& candidate : voices_)
-            if (candidate.sound && candidate.alias == alias) voice = &candidate;
+            if (candidate.active() && candidate.alias == alias) voice = &candidate;
     }
     for (Voice& candidate : voices_)
-        if (!voice && !candidate.sound) voice = &candidate;
+        if (!voice && !candidate.active()) voice = &candidate;
     if (!voice) return false;
-    voice->step = (uint64_t(sound->rate) << 32) / output_rate;
     voice->sound = std::move(sound);
     voice->alias = alias;
-    voice->loop = loop && !alias.empty();
-    voice->position = 0;
+    voice->loop = plays_looped(alias, loop_flag);
+    voice->index = 0;
+    voice->phase = 0;
     return true;
 }
 
 void Mixer::stop(const std::string& alias) {
     if (alias.empty()) return;
     for (Voice& voice : voices_)
-        if (voice.sound && voice.alias == alias) voice.sound.reset();
+        if (voice.active() && voice.alias == alias) voice.sound = {};
 }
 
 void Mixer::stop_all() {
-    for (Voice& voice : voices_) voice.sound.reset();
+    for (Voice& voice : voices_) voice.sound = {};
 }
 
 bool Mixer::playing() const {
-    return std::any_of(voices_.begin(), voices_.end(), [](const Voice& voice) { return voice.sound != nullptr; });
+    return std::any_of(voices_.begin(), voices_.end(), [](const Voice& voice) { return voice.active(); });
 }
 
-void Mixer::add_voice(Voice& voice, int32_t* sum, size_t frames) {
-    const PcmSound& sound = *voice.sound;
-    const uint64_t length = sound.frames();
+void Mixer::gather(const Voice& voice, int64_t first, size_t count) {
+    if (voice.sound.stream) return voice.sound.stream->copy(first, count, left_, right_);
+    const PcmSound& sound = *voice.sound.whole;
+    const int64_t length = int64_t(sound.frames());
     const int16_t* samples = sound.samples.data();
     const bool stereo = sound.channels == 2;
-    for (size_t frame = 0; frame < frames; ++frame) {
-        const uint64_t index = voice.position >> 32;
-        const uint64_t next = index + 1 < length ? index + 1 : (voice.loop ? 0 : index);
-        const int64_t fraction = int64_t(voice.position & 0xffffffffu);
-        for (int channel = 0; channel < 2; ++channel) {
-            const int source = stereo ? channel : 0;
-            const int64_t a = samples[index * sound.channels + uint64_t(source)];
-            const int64_t b = samples[next * sound.channels + uint64_t(source)];
-            sum[2 * frame + size_t(channel)] += int32_t(a + (((b - a) * fraction) >> 32));
+    size_t i = 0;
+    for (; i < count && first + int64_t(i) < 0; ++i) left_[i] = right_[i] = 0;
+    if (voice.loop) {
+        int64_t at = (first + int64_t(i)) % length;
+        for (; i < count; ++i) {
+            left_[i] = samples[at * sound.channels];
+            if (stereo) right_[i] = samples[at * 2 + 1];
+            if (++at == length) at = 0;
         }
-        voice.position += voice.step;
-        if ((voice.position >> 32) >= length) {
-            if (!voice.loop) {
-                voice.sound.reset();
-                return;
-            }
-            // A step may pass more than a whole short sound.
-            voice.position %= length << 32;
-        }
+        return;
+    }
+    for (; i < count; ++i) {
+        const int64_t at = first + int64_t(i);
+        left_[i] = at < length ? samples[at * sound.channels] : 0.0f;
+        if (stereo) right_[i] = at < length ? samples[at * 2 + 1] : 0.0f;
     }
 }
 
+void Mixer::add_voice(Voice& voice, float* sum, size_t frames) {
+    const RateFilter& filter = *voice.sound.filter;
+    const uint32_t taps = filter.taps;
+    const int64_t lead = taps / 2 > 0 ? int64_t(taps / 2) - 1 : 0;  // taps before the frame of the time
+    const uint32_t step = filter.down / filter.up, step_phase = filter.down % filter.up;
+    const int64_t first = voice.index - lead;
+    const uint64_t steps = frames - 1;
+    const uint64_t phases_on = voice.phase + steps * filter.down;
+    const int64_t last = voice.index + int64_t(phases_on / filter.up) - lead;
+    gather(voice, first, size_t(last - first) + taps);
+    const bool stereo = (voice.sound.whole ? voice.sound.whole->channels : voice.sound.stream->channels()) == 2;
+    for (size_t frame = 0; frame < frames; ++frame) {
+        const size_t at = size_t(voice.index - lead - first);
+        float left, right;
+        if (taps == 1) {
+            left = left_[at];
+            right = stereo ? right_[at] : left;
+        } else {
+            const float* weights = filter.weights.data() + in_memory(uint64_t{filter.row_of(voice.phase)} * taps);
+            if (stereo) {
+                weighed_pair(weights, left_ + at, right_ + at, taps, left, right);
+            } else {
+                left = right = weighed(weights, left_ + at, taps);
+            }
+        }
+        sum[2 * frame] += left;
+        sum[2 * frame + 1] += right;
+        voice.index += step;
+        voice.phase += step_phase;
+        if (voice.phase >= filter.up) {
+            voice.phase -= filter.up;
+            ++voice.index;
+        }
+    }
+    if (voice.sound.stream) voice.sound.stream->release(voice.index - lead);
+    const int64_t length = voice.sound.whole ? int64_t(voice.sound.whole->frames()) : voice.sound.stream->length();
+    // A sound ends once its last frame has left the filter; a loop only by a stop.
+    if ((!voice.loop || voice.sound.stream) && voice.index - lead >= length) voice.sound = {};
+}
+
 void Mixer::mix(int16_t* stereo, size_t frames) {
-    constexpr size_t block = 512;
-    int32_t sum[2 * block];
+    float sum[2 * block];
     while (frames > 0) {
         const size_t count = std::min(frames, block);
-        std::fill_n(sum, 2 * count, 0);
+        std::fill_n(sum, 2 * count, 0.0f);
         for (Voice& voice : voices_)
-            if (voice.sound) add_voice(voice, sum, count);
-        for (size_t i = 0; i < 2 * count; ++i) stereo[i] = int16_t(std::clamp<int32_t>(sum[i], INT16_MIN, INT16_MAX));
+            if (voice.active()) add_voice(voice, sum, count);
+        for (size_t i = 0; i < 2 * count; ++i) stereo[i] = clipped(sum[i]);
         stereo += 2 * count;
         frames -= count;
     }
 }
 
-}  // namespace gauge_sound
+}  // namespace kestrawing::gauge_sound

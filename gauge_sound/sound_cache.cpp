@@ -1,27 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "sound_cache.h"
 
-#include <cstdio>
+namespace kestrawing::gauge_sound {
 
-namespace gauge_sound {
-
-std::string load_wave_file(const std::string& path, size_t max_file_bytes, PcmSound& sound) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "cannot be opened";
-    std::vector<uint8_t> data;
-    std::string fault;
-    if (std::fseek(file, 0, SEEK_END) != 0) fault = "cannot be read";
-    const long size = fault.empty() ? std::ftell(file) : -1;
-    if (fault.empty() && (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)) fault = "cannot be read";
-    if (fault.empty() && size_t(size) > max_file_bytes)
-        fault = "holds " + std::to_string(size) + " bytes, more than the " + std::to_string(max_file_bytes) +
-                " a sound may take";
-    if (fault.empty()) {
-        data.resize(size_t(size));
-        if (std::fread(data.data(), 1, data.size(), file) != data.size()) fault = "cannot be read";
-    }
-    std::fclose(file);
-    return fault.empty() ? read_wave(data.data(), data.size(), sound) : fault;
+void SoundCache::forget(std::vector<Entry>::iterator entry) {
+    bytes_ -= entry->bytes;
+    entries_.erase(entry);
 }
 
 bool SoundCache::make_room(size_t bytes) {
@@ -31,29 +15,42 @@ bool SoundCache::make_room(size_t bytes) {
             if (entry->sound.use_count() == 1 && (oldest == entries_.end() || entry->used < oldest->used))
                 oldest = entry;
         if (oldest == entries_.end()) return false;
-        bytes_ -= oldest->bytes;
-        entries_.erase(oldest);
+        forget(oldest);
     }
     return true;
 }
 
-std::shared_ptr<const PcmSound> SoundCache::get(const std::string& path) {
+OpenedSound SoundCache::open(const std::string& path, bool loop) {
+    OpenedSound opened;
+    std::unique_ptr<FileBytes> file = FileBytes::open(path, opened.fault);
+    if (!file) return opened;
+    opened.identity = file->identity();
     ++clock_;
-    for (Entry& entry : entries_)
-        if (entry.path == path) {
-            entry.used = clock_;
-            return entry.sound;
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+        if (entry->path != path) continue;
+        if (entry->identity == opened.identity) {
+            entry->used = clock_;
+            opened.whole = entry->sound;
+            return opened;
         }
-    // A 16-bit file's samples take as much memory as the file, an 8-bit file's twice as much:
-    // no file above the bound can fit.
-    PcmSound sound;
-    if (!load_wave_file(path, bound_, sound).empty()) return nullptr;
-    const size_t bytes = sound.samples.size() * sizeof(int16_t);
-    if (bytes > bound_ || !make_room(bytes)) return nullptr;
-    auto shared = std::make_shared<const PcmSound>(std::move(sound));
-    entries_.push_back({path, shared, bytes, clock_});
-    bytes_ += bytes;
-    return shared;
+        forget(entry);  // edited since: what plays of it plays on, the next play reads it anew
+        break;
+    }
+    WaveLayout layout;
+    opened.fault = read_wave_layout(*file, layout);
+    if (!opened.fault.empty()) return opened;
+    const uint64_t bytes = layout.frames * decoded_channels(layout) * sizeof(int16_t);
+    if (bytes > stream_above_ || !make_room(in_memory(bytes))) {
+        opened.stream = std::make_shared<SoundStream>(std::move(file), layout, loop);
+        return opened;
+    }
+    auto sound = std::make_shared<PcmSound>();
+    opened.fault = read_wave(*file, *sound);
+    if (!opened.fault.empty()) return opened;
+    entries_.push_back({path, opened.identity, sound, in_memory(bytes), clock_});
+    bytes_ += in_memory(bytes);
+    opened.whole = std::move(sound);
+    return opened;
 }
 
-}  // namespace gauge_sound
+}  // namespace kestrawing::gauge_sound

@@ -6,36 +6,45 @@
 #include <string>
 #include <vector>
 
+#include "sound_stream.h"
 #include "wave_reader.h"
 
-namespace gauge_sound {
+namespace kestrawing::gauge_sound {
 
-// Decoded wave files by path, within a fixed bound of sample memory. The files used longest ago
-// and not playing make room for a new one; a file that does not fit even then is not kept, and
-// one larger than the bound is not read.
+// A wave file opened for a play: decoded whole, or as a stream of its own, or why neither.
+struct OpenedSound {
+    std::shared_ptr<const PcmSound> whole;
+    std::shared_ptr<SoundStream> stream;
+    std::string fault;
+    FileIdentity identity;  // of the file that was opened, if it was
+};
+
+// Wave files decoded whole, by their identity (path, size and last write, so an edited file is
+// read again), within a bound of sample memory. Files whose samples take more than
+// `stream_above` bytes, and those for which the files used longest ago and not playing cannot
+// make room, are streamed from disk instead.
 class SoundCache {
 public:
-    explicit SoundCache(size_t bound_bytes) : bound_(bound_bytes) {}
-    // The decoded file, or null when it cannot be read, is no wave file we play, or does not fit.
-    std::shared_ptr<const PcmSound> get(const std::string& path);
+    SoundCache(size_t bound_bytes, size_t stream_above) : bound_(bound_bytes), stream_above_(stream_above) {}
+    OpenedSound open(const std::string& path, bool loop);
     size_t bytes() const { return bytes_; }
 
 private:
     struct Entry {
         std::string path;
+        FileIdentity identity;
         std::shared_ptr<const PcmSound> sound;
         size_t bytes = 0;
         uint64_t used = 0;
     };
     bool make_room(size_t bytes);
+    void forget(std::vector<Entry>::iterator entry);
 
     size_t bound_;
+    size_t stream_above_;
     size_t bytes_ = 0;
     uint64_t clock_ = 0;
     std::vector<Entry> entries_;
 };
 
-// Reads and decodes a wave file of at most `max_file_bytes`; empty text on success, else why not.
-std::string load_wave_file(const std::string& path, size_t max_file_bytes, PcmSound& sound);
-
-}  // namespace gauge_sound
+}  // namespace kestrawing::gauge_sound

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The time our GaugeSound.dll's entries take on the calling thread, the simulator's gauge thread:
 // each kind of call many times, at most 200 calls between pauses of a frame (as the sound bridge
-// makes at most 201 calls a frame), with the library's thread decoding and mixing meanwhile.
-// Prints the median, the 99th percentile and the longest call of each kind, and the call that
-// starts the library's thread again after it ended.
-//   wine kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS]
+// makes at most 201 calls a frame), with the library's threads streaming and mixing meanwhile.
+// Prints the median, the 99th percentile and the longest call of each kind; then a frame of calls
+// after a minute of silence (an ordinary stretch of a flight), whose first call is held against
+// the first calls of the frames before, measured in the same run: more than ten times theirs
+// fails (exit 1), as a thread started on the caller's thread would. Last, what the first call
+// after a terminate costs, which starts the library's threads again.
+//   wine kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS] [SILENT_SECONDS]
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 
 #include "help_option.h"
 #include "program_folder.h"
+#include "wave_writer.h"
 
 namespace kestrawing::perf {
 
@@ -41,23 +45,16 @@ void report(const char* what, std::vector<double> times) {
 // A 16-bit stereo file of `bytes` bytes of samples at 44,100 Hz.
 void write_wave(const std::string& path, uint32_t bytes) {
     std::ofstream out(path, std::ios::binary);
-    const auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    put32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    put32(16);
-    put16(1);
-    put16(2);
-    put32(44100);
-    put32(44100 * 4);
-    put16(4);
-    put16(16);
-    out.write("data", 4);
-    put32(bytes);
+    const std::vector<uint8_t> header = gauge_sound::wave_header(gauge_sound::WaveHeaderFields{}, bytes);
+    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
     std::vector<char> samples(bytes);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = char(i * 7);
     out.write(samples.data(), std::streamsize(samples.size()));
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 }  // namespace
@@ -67,7 +64,8 @@ void write_wave(const std::string& path, uint32_t bytes) {
 int main(int argc, char** argv) {
     using namespace kestrawing::perf;
     using namespace kestrawing::program_options;
-    const char* usage = "usage: kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS >= 1]\n";
+    const char* usage =
+        "usage: kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS >= 1] [SILENT_SECONDS >= 0]\n";
     if (help_asked(argc, argv)) {
         std::printf("%s", usage);
         return 0;
@@ -79,9 +77,12 @@ int main(int argc, char** argv) {
     const std::string our_library = kestrawing::host::beside_program(KESTRAWING_OUR_GAUGE_SOUND);
     const char* library_path = argc > 1 ? argv[1] : our_library.c_str();
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
+    const int silent_seconds = argc > 3 ? std::atoi(argv[3]) : 61;
     HMODULE library = LoadLibraryA(library_path);
-    if (!library || rounds < 1) {
-        std::fprintf(stderr, "usage: kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS >= 1]; %s %s\n",
+    if (!library || rounds < 1 || silent_seconds < 0) {
+        std::fprintf(stderr,
+                     "usage: kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS >= 1] [SILENT_SECONDS >= 0]; "
+                     "%s %s\n",
                      library_path, library ? "loaded" : "would not load");
         return 2;
     }
@@ -121,11 +122,22 @@ int main(int argc, char** argv) {
         }
         Sleep(55);
         start = now_us();
-        terminate();  // the thread ends by itself; the next round's first play starts another
+        terminate();  // nothing comes for less than the 2 s after which the threads would end
         terminated.push_back(now_us() - start);
         Sleep(55);
     }
-    // The thread ends 2 s after a terminate; the next call starts it again on the caller's thread.
+    // A sound that ends, then a minute without a call and without a sound, then a frame of calls.
+    play(small.c_str(), "", 0);
+    Sleep(DWORD(silent_seconds) * 1000);
+    std::vector<double> after_silence;
+    for (int channel = 1; channel <= 200; ++channel) {
+        const std::string alias = "SND" + std::to_string(channel);
+        const double start = now_us();
+        play(small.c_str(), alias.c_str(), channel % 2);
+        after_silence.push_back(now_us() - start);
+    }
+    terminate();
+    // The threads end 2 s after a terminate; the next call starts them again on the caller's thread.
     std::vector<double> restarted;
     for (int round = 0; round < 5; ++round) {
         terminate();
@@ -139,9 +151,14 @@ int main(int argc, char** argv) {
     report("GaugePlaySound, empty alias, once", once);
     report("GaugeStopSound", stopped);
     report("TerminateSounds", terminated);
-    report("GaugePlaySound, thread ended before (starts it)", restarted);
+    std::printf("after %d s of silence: first call %.2f us, the frame's 200 calls median %.2f us, longest %.2f us\n",
+                silent_seconds, after_silence.front(), median(after_silence),
+                *std::max_element(after_silence.begin(), after_silence.end()));
+    report("GaugePlaySound, after a terminate 2.5 s before (starts the threads)", restarted);
     FreeLibrary(library);
     DeleteFileA(small.c_str());
     DeleteFileA(big.c_str());
-    return 0;
+    const double ratio = after_silence.front() / median(first);
+    std::printf("first call after the silence / median first call of a frame before it: %.2f (at most 10)\n", ratio);
+    return ratio <= 10 ? 0 : 1;
 }

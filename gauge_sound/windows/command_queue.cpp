@@ -1,36 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "command_queue.h"
 
-namespace gauge_sound {
+namespace kestrawing::gauge_sound {
 
-CommandQueue& command_queue() {
-    static CommandQueue queue;
-    return queue;
-}
-
-void CommandQueue::open() {
+void CommandQueue::open(StartThread start, void* context) {
     InitializeCriticalSection(&callers_);
-    // Started now, under the loader lock, which it waits for before it runs: no call on the gauge
-    // thread pays for a thread's start unless the thread ended since.
-    thread_running_ = start_thread();
+    start_ = start;
+    context_ = context;
+    thread_running_ = start_(context_);
 }
 
 void CommandQueue::close() { DeleteCriticalSection(&callers_); }
-
-bool CommandQueue::start_thread() {
-    // The thread holds a reference of its own, so the library stays loaded until the thread has
-    // ended by itself: unloading never has to wait for it.
-    HMODULE self = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&sound_thread), &self))
-        return false;
-    HANDLE thread = CreateThread(nullptr, 0, sound_thread, self, 0, nullptr);
-    if (!thread) {
-        FreeLibrary(self);
-        return false;
-    }
-    CloseHandle(thread);
-    return true;
-}
 
 bool CommandQueue::push(const SoundCommand& command) {
     EnterCriticalSection(&callers_);
@@ -44,7 +24,7 @@ bool CommandQueue::push(const SoundCommand& command) {
         overflow_terminate_.store(true, std::memory_order_release);
         accepted = true;
     }
-    if (accepted && !thread_running_) thread_running_ = start_thread();
+    if (accepted && !thread_running_) thread_running_ = start_(context_);
     LeaveCriticalSection(&callers_);
     return accepted;
 }
@@ -72,4 +52,11 @@ bool CommandQueue::finish_thread() {
     return idle;
 }
 
-}  // namespace gauge_sound
+bool CommandQueue::thread_running() {
+    EnterCriticalSection(&callers_);
+    const bool running = thread_running_;
+    LeaveCriticalSection(&callers_);
+    return running;
+}
+
+}  // namespace kestrawing::gauge_sound

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstddef>
 
-namespace gauge_sound {
+namespace kestrawing::gauge_sound {
 
 // One call of the simulator's gauge thread, copied for the library's own thread.
 struct SoundCommand {
@@ -17,18 +17,19 @@ struct SoundCommand {
 
 // The calls waiting for the library's thread, in a fixed ring. Callers copy a command in under a
 // lock that only callers take; the library's thread takes commands out without any lock, so a
-// call never waits for the thread, makes no system call once the thread runs, and allocates
+// call never waits for the thread, makes no system call while the thread runs, and allocates
 // nothing.
 class CommandQueue {
 public:
     static constexpr size_t capacity = 1024;
+    using StartThread = bool (*)(void* context);
 
-    // At the library's loading, which also starts its thread; torn down at its unloading, which
-    // only comes once that thread has ended.
-    void open();
+    // Sets the queue up and starts the thread with `start`, which is also how a call after the
+    // thread ended starts it again.
+    void open(StartThread start, void* context);
     void close();
     // False when a play or stop finds the ring full; a terminate is never refused (with the ring
-    // full it drops what waits). Starts the library's thread again if it had ended.
+    // full it drops what waits).
     bool push(const SoundCommand& command);
     // The library's thread: the oldest command, or false when none waits.
     bool pop(SoundCommand& command);
@@ -37,11 +38,12 @@ public:
     // The library's thread, about to end: true (and no thread counted as running) when nothing
     // waits; false when a command came meanwhile and the thread must go on.
     bool finish_thread();
+    bool thread_running();
 
 private:
-    bool start_thread();
-
     CRITICAL_SECTION callers_;
+    StartThread start_ = nullptr;
+    void* context_ = nullptr;
     SoundCommand ring_[capacity];
     std::atomic<size_t> head_{0};  // the next command to take; the library's thread moves it
     std::atomic<size_t> tail_{0};  // the next free slot; callers move it under `callers_`
@@ -49,10 +51,4 @@ private:
     bool thread_running_ = false;  // under `callers_`
 };
 
-CommandQueue& command_queue();
-
-// The library's thread: plays the commands until it has nothing to do, then gives up its own
-// reference to the library as its last act.
-DWORD WINAPI sound_thread(void* own_reference);
-
-}  // namespace gauge_sound
+}  // namespace kestrawing::gauge_sound

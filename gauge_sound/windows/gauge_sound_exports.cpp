@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // GaugeSound.dll's three entries, cdecl, for the simulator's gauge thread. Each only copies its
 // arguments into the command queue and returns: the files are read, decoded and played on the
-// library's own thread (sound_thread.cpp). Results: 1 taken, 0 refused (a path or alias too
+// library's own threads (sound_service.cpp). Results: 1 taken, 0 refused (a path or alias too
 // long, or the queue full).
 #include <cstring>
+#include <memory>
+#include <string>
 
-#include "command_queue.h"
+#include "sound_service.h"
+#include "winmm_device.h"
 
-using gauge_sound::SoundCommand;
+using kestrawing::gauge_sound::SoundCommand;
 
 namespace {
 
@@ -17,6 +20,20 @@ bool copy_text(char* to, size_t capacity, const char* text) {
     if (length >= capacity) return false;
     std::memcpy(to, text, length + 1);
     return true;
+}
+
+// The folder of a module (the program's for null), with its separator.
+std::string folder_of(HMODULE module) {
+    char name[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(module, name, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    std::string folder(name, length);
+    const size_t separator = folder.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
+}
+
+std::unique_ptr<kestrawing::gauge_sound::OutputDevice> system_device() {
+    return std::make_unique<kestrawing::gauge_sound::WinmmDevice>();
 }
 
 }  // namespace
@@ -30,33 +47,39 @@ int __cdecl GaugePlaySound(const char* path, const char* alias, int loop_flag) {
     if (!path || !copy_text(command.path, sizeof command.path, path) ||
         !copy_text(command.alias, sizeof command.alias, alias))
         return 0;
-    return gauge_sound::command_queue().push(command) ? 1 : 0;
+    return kestrawing::gauge_sound::library_service().push(command) ? 1 : 0;
 }
 
 int __cdecl GaugeStopSound(const char* alias) {
     SoundCommand command;
     command.kind = SoundCommand::stop;
     if (!copy_text(command.alias, sizeof command.alias, alias)) return 0;
-    return gauge_sound::command_queue().push(command) ? 1 : 0;
+    return kestrawing::gauge_sound::library_service().push(command) ? 1 : 0;
 }
 
 int __cdecl TerminateSounds(void) {
     SoundCommand command;
     command.kind = SoundCommand::terminate;
-    return gauge_sound::command_queue().push(command) ? 1 : 0;
+    return kestrawing::gauge_sound::library_service().push(command) ? 1 : 0;
 }
 
 }  // extern "C"
 
-// Under the loader lock nothing here waits for anything: the library's thread holds a reference
-// of its own, so the library is only unloaded once that thread has ended. At process exit
-// (`reserved` set) the thread may have been stopped anywhere; nothing is touched then.
+// Under the loader lock nothing here waits for anything: the library's threads hold a reference
+// of their own, so the library is only unloaded once they have ended. The thread started now
+// runs once the loading is done. At process exit (`reserved` set) the threads may have been
+// stopped anywhere; nothing is touched then.
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
-        gauge_sound::command_queue().open();
+        kestrawing::gauge_sound::SoundService::Setup setup;
+        setup.make_device = system_device;
+        setup.library = instance;
+        setup.log_path = folder_of(instance) + "GaugeSound.log";
+        setup.folder = folder_of(nullptr);
+        kestrawing::gauge_sound::library_service().open(std::move(setup));
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        gauge_sound::command_queue().close();
+        kestrawing::gauge_sound::library_service().close();
     }
     return TRUE;
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sound_recording.h"
 
+#include "wave_writer.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -13,36 +16,9 @@ using gauge_sound::output_rate;
 
 namespace {
 
-constexpr size_t header_bytes = 44;
-
-void put16(uint8_t*& out, uint32_t value) {
-    *out++ = uint8_t(value);
-    *out++ = uint8_t(value >> 8);
-}
-void put32(uint8_t*& out, uint32_t value) {
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
 // The header of a 16-bit stereo PCM file holding `frames` frames.
-void wave_header(uint8_t* header, uint64_t frames) {
-    const uint32_t data = uint32_t(frames * 4);
-    uint8_t* out = header;
-    std::memcpy(out, "RIFF", 4);
-    out += 4;
-    put32(out, 36 + data);
-    std::memcpy(out, "WAVEfmt ", 8);
-    out += 8;
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, 2);
-    put32(out, output_rate);
-    put32(out, output_rate * 4);
-    put16(out, 4);
-    put16(out, 16);
-    std::memcpy(out, "data", 4);
-    out += 4;
-    put32(out, data);
+std::vector<uint8_t> wave_header(uint64_t frames) {
+    return gauge_sound::wave_header(gauge_sound::WaveHeaderFields{}, uint32_t(frames * 4));
 }
 
 uint64_t frame_of(double seconds) { return seconds <= 0 ? 0 : uint64_t(std::llround(seconds * output_rate)); }
@@ -53,9 +29,8 @@ SoundRecording::SoundRecording(const std::filesystem::path& file, const std::fil
     : path_(file), sounds_(sounds), total_frames_(frame_of(seconds)) {
     file_ = std::fopen(path_.string().c_str(), "wb");
     if (!file_) throw std::runtime_error(path_.string() + ": cannot be written: " + std::strerror(errno));
-    uint8_t header[header_bytes];
-    wave_header(header, 0);
-    write(header, sizeof header);
+    const std::vector<uint8_t> header = wave_header(0);
+    write(header.data(), header.size());
 }
 
 SoundRecording::~SoundRecording() {
@@ -72,19 +47,11 @@ void SoundRecording::render_until(uint64_t frame) {
     int16_t block[2 * 4096];
     while (written_frames_ < until) {
         const size_t count = size_t(std::min<uint64_t>(until - written_frames_, 4096));
+        for (const auto& stream : streams_) stream->fill();
         mixer_.mix(block, count);
         write(block, count * 4);
         written_frames_ += count;
     }
-}
-
-// A sound that cannot play is left out of the recording, as the library leaves it out in the
-// simulator; the user hears why nothing sounds there.
-void SoundRecording::report_silent(const std::filesystem::path& wave) const {
-    gauge_sound::PcmSound unused;
-    std::string fault = gauge_sound::load_wave_file(wave.string(), sound_memory, unused);
-    if (fault.empty()) fault = "does not fit in the memory for sounds";
-    std::cerr << "kestrawing-bench: " << wave.string() << ": " << fault << "; it is silent in sound.wav\n";
 }
 
 void SoundRecording::apply(const host::SoundCall& call) {
@@ -93,10 +60,23 @@ void SoundRecording::apply(const host::SoundCall& call) {
             const size_t separator = call.path.find_last_of("\\/");
             const std::string name = separator == std::string::npos ? call.path : call.path.substr(separator + 1);
             const std::filesystem::path wave = sounds_ / name;
-            if (auto sound = cache_.get(wave.string()))
-                mixer_.play(std::move(sound), call.alias, call.loop_flag != 0);
-            else if (silent_.insert(name).second)
-                report_silent(wave);
+            const bool loop = gauge_sound::plays_looped(call.alias, call.loop_flag != 0);
+            gauge_sound::OpenedSound opened = cache_.open(wave.string(), loop);
+            if (!opened.fault.empty()) {
+                // Left out of the recording, as the library leaves it out in the simulator; the
+                // user hears why nothing sounds there, once for each file.
+                if (silent_.insert(name).second)
+                    std::cerr << "kestrawing-bench: " << wave.string() << ": " << opened.fault
+                              << "; it is silent in sound.wav\n";
+                break;
+            }
+            const uint32_t rate = opened.whole ? opened.whole->rate : opened.stream->rate();
+            if (opened.stream) {
+                opened.stream->fill();
+                streams_.push_back(opened.stream);
+            }
+            mixer_.play({std::move(opened.whole), std::move(opened.stream), filters_.filter_for(rate)}, call.alias,
+                        call.loop_flag != 0);
             break;
         }
         case host::SoundOperation::stop: mixer_.stop(call.alias); break;
@@ -104,6 +84,9 @@ void SoundRecording::apply(const host::SoundCall& call) {
         case host::SoundOperation::attach:
         case host::SoundOperation::detach: break;
     }
+    // Streams the mixer has let go of are closed.
+    streams_.erase(std::remove_if(streams_.begin(), streams_.end(), [](const auto& s) { return s.use_count() == 1; }),
+                   streams_.end());
 }
 
 void SoundRecording::on_frame(const driver::Frame& frame) {
@@ -119,10 +102,9 @@ void SoundRecording::on_finish(double, const std::vector<host::SoundCall>& sound
         apply(call);
     }
     render_until(total_frames_);
-    uint8_t header[header_bytes];
-    wave_header(header, written_frames_);
+    const std::vector<uint8_t> header = wave_header(written_frames_);
     if (std::fseek(file_, 0, SEEK_SET) != 0) throw std::runtime_error(path_.string() + ": cannot be written");
-    write(header, sizeof header);
+    write(header.data(), header.size());
     const int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0) throw std::runtime_error(path_.string() + ": cannot be written: " + std::strerror(errno));

@@ -22,14 +22,13 @@ class SoundRecording : public driver::RunObserver {
 public:
     SoundRecording(const std::filesystem::path& file, const std::filesystem::path& sounds, double seconds);
     ~SoundRecording() override;
-    static constexpr size_t sound_memory = 256u << 20;  // for the decoded files
+    static constexpr size_t sound_memory = 256u << 20;  // for the files decoded whole
     void on_frame(const driver::Frame& frame) override;
     void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
 
 private:
     void render_until(uint64_t frame);  // the mix up to that frame of the recording
     void apply(const host::SoundCall& call);
-    void report_silent(const std::filesystem::path& wave) const;
     void write(const void* data, size_t bytes);
 
     std::filesystem::path path_;
@@ -38,7 +37,9 @@ private:
     uint64_t total_frames_;
     uint64_t written_frames_ = 0;
     gauge_sound::Mixer mixer_;
-    gauge_sound::SoundCache cache_{sound_memory};
+    gauge_sound::SoundCache cache_{sound_memory, sound_memory / 16};
+    gauge_sound::FilterBank filters_;
+    std::vector<std::shared_ptr<gauge_sound::SoundStream>> streams_;  // those playing, decoded ahead
     std::set<std::string> silent_;  // the files already named as not playable, named once each
 };
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Our GaugeSound.dll under wine, found the platform's way (the test's library search path names
-// its folder) and driven by the real Kestrawing.gau: every call returns within a millisecond, a
-// 20 MB wave file included, and after the pre-kill the library ends its thread and unloads by
-// itself. Registered once as it is and once with wine's audio drivers switched off.
+// its folder) and driven by the real Kestrawing.gau: every command frame is taken, a 20 MB wave
+// file included, and after the pre-kill the library ends its threads and unloads by itself; the
+// table of formats played through it, every refusal told once in the log beside it. Registered
+// once as it is and once with wine's audio drivers switched off. The calls' times are the
+// benchmark's (perf/gauge_sound_calls.cpp).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,12 +14,11 @@
 
 #include "substitute_host.h"
 #include "wave_fixture.h"
+#include "wave_formats.h"
 
 using namespace kestrawing::host;
 
 namespace {
-
-constexpr double call_bound_ms = 1.0;
 
 std::string program_folder() {
     char name[MAX_PATH];
@@ -41,21 +42,6 @@ void write_sounds() {
     write_file(folder + "SND1.wav", wave16(long_tone, 2));
     write_file(folder + "SND2.wav", wave16(std::vector<int16_t>(4410, 8000)));
     write_file(folder + "SND3.wav", {'R', 'I', 'F', 'F', 1, 2, 3});  // broken; SND4.wav is missing
-}
-
-double milliseconds_since(const LARGE_INTEGER& start) {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-template <typename Call>
-double timed_ms(Call call) {
-    LARGE_INTEGER start;
-    QueryPerformanceCounter(&start);
-    call();
-    return milliseconds_since(start);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -88,7 +74,7 @@ protected:
 
 }  // namespace
 
-TEST_F(OurGaugeSound, TheModuleBindsItAndEveryCommandFrameReturnsWithinAMillisecond) {
+TEST_F(OurGaugeSound, TheModuleBindsItAndTakesEveryCommandFrame) {
     ASSERT_EQ(GetModuleHandleA("GaugeSound"), nullptr);
     SubstituteHost host(KESTRAWING_MODULE_PATH);
     kestrawing::module::GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
@@ -110,17 +96,15 @@ TEST_F(OurGaugeSound, TheModuleBindsItAndEveryCommandFrameReturnsWithinAMillisec
         {"XMLSND2", 2}, {"XMLSND2", 3}, {"XMLStopSND", 1}, {"XMLSND1", 2}, {"XMLSND2", 2}};
     for (const auto& [name, value] : commands) {
         host.named_variables().write(name, value);
-        const double ms = timed_ms([&] { host.send_service(gauge, 6); });
-        EXPECT_LT(ms, call_bound_ms) << name << " = " << value;
+        host.send_service(gauge, 6);
         EXPECT_EQ(host.named_variables().read(name), 0.0) << name;
         Sleep(30);  // the library's thread at work between frames, as in the simulator
     }
-    const double kill_ms = timed_ms([&] { host.send_service(gauge, 12); });
-    EXPECT_LT(kill_ms, call_bound_ms);
+    host.send_service(gauge, 12);
     EXPECT_TRUE(unloads_within(5000)) << "the library stayed loaded after the pre-kill";
 }
 
-TEST_F(OurGaugeSound, DirectCallsReturnWithinAMillisecondWhileItsThreadDecodes) {
+TEST_F(OurGaugeSound, DirectCallsAreTakenWhileItsThreadsWorkAndWhatDoesNotFitIsRefused) {
     HMODULE library = LoadLibraryA("GaugeSound");
     ASSERT_NE(library, nullptr);
     using Play = int(__cdecl*)(const char*, const char*, int);
@@ -135,19 +119,19 @@ TEST_F(OurGaugeSound, DirectCallsReturnWithinAMillisecondWhileItsThreadDecodes) 
     // The big file by its absolute path and by the relative one, under 40 aliases and the empty
     // one: more sounds than the mixer's voices, while the first decode is still running.
     const std::string absolute = program_folder() + "sound\\Kestra\\SND1.wav";
-    double worst = 0;
     for (int i = 0; i < 80; ++i) {
         const std::string alias = i % 2 ? "" : "A" + std::to_string(i);
         const char* path = i % 3 ? absolute.c_str() : "sound\\Kestra\\SND1.wav";
-        worst = std::max(worst, timed_ms([&] { EXPECT_EQ(play(path, alias.c_str(), i % 4 == 0), 1); }));
+        EXPECT_EQ(play(path, alias.c_str(), i % 4 == 0), 1);
     }
-    for (int i = 0; i < 80; i += 2) worst = std::max(worst, timed_ms([&] { stop(("A" + std::to_string(i)).c_str()); }));
-    worst = std::max(worst, timed_ms([&] { terminate(); }));
-    EXPECT_LT(worst, call_bound_ms);
+    for (int i = 0; i < 80; i += 2) EXPECT_EQ(stop(("A" + std::to_string(i)).c_str()), 1);
+    EXPECT_EQ(terminate(), 1);
 
     // What does not fit the library's records is refused, not cut.
     EXPECT_EQ(play(std::string(MAX_PATH, 'x').c_str(), "", 0), 0);
     EXPECT_EQ(play("sound\\Kestra\\SND2.wav", std::string(64, 'a').c_str(), 1), 0);
+    EXPECT_EQ(stop(std::string(64, 'a').c_str()), 0);
+    EXPECT_EQ(stop(std::string(63, 'a').c_str()), 1);
     EXPECT_EQ(play("sound\\Kestra\\SND2.wav", "SND2", 1), 1);
     EXPECT_EQ(stop("SND2"), 1);
     EXPECT_EQ(stop("nothing plays here"), 1);
@@ -156,4 +140,46 @@ TEST_F(OurGaugeSound, DirectCallsReturnWithinAMillisecondWhileItsThreadDecodes) 
     terminate();
     FreeLibrary(library);
     EXPECT_TRUE(unloads_within(5000)) << "the library stayed loaded after its last reference was given up";
+}
+
+// The table of formats through a copy of the library in a folder of its own, as a simulator's
+// main folder holds it: what plays leaves no word in the log beside the library, each refusal one
+// line with its reason, however often it is played.
+TEST_F(OurGaugeSound, PlaysTheTableOfFormatsAndTellsEachRefusalOnceInItsLog) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "gauge_sound_wine_" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    kestrawing::tests::write_wave_format_files(folder);
+    const std::string copy = folder + "GaugeSound.dll", log_path = folder + "GaugeSound.log";
+    ASSERT_TRUE(CopyFileA(KESTRAWING_OUR_GAUGE_SOUND, copy.c_str(), FALSE));
+    DeleteFileA(log_path.c_str());
+    HMODULE library = LoadLibraryA(copy.c_str());
+    ASSERT_NE(library, nullptr);
+    using Play = int(__cdecl*)(const char*, const char*, int);
+    using Terminate = int(__cdecl*)();
+    const auto play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
+    const auto terminate =
+        reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
+    const auto cases = kestrawing::tests::wave_format_cases();
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::string path = folder + "SND" + std::to_string(i + 1) + ".wav";
+            EXPECT_EQ(play(path.c_str(), "", 0), 1);
+            Sleep(20);
+        }
+    Sleep(1000);
+    std::ifstream in(log_path, std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string named = "SND" + std::to_string(i + 1) + ".wav): byte ";
+        size_t lines = 0;
+        for (size_t at = log.find(named); at != std::string::npos; at = log.find(named, at + 1)) ++lines;
+        EXPECT_EQ(lines, *cases[i].refusal ? 1u : 0u) << cases[i].name << "\n" << log;
+        if (*cases[i].refusal) EXPECT_NE(log.find(cases[i].refusal), std::string::npos) << cases[i].name;
+    }
+    terminate();
+    FreeLibrary(library);
+    for (int waited = 0; waited < 5000 && GetModuleHandleA(copy.c_str()); waited += 10) Sleep(10);
+    EXPECT_EQ(GetModuleHandleA(copy.c_str()), nullptr) << "the copy stayed loaded";
 }

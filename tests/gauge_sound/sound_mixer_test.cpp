@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The GaugeSound library's portable core: the wave reader, the mixer and the bounded cache.
+// The GaugeSound library's portable core: the wave reader, the down-mix, the rate filters, the
+// mixer, the streams, the cache keyed by a file's identity and the feed of an output device.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "mixer.h"
+#include "output_feed.h"
 #include "sound_cache.h"
 #include "wave_fixture.h"
+#include "wave_formats.h"
 #include "wave_reader.h"
 
-using namespace gauge_sound;
+using namespace kestrawing::gauge_sound;
+using kestrawing::tests::wave_format_cases;
+using kestrawing::tests::wave_format_file;
 
 namespace {
+
+const double pi = std::acos(-1.0);
 
 PcmSound read_ok(const std::vector<uint8_t>& file) {
     PcmSound sound;
@@ -23,13 +32,22 @@ PcmSound read_ok(const std::vector<uint8_t>& file) {
     return sound;
 }
 
-std::shared_ptr<const PcmSound> sound_of(std::vector<int16_t> samples, uint16_t channels = 1,
-                                         uint32_t rate = output_rate) {
+FilterBank& filters() {
+    static FilterBank bank;
+    return bank;
+}
+
+Playable sound_of(std::vector<int16_t> samples, uint16_t channels = 1, uint32_t rate = output_rate) {
     auto sound = std::make_shared<PcmSound>();
     sound->rate = rate;
     sound->channels = channels;
     sound->samples = std::move(samples);
-    return sound;
+    return {sound, nullptr, filters().filter_for(rate)};
+}
+
+Playable playable(const OpenedSound& opened) {
+    const uint32_t rate = opened.whole ? opened.whole->rate : opened.stream->rate();
+    return {opened.whole, opened.stream, filters().filter_for(rate)};
 }
 
 std::vector<int16_t> mixed(Mixer& mixer, size_t frames) {
@@ -38,26 +56,97 @@ std::vector<int16_t> mixed(Mixer& mixer, size_t frames) {
     return out;
 }
 
-std::vector<int16_t> left(const std::vector<int16_t>& stereo) {
+std::vector<int16_t> side(const std::vector<int16_t>& stereo, size_t which) {
     std::vector<int16_t> out;
-    for (size_t i = 0; i < stereo.size(); i += 2) out.push_back(stereo[i]);
+    for (size_t i = which; i < stereo.size(); i += 2) out.push_back(stereo[i]);
     return out;
+}
+std::vector<int16_t> left(const std::vector<int16_t>& stereo) { return side(stereo, 0); }
+
+double peak(const std::vector<int16_t>& samples) {
+    double most = 0;
+    for (int16_t sample : samples) most = std::max(most, std::abs(double(sample)));
+    return most;
+}
+
+// The signal-to-difference ratio of `samples` against a tone, in dB, from `from` on.
+double tone_snr(const std::vector<int16_t>& samples, double amplitude, double hz, size_t from, size_t to) {
+    double signal = 0, difference = 0;
+    for (size_t n = from; n < to; ++n) {
+        const double ideal = amplitude * std::sin(2 * pi * hz * double(n) / output_rate);
+        signal += ideal * ideal;
+        difference += (samples[n] - ideal) * (samples[n] - ideal);
+    }
+    return 10 * std::log10(signal / difference);
+}
+
+// A folder of the test's own: the native and the sanitizer builds run their tests at once.
+std::filesystem::path temp_folder(const std::string& name) {
+    static const std::string run = std::to_string(std::random_device{}());
+    const auto folder = std::filesystem::path(testing::TempDir()) / (name + "." + run);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path.string();
 }
 
 }  // namespace
 
-TEST(WaveReader, EightBitUnsignedAndSixteenBitSigned) {
+// Every kind of file in the table decodes to its rate and length with its tone at the level the
+// down-mix gives the first channel; every other is refused, naming why.
+TEST(WaveReader, PlaysEveryPcmFormatAndNamesWhyTheOthersCannot) {
+    for (const auto& format : wave_format_cases()) {
+        const std::vector<uint8_t> file = wave_format_file(format);
+        PcmSound sound;
+        const std::string fault = read_wave(file.data(), file.size(), sound);
+        if (*format.refusal) {
+            EXPECT_NE(fault.find(format.refusal), std::string::npos) << format.name << ": " << fault;
+            EXPECT_EQ(fault.rfind("byte ", 0), 0u) << format.name << ": " << fault;
+            continue;
+        }
+        ASSERT_EQ(fault, "") << format.name;
+        EXPECT_EQ(sound.rate, format.fields.rate) << format.name;
+        EXPECT_EQ(sound.channels, format.fields.channels == 1 ? 1 : 2) << format.name;
+        EXPECT_EQ(sound.frames(), size_t(format.fields.rate * kestrawing::tests::tone_seconds)) << format.name;
+        const DownMix mix = down_mix_for(format.fields.channels, format.fields.speaker_mask);
+        const double full = kestrawing::tests::tone_level * 32768;
+        EXPECT_NEAR(peak(left(sound.channels == 2 ? sound.samples : std::vector<int16_t>())) +
+                        (sound.channels == 1 ? peak(sound.samples) : 0),
+                    full * mix.left[0], full * 0.025)
+            << format.name;
+        if (sound.channels == 2) EXPECT_LE(peak(side(sound.samples, 1)), full * mix.right[0] + 2) << format.name;
+    }
+}
+
+TEST(WaveReader, EightBitUnsignedAndTheWiderSignedFormats) {
     WaveFields eight;
     eight.bits = 8;
     eight.rate = 8000;
-    const PcmSound low = read_ok(riff({format_chunk(eight), chunk("data", {0, 128, 255})}));
-    EXPECT_EQ(low.rate, 8000u);
-    EXPECT_EQ(low.samples, (std::vector<int16_t>{-32768, 0, 32512}));
-
-    const PcmSound high = read_ok(wave16({-32768, 32767, -1, 2}, 2, 48000));
-    EXPECT_EQ(high.channels, 2);
-    EXPECT_EQ(high.frames(), 2u);
-    EXPECT_EQ(high.samples, (std::vector<int16_t>{-32768, 32767, -1, 2}));
+    EXPECT_EQ(read_ok(riff({format_chunk(eight), chunk("data", {0, 128, 255})})).samples,
+              (std::vector<int16_t>{-32768, 0, 32512}));
+    WaveFields wide;
+    wide.bits = 24;
+    EXPECT_EQ(read_ok(riff({format_chunk(wide), chunk("data", {0xC0, 0x34, 0x12, 0x00, 0x00, 0x80})})).samples,
+              (std::vector<int16_t>{0x1235, -32768}));  // rounded to 16 bits
+    wide.bits = 32;
+    EXPECT_EQ(read_ok(riff({format_chunk(wide), chunk("data", {0, 0, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF})})).samples,
+              (std::vector<int16_t>{32767, 0}));
+    WaveFields floating;
+    floating.format = 3;
+    floating.bits = 32;
+    std::vector<uint8_t> data;
+    for (float value : {0.5f, -2.0f, std::nanf("")}) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        put32(data, bits);
+    }
+    EXPECT_EQ(read_ok(riff({format_chunk(floating), chunk("data", data)})).samples,
+              (std::vector<int16_t>{16384, -32768, 0}));
 }
 
 TEST(WaveReader, SkipsOtherChunksWithTheirPaddingAndIgnoresAPartFrame) {
@@ -68,28 +157,45 @@ TEST(WaveReader, SkipsOtherChunksWithTheirPaddingAndIgnoresAPartFrame) {
     EXPECT_EQ(sound.samples, (std::vector<int16_t>{1, 2, 3, 4}));
 }
 
-TEST(WaveReader, RefusesEveryBrokenOrUnsupportedHeaderNamingThePlace) {
+// What streaming writers and cut copies leave: the RIFF and data sizes say more than the file
+// holds, or 0xFFFFFFFF; the file's whole frames play.
+TEST(WaveReader, PlaysWhatTheFileHoldsWhateverItsSizesSay) {
+    std::vector<uint8_t> file = wave16({1, 2, 3});
+    for (uint32_t said : {0xFFFFFFFFu, 7u, 1000u}) {
+        std::vector<uint8_t> changed = file;
+        for (int i = 0; i < 4; ++i) changed[40 + i] = uint8_t(said >> (8 * i));
+        for (int i = 0; i < 4; ++i) changed[4 + i] = 0xFF;
+        EXPECT_EQ(read_ok(changed).samples, (std::vector<int16_t>{1, 2, 3})) << said;
+    }
+    file.resize(file.size() - 1);  // a cut in the last sample
+    EXPECT_EQ(read_ok(file).samples, (std::vector<int16_t>{1, 2}));
+}
+
+TEST(WaveReader, RefusesEveryBrokenHeaderNamingThePlace) {
     const auto with = [](auto change) {
         WaveFields fields;
         change(fields);
         return riff({format_chunk(fields), chunk("data", {0, 0})});
     };
-    std::vector<uint8_t> riff_too_long = wave16({0});
-    riff_too_long[4] += 1;
-    std::vector<uint8_t> data_too_long = wave16({0});
-    data_too_long[data_too_long.size() - 6] = 9;
+    std::vector<uint8_t> list_too_long = riff({chunk("LIST", {1, 2}), format_chunk({}), chunk("data", {0, 0})});
+    list_too_long[16] = 200;
+    WaveFields extensible;
+    extensible.format = 0xFFFE;
     const std::vector<std::pair<std::vector<uint8_t>, std::string>> cases = {
         {{'R', 'I', 'F', 'F'}, "byte 0: expected a RIFF WAVE header"},
+        {{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V'}, "byte 0: expected a RIFF WAVE header"},
         {std::vector<uint8_t>{'R', 'I', 'F', 'X', 4, 0, 0, 0, 'W', 'A', 'V', 'E'},
          "byte 0: expected a RIFF WAVE header"},
-        {riff_too_long, "byte 4: expected a RIFF size from 4 to 38 (the file's), got 39"},
-        {data_too_long, "byte 40: expected a chunk size of at most 2, got 9"},
-        {with([](WaveFields& f) { f.format = 3; }), "byte 20: expected PCM (format 1), got format 3"},
-        {with([](WaveFields& f) { f.channels = 3; }), "byte 22: expected 1 or 2 channels, got 3"},
-        {with([](WaveFields& f) { f.rate = 7999; }), "byte 24: expected a rate from 8000 to 48000 Hz, got 7999"},
-        {with([](WaveFields& f) { f.rate = 48001; }), "got 48001"},
-        {with([](WaveFields& f) { f.bits = 24; }), "byte 34: expected 8 or 16 bits per sample, got 24"},
+        {list_too_long, "byte 16: expected a chunk size of at most 36, got 200"},
+        {with([](WaveFields& f) { f.format = 2; }), "byte 20: expected PCM (format 1), float (3) or extensible"},
+        {with([](WaveFields& f) { f.channels = 0; }), "byte 22: expected 1 to 8 channels, got 0"},
+        {with([](WaveFields& f) { f.rate = 7999; }), "byte 24: expected a rate from 8000 to 192000 Hz, got 7999"},
+        {with([](WaveFields& f) { f.rate = 192001; }), "got 192001"},
+        {with([](WaveFields& f) { f.bits = 20; }), "byte 34: expected 8, 16, 24 or 32 bits per sample, got 20"},
+        {with([](WaveFields& f) { f.format = 3, f.bits = 16; }), "byte 34: expected 32-bit float samples, got 16"},
         {with([](WaveFields& f) { f.block_align = 4; }), "byte 32: expected a block of 2 bytes, got 4"},
+        {riff({format_chunk(extensible), chunk("data", {0, 0})}),
+         "byte 16: expected an extensible format chunk of 40 bytes, got 16"},
         {riff({chunk("fmt ", std::vector<uint8_t>(14, 0)), chunk("data", {0, 0})}),
          "byte 16: expected a format chunk of at least 16 bytes, got 14"},
         {riff({format_chunk({}), format_chunk({}), chunk("data", {0, 0})}), "byte 36: expected one format chunk"},
@@ -105,6 +211,36 @@ TEST(WaveReader, RefusesEveryBrokenOrUnsupportedHeaderNamingThePlace) {
         EXPECT_NE(fault.find(expected), std::string::npos) << "got: " << fault << "\nexpected: " << expected;
         EXPECT_EQ(sound.rate, 1u) << expected;
     }
+    // An extensible header whose subformat is not PCM or float.
+    kestrawing::gauge_sound::WaveHeaderFields fields;
+    fields.extensible = true;
+    std::vector<uint8_t> file = kestrawing::gauge_sound::wave_header(fields, 4);
+    file.insert(file.end(), 4, 0);
+    file[44] = 2;
+    PcmSound sound;
+    EXPECT_NE(read_wave(file.data(), file.size(), sound).find("byte 44: expected the PCM or float subformat"),
+              std::string::npos);
+}
+
+// The usual weights: centre into both sides and side and back channels into theirs at -3 dB, the
+// low-frequency channel left out, scaled so that the loudest side cannot clip.
+TEST(DownMix, MixesSurroundToStereoWithTheUsualWeights) {
+    const float s = 0.70710678f;
+    const DownMix five_one = down_mix_for(6, 0);  // FL FR FC LFE BL BR
+    const float scale = 1 / (1 + 2 * s);
+    const float left[6] = {scale, 0, s * scale, 0, s * scale, 0};
+    const float right[6] = {0, scale, s * scale, 0, 0, s * scale};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(five_one.left[i], left[i], 1e-6) << i;
+        EXPECT_NEAR(five_one.right[i], right[i], 1e-6) << i;
+    }
+    // A mask in the file wins: here the front pair and a centre alone.
+    const DownMix three = down_mix_for(3, 0x1 | 0x2 | 0x4);
+    EXPECT_NEAR(three.left[2], s / (1 + s), 1e-6);
+    // A mask that names fewer speakers than there are channels is not used.
+    EXPECT_NEAR(down_mix_for(6, 0x3).left[3], 0, 1e-6);
+    EXPECT_EQ(down_mix_for(1, 0).channels_out, 1);
+    EXPECT_EQ(down_mix_for(8, 0).channels_out, 2);
 }
 
 TEST(Mixer, SumsSoundsAndClipsInsteadOfWrapping) {
@@ -125,10 +261,15 @@ TEST(Mixer, ALoopWrapsToItsStartAndAOneShotEnds) {
     EXPECT_EQ(left(mixed(mixer, 2)), (std::vector<int16_t>{0, 0}));
 }
 
-TEST(Mixer, ALoopShorterThanOneStepStaysInsideItsSamples) {
-    Mixer mixer;
-    mixer.play(sound_of({300}, 1, highest_rate), "SND1", true);
-    EXPECT_EQ(left(mixed(mixer, 5)), (std::vector<int16_t>{300, 300, 300, 300, 300}));
+// A one-frame loop at another rate, over many blocks: it stays inside its one sample.
+TEST(Mixer, AOneFrameLoopStaysInsideItsSampleForever) {
+    for (uint32_t rate : {output_rate, 8000u, 22050u, highest_rate}) {
+        Mixer mixer;
+        mixer.play(sound_of({300}, 1, rate), "SND1", true);
+        const std::vector<int16_t> out = left(mixed(mixer, 20000));
+        const size_t settled = 200;  // past the filter's start
+        for (size_t n = settled; n < out.size(); ++n) ASSERT_EQ(out[n], 300) << rate << " at " << n;
+    }
 }
 
 TEST(Mixer, AStopInsideABufferEndsTheSoundAtThatFrame) {
@@ -143,6 +284,13 @@ TEST(Mixer, AStopInsideABufferEndsTheSoundAtThatFrame) {
     for (size_t frame = 0; frame < 100; ++frame) ASSERT_EQ(buffer[2 * frame], frame < 37 ? 507 : 7) << frame;
 }
 
+TEST(Mixer, AStopOfTheEmptyAliasEndsNoUnnamedSound) {
+    Mixer mixer;
+    mixer.play(sound_of({4, 4, 4, 4}), "", false);
+    mixer.stop("");
+    EXPECT_EQ(left(mixed(mixer, 4)), (std::vector<int16_t>{4, 4, 4, 4}));
+}
+
 TEST(Mixer, MonoGoesToBothSidesAndStereoKeepsThem) {
     Mixer mixer;
     mixer.play(sound_of({100, 200}), "", false);
@@ -150,13 +298,16 @@ TEST(Mixer, MonoGoesToBothSidesAndStereoKeepsThem) {
     EXPECT_EQ(mixed(mixer, 2), (std::vector<int16_t>{101, 99, 202, 198}));
 }
 
-TEST(Mixer, APlayUnderABusyAliasReplacesItsSoundAndTheEmptyAliasNeverLoops) {
+// The new sound starts from its own start, wherever the old one was: a shorter one is not read
+// past its end.
+TEST(Mixer, APlayUnderABusyAliasReplacesItsSoundFromItsStartAndTheEmptyAliasNeverLoops) {
     Mixer mixer;
-    mixer.play(sound_of({5, 5, 5, 5}), "SND1", true);
-    mixer.play(sound_of({9, 9}), "SND1", false);
+    mixer.play(sound_of({5, 5, 5, 5, 5, 5}), "SND1", true);
+    EXPECT_EQ(left(mixed(mixer, 4)), (std::vector<int16_t>{5, 5, 5, 5}));
+    mixer.play(sound_of({9, 8}), "SND1", false);
     mixer.play(sound_of({1}), "", true);
     mixer.play(sound_of({1}), "", true);
-    EXPECT_EQ(left(mixed(mixer, 3)), (std::vector<int16_t>{11, 9, 0}));
+    EXPECT_EQ(left(mixed(mixer, 3)), (std::vector<int16_t>{11, 8, 0}));
     EXPECT_FALSE(mixer.playing());
 }
 
@@ -168,12 +319,13 @@ TEST(Mixer, HoldsAllItsVoicesAtOnceAndDropsOnlyAPlayBeyondThem) {
     EXPECT_EQ(left(mixed(mixer, 1))[0], int16_t(100 * max_voices));
 }
 
-// Linear interpolation: a tone at up to a twentieth of its file's rate comes out within 1% of full
-// scale of the ideal tone at the output rate, and the sound keeps its length.
-TEST(Mixer, ConvertsRatesWithinOnePercentOfFullScale) {
-    const double pi = std::acos(-1.0);
-    const std::pair<uint32_t, double> cases[] = {
-        {8000, 400}, {11025, 500}, {22050, 1000}, {32000, 1600}, {48000, 2400}};
+// The windowed-sinc filters: a tone at up to 40 % of the lower Nyquist frequency comes out as
+// the ideal tone at the output rate, 70 dB above the difference, at every rate; the sound keeps
+// its length.
+TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
+    const std::pair<uint32_t, double> cases[] = {{8000, 1500},  {11025, 2000},  {22050, 4000},
+                                                 {32000, 6000}, {44100, 8000},  {48000, 8000},
+                                                 {96000, 8000}, {192000, 8000}, {12345, 2400}};
     for (const auto& [rate, tone] : cases) {
         const size_t frames = rate / 2;
         std::vector<int16_t> samples(frames);
@@ -184,35 +336,251 @@ TEST(Mixer, ConvertsRatesWithinOnePercentOfFullScale) {
         const std::vector<int16_t> out = left(mixed(mixer, output_rate));
         const size_t length =
             size_t(std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() - out.begin());
-        EXPECT_NEAR(double(length), output_rate / 2.0, 2.0) << rate;
-        double worst = 0;
-        // Up to the file's last frame; after it the sound holds that frame until its end.
-        const size_t last = size_t(double(frames - 1) * output_rate / rate);
-        for (size_t n = 0; n <= last; ++n)
-            worst = std::max(worst, std::abs(out[n] - 16000 * std::sin(2 * pi * tone * double(n) / output_rate)));
-        EXPECT_LE(worst, 0.01 * 32768) << rate;
+        EXPECT_NEAR(double(length), output_rate / 2.0, 300.0) << rate;  // and the filter's tail
+        EXPECT_GE(tone_snr(out, 16000, tone, 1000, output_rate / 2 - 1000), 70.0) << rate;
+        EXPECT_FALSE(mixer.playing()) << rate;
     }
 }
 
-TEST(SoundCache, KeepsWithinItsBoundAndNeverDropsAPlayingSound) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "sound_cache_test";
-    std::filesystem::create_directories(folder);
-    const auto write = [&](const std::string& name, size_t samples) {
-        const std::vector<uint8_t> bytes = wave16(std::vector<int16_t>(samples, 1));
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return (folder / name).string();
-    };
-    const std::string a = write("a.wav", 300), b = write("b.wav", 300), big = write("big.wav", 600);
-    SoundCache cache(1000);
-    auto first = cache.get(a);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(cache.get(a), first);    // decoded once
-    EXPECT_EQ(cache.get(b), nullptr);  // a is in use: no room
-    first.reset();
-    EXPECT_NE(cache.get(b), nullptr);  // a, now unused, made room
-    EXPECT_LE(cache.bytes(), 1000u);
-    EXPECT_EQ(cache.get(big), nullptr);  // larger than the bound
-    EXPECT_EQ(cache.get((folder / "missing.wav").string()), nullptr);
+TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
+    const auto folder = temp_folder("sound_stream_test");
+    std::vector<int16_t> samples(30000);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i % 1000 * 30 - 15000);
+    const std::string path = write_file(folder / "s.wav", wave16(samples, 2, 22050));
+    // Streams hold their files open: each part in a scope of its own, closed before the removal.
+    for (bool loop : {false, true}) {
+        SoundCache whole_cache(1 << 30, 1 << 30), stream_cache(1 << 30, 0);
+        const OpenedSound whole = whole_cache.open(path, loop), stream = stream_cache.open(path, loop);
+        ASSERT_TRUE(whole.whole && stream.stream) << whole.fault << stream.fault;
+        Mixer a, b;
+        a.play(playable(whole), "S", loop);
+        b.play(playable(stream), "S", loop);
+        for (int block = 0; block < 40; ++block) {
+            stream.stream->fill();
+            ASSERT_EQ(mixed(a, 1000), mixed(b, 1000)) << loop << " block " << block;
+        }
+        EXPECT_EQ(a.playing(), loop);
+        EXPECT_EQ(b.playing(), loop);
+        EXPECT_EQ(stream.stream->shortfalls(), 0u);
+    }
+    {
+        // Cut while it plays: what was read plays, then it ends.
+        SoundCache cache(1 << 30, 0);
+        const OpenedSound opened = cache.open(path, true);
+        ASSERT_TRUE(opened.stream);
+        std::filesystem::resize_file(path, 44 + 4 * 100);
+        Mixer mixer;
+        mixer.play(playable(opened), "S", true);
+        for (int block = 0; block < 10 && mixer.playing(); ++block) {
+            opened.stream->fill();
+            mixed(mixer, 20000);
+        }
+        EXPECT_FALSE(mixer.playing());
+    }
     std::filesystem::remove_all(folder);
+}
+
+// The reader has not kept up: the frames not decoded yet play as silence and are counted, and the
+// sound goes on from where the time has got to.
+TEST(SoundStream, CountsAShortfallInsteadOfWaiting) {
+    const auto folder = temp_folder("sound_stream_shortfall");
+    const std::string path = write_file(folder / "s.wav", wave16(std::vector<int16_t>(200000, 1000)));
+    {
+        SoundCache cache(1 << 30, 0);
+        const OpenedSound opened = cache.open(path, false);
+        ASSERT_TRUE(opened.stream);
+        opened.stream->fill();
+        Mixer mixer;
+        mixer.play(playable(opened), "", false);
+        const std::vector<int16_t> out = left(mixed(mixer, SoundStream::capacity + 1000));
+        EXPECT_EQ(out[100], 1000);
+        EXPECT_EQ(out.back(), 0);
+        EXPECT_GT(opened.stream->shortfalls(), 0u);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(SoundCache, KeepsWithinItsBoundEvictsTheLeastRecentlyUsedAndNeverAPlayingSound) {
+    const auto folder = temp_folder("sound_cache_test");
+    const auto write = [&](const std::string& name, size_t samples) {
+        return write_file(folder / name, wave16(std::vector<int16_t>(samples, 1)));
+    };
+    const std::string a = write("a.wav", 300), b = write("b.wav", 300), c = write("c.wav", 300);
+    SoundCache cache(1300, 1000);
+    std::weak_ptr<const PcmSound> a_kept, b_kept;
+    {
+        const OpenedSound first = cache.open(a, false), second = cache.open(b, false);
+        ASSERT_TRUE(first.whole && second.whole);
+        a_kept = first.whole;
+        b_kept = second.whole;
+        EXPECT_EQ(cache.open(a, false).whole, first.whole);  // decoded once
+        EXPECT_TRUE(cache.open(c, false).stream) << "a and b are playing: no room, so c streams";
+    }
+    EXPECT_FALSE(b_kept.expired());
+    EXPECT_TRUE(cache.open(a, false).whole);  // a used again: b is now the oldest
+    EXPECT_TRUE(cache.open(c, false).whole);
+    EXPECT_TRUE(b_kept.expired()) << "the least recently used made room";
+    EXPECT_FALSE(a_kept.expired());
+    EXPECT_LE(cache.bytes(), 1300u);
+    EXPECT_TRUE(cache.open(write("big.wav", 600), false).stream) << "above the stream bound";
+    EXPECT_NE(cache.open((folder / "missing.wav").string(), false).fault.find("cannot be opened"), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+// A developer saves a new SND3.wav and plays it again: the new one plays, whatever its size.
+TEST(SoundCache, AnEditedFilePlaysItsNewContentAtTheNextPlay) {
+    const auto folder = temp_folder("sound_cache_edited");
+    const std::string path = write_file(folder / "SND3.wav", wave16({100, 100}));
+    SoundCache cache(1 << 20, 1 << 20);
+    const auto played = [&] {
+        Mixer mixer;
+        mixer.play(playable(cache.open(path, false)), "", false);
+        return left(mixed(mixer, 2));
+    };
+    EXPECT_EQ(played(), (std::vector<int16_t>{100, 100}));
+    const auto before = std::filesystem::last_write_time(path);
+    write_file(path, wave16({200, 200}));  // the same size
+    std::filesystem::last_write_time(path, before + std::chrono::seconds(2));
+    EXPECT_EQ(played(), (std::vector<int16_t>{200, 200}));
+    write_file(path, wave16({300, 300, 300}));
+    EXPECT_EQ(played(), (std::vector<int16_t>{300, 300}));
+    std::filesystem::remove_all(folder);
+}
+
+// Larger than the cache's whole bound (64 MiB in the library): streamed, and it plays.
+TEST(SoundCache, AFileLargerThanTheBoundStreams) {
+    const auto folder = temp_folder("sound_cache_large");
+    const std::string path = (folder / "large.wav").string();
+    {
+        const uint32_t bytes = 70u << 20;
+        kestrawing::gauge_sound::WaveHeaderFields fields;
+        std::vector<uint8_t> header = kestrawing::gauge_sound::wave_header(fields, bytes);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+        const std::vector<uint8_t> second(44100 * 4, 0x10);
+        for (uint32_t written = 0; written < bytes; written += uint32_t(second.size()))
+            out.write(reinterpret_cast<const char*>(second.data()), std::streamsize(second.size()));
+    }
+    {
+        SoundCache cache(64u << 20, 2u << 20);
+        const OpenedSound opened = cache.open(path, true);
+        ASSERT_TRUE(opened.stream) << opened.fault;
+        EXPECT_EQ(cache.bytes(), 0u);
+        Mixer mixer;
+        mixer.play(playable(opened), "BIG", true);
+        opened.stream->fill();
+        EXPECT_EQ(left(mixed(mixer, 3)), (std::vector<int16_t>{0x1010, 0x1010, 0x1010}));
+        // A file that streams may be moved aside and saved anew while it plays, as an editor
+        // keeping a backup saves it.
+        std::filesystem::rename(path, folder / "large.bak");
+        write_file(path, wave16({1}));
+        EXPECT_EQ(left(mixed(mixer, 3)), (std::vector<int16_t>{0x1010, 0x1010, 0x1010}));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+namespace {
+
+// A device the test plays by hand: it records how it was opened and what it was given, and
+// fails as it is told to.
+class HandDevice : public OutputDevice {
+public:
+    bool open(uint32_t rate_, uint16_t channels_, size_t buffers, size_t frames) override {
+        ++opens;
+        if (fail_open) return false;
+        rate = rate_, channels = channels_;
+        samples.assign(buffers, std::vector<int16_t>(frames * channels_));
+        queued.assign(buffers, false);
+        is_open = true;
+        return true;
+    }
+    void close() override { is_open = false, ++closes; }
+    int16_t* free_buffer() override {
+        for (size_t i = 0; i < queued.size(); ++i)
+            if (!queued[i]) return samples[i].data();
+        return nullptr;
+    }
+    bool queue(int16_t* buffer) override {
+        for (size_t i = 0; i < queued.size(); ++i)
+            if (samples[i].data() == buffer)
+                queued[i] = true, played.insert(played.end(), buffer, buffer + samples[i].size());
+        return !fail_queue;
+    }
+    void* played_event() override { return nullptr; }
+    void play_one() {
+        for (size_t i = 0; i < queued.size(); ++i)
+            if (queued[i]) return void(queued[i] = false);
+    }
+
+    bool fail_open = false, fail_queue = false, is_open = false;
+    int opens = 0, closes = 0;
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    std::vector<std::vector<int16_t>> samples;
+    std::vector<bool> queued;
+    std::vector<int16_t> played;
+};
+
+struct Feed {
+    HandDevice* device = new HandDevice;
+    OutputFeed feed{std::unique_ptr<OutputDevice>(device)};
+    Mixer mixer;
+};
+
+}  // namespace
+
+TEST(OutputFeed, OpensStereoAtTheOutputRateAndKeepsEveryBufferQueued) {
+    Feed f;
+    f.feed.pump(f.mixer, 0);
+    EXPECT_EQ(f.device->opens, 0) << "nothing plays: no device";
+    f.mixer.play(sound_of(std::vector<int16_t>(100000, 77)), "SND1", true);
+    f.feed.pump(f.mixer, 10);
+    ASSERT_TRUE(f.device->is_open);
+    EXPECT_EQ(f.device->rate, output_rate);
+    EXPECT_EQ(f.device->channels, 2);
+    EXPECT_EQ(f.device->played.size(), 2 * OutputFeed::buffers * OutputFeed::buffer_frames);
+    EXPECT_EQ(std::count(f.device->queued.begin(), f.device->queued.end(), true), int(OutputFeed::buffers));
+    EXPECT_EQ(f.device->played[0], 77);
+    EXPECT_EQ(f.device->played[1], 77);
+    f.device->play_one();
+    f.feed.pump(f.mixer, 30);
+    EXPECT_EQ(f.device->played.size(), 2 * (OutputFeed::buffers + 1) * OutputFeed::buffer_frames);
+    f.feed.pump(f.mixer, 40);  // nothing played meanwhile: nothing more given
+    EXPECT_EQ(f.device->played.size(), 2 * (OutputFeed::buffers + 1) * OutputFeed::buffer_frames);
+}
+
+TEST(OutputFeed, AStalledDeviceIsClosedAndTriedAgainWhileTheMixRunsOnInRealTime) {
+    Feed f;
+    f.mixer.play(sound_of(std::vector<int16_t>(output_rate * 3, 5)), "", false);  // 3 s
+    f.feed.pump(f.mixer, 0);
+    ASSERT_TRUE(f.device->is_open);
+    f.feed.pump(f.mixer, OutputFeed::stalled_ms - 1);
+    EXPECT_TRUE(f.device->is_open);
+    f.feed.pump(f.mixer, OutputFeed::stalled_ms);
+    EXPECT_FALSE(f.device->is_open) << "no buffer played for the stall time";
+    f.device->fail_open = true;
+    f.feed.pump(f.mixer, OutputFeed::stalled_ms + 10);
+    EXPECT_EQ(f.device->opens, 1) << "tried again only after a second";
+    for (uint32_t now = OutputFeed::stalled_ms + 20; now < 3000 + OutputFeed::stalled_ms; now += 20)
+        f.feed.pump(f.mixer, now);
+    EXPECT_EQ(f.device->opens, 3) << "once a second";
+    EXPECT_FALSE(f.mixer.playing()) << "the sound ended in real time without a device";
+}
+
+TEST(OutputFeed, AFailedQueueClosesTheDeviceAndSilenceGivesItBack) {
+    Feed f;
+    f.mixer.play(sound_of(std::vector<int16_t>(10, 5)), "", false);
+    f.device->fail_queue = true;
+    f.feed.pump(f.mixer, 0);
+    EXPECT_FALSE(f.device->is_open);
+    EXPECT_EQ(f.device->closes, 1);
+    f.device->fail_queue = false;
+    f.mixer.play(sound_of(std::vector<int16_t>(10, 5)), "", false);
+    f.feed.pump(f.mixer, OutputFeed::retry_ms);
+    ASSERT_TRUE(f.device->is_open);
+    for (uint32_t now = OutputFeed::retry_ms; now <= OutputFeed::retry_ms + OutputFeed::idle_ms; now += 10) {
+        f.device->play_one();
+        f.feed.pump(f.mixer, now);
+    }
+    EXPECT_FALSE(f.device->is_open) << "given back after the idle time";
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "wave_writer.h"
+
 // Builds RIFF WAVE files byte by byte, so a test can write any header, broken ones included.
 struct WaveFields {
     uint16_t format = 1;
@@ -52,9 +54,13 @@ inline std::vector<uint8_t> samples16(const std::vector<int16_t>& samples) {
     for (int16_t sample : samples) put16(out, uint16_t(sample));
     return out;
 }
+// A plain 16-bit file, by the library's own writer.
 inline std::vector<uint8_t> wave16(const std::vector<int16_t>& samples, uint16_t channels = 1, uint32_t rate = 44100) {
-    WaveFields fields;
+    kestrawing::gauge_sound::WaveHeaderFields fields;
     fields.channels = channels;
     fields.rate = rate;
-    return riff({format_chunk(fields), chunk("data", samples16(samples))});
+    std::vector<uint8_t> out = kestrawing::gauge_sound::wave_header(fields, uint32_t(2 * samples.size()));
+    const std::vector<uint8_t> data = samples16(samples);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
 }

@@ -46,8 +46,8 @@ protected:
     std::vector<int16_t> recorded() {
         std::ifstream in(file, std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        gauge_sound::PcmSound sound;
-        EXPECT_EQ(gauge_sound::read_wave(bytes.data(), bytes.size(), sound), "");
+        kestrawing::gauge_sound::PcmSound sound;
+        EXPECT_EQ(kestrawing::gauge_sound::read_wave(bytes.data(), bytes.size(), sound), "");
         EXPECT_EQ(sound.rate, 44100u);
         EXPECT_EQ(sound.channels, 2);
         std::vector<int16_t> left;

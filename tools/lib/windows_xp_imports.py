@@ -21,6 +21,7 @@ XP_IMPORTS = {
     "kernel32.dll": {
         "CloseHandle": API_2000,
         "CreateEventA": API_2000,
+        "CreateFileA": API_2000,
         "CreateSemaphoreW": API_2000,
         "CreateThread": API_2000,
         "DeleteCriticalSection": API_2000,
@@ -28,7 +29,10 @@ XP_IMPORTS = {
         "EnterCriticalSection": API_2000,
         "FreeLibrary": API_2000,
         "FreeLibraryAndExitThread": API_2000,
+        "GetCurrentThread": API_2000,
         "GetCurrentThreadId": API_2000,
+        "GetFileSizeEx": API_2000,
+        "GetFileTime": API_2000,
         "GetLastError": API_2000,
         "GetModuleFileNameA": API_2000,
         "GetModuleHandleA": API_2000,
@@ -42,8 +46,12 @@ XP_IMPORTS = {
         "LoadLibraryA": API_2000,
         "LoadLibraryW": API_2000,
         "MultiByteToWideChar": API_2000,
+        "OutputDebugStringA": API_2000,
         "ReleaseSemaphore": API_2000,
+        "SetEndOfFile": API_2000,
+        "SetFilePointer": API_2000,
         "SetLastError": API_2000,
+        "SetThreadPriority": API_2000,
         "Sleep": API_2000,
         "TlsAlloc": API_2000,
         "TlsFree": API_2000,
@@ -53,6 +61,7 @@ XP_IMPORTS = {
         "VirtualQuery": API_2000,
         "WaitForSingleObject": API_2000,
         "WideCharToMultiByte": API_2000,
+        "WriteFile": API_2000,
     },
     "winmm.dll": {
         "waveOutClose": API_2000,
@@ -65,11 +74,11 @@ XP_IMPORTS = {
     },
     "msvcrt.dll": {
         **{name: CRT for name in (
-            "_close", "_errno", "_read", "abort", "atoi", "calloc", "fclose", "fopen", "fputc", "fputs",
-            "fread", "free", "fseek", "ftell", "fwrite", "localeconv", "malloc", "memchr", "memcmp",
+            "_close", "_errno", "_fdopen", "_filelengthi64", "_fileno", "_get_osfhandle", "_open_osfhandle", "_read", "abort", "atoi", "calloc", "fclose", "fflush", "fgetpos", "fopen", "fputc", "fputs",
+            "fread", "free", "fseek", "fsetpos", "ftell", "fwrite", "localeconv", "malloc", "memchr", "memcmp",
             "memcpy", "memmove", "memset", "realloc", "setlocale", "strchr", "strcmp", "strerror",
             "strlen", "strncmp", "vfprintf", "wcslen")},
-        **{name: CRT_STARTUP for name in ("__mb_cur_max", "_amsg_exit", "_initterm", "_iob", "_lock", "_unlock")},
+        **{name: CRT_STARTUP for name in ("__mb_cur_max", "__setusermatherr", "_amsg_exit", "_initterm", "_iob", "_lock", "_unlock")},
     },
 }
 

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "sound_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kestrawing::gauge_sound {
+namespace {
+
+constexpr size_t piece = 4096;  // frames decoded at once
+constexpr int64_t endless = INT64_MAX;
+
+}  // namespace
+
+SoundStream::SoundStream(std::unique_ptr<ByteSource> file, const WaveLayout& layout, bool loop)
+    : file_(std::move(file)),
+      layout_(layout),
+      mix_(down_mix_for(layout.channels, layout.speaker_mask)),
+      channels_(decoded_channels(layout)),
+      loop_(loop),
+      ring_(capacity * channels_),
+      raw_(piece * layout.block_align),
+      decoded_(piece * channels_),
+      length_(loop ? endless : int64_t(layout.frames)) {}
+
+bool SoundStream::fill() {
+    const int64_t frames = int64_t(layout_.frames);
+    for (;;) {
+        const int64_t written = written_.load(std::memory_order_relaxed);
+        const int64_t length = length_.load(std::memory_order_relaxed);
+        if (written >= length) return false;
+        const int64_t room = released_.load(std::memory_order_acquire) + int64_t(capacity) - written;
+        if (room <= 0) return true;
+        const int64_t in_file = written % frames;
+        const size_t ring_at = size_t(written) % capacity;
+        const size_t count = size_t(
+            std::min<int64_t>({int64_t(piece), room, frames - in_file, length - written, int64_t(capacity - ring_at)}));
+        const size_t wanted = count * layout_.block_align;
+        if (file_->read(layout_.data_offset + uint64_t(in_file) * layout_.block_align, raw_.data(), wanted) != wanted) {
+            // A file cut while it plays: what was read plays, then the sound ends.
+            length_.store(loop_ ? written : std::min(written, length), std::memory_order_release);
+            return false;
+        }
+        decode_frames(layout_, mix_, raw_.data(), count, decoded_.data());
+        std::memcpy(ring_.data() + ring_at * channels_, decoded_.data(), count * channels_ * sizeof(int16_t));
+        written_.store(written + int64_t(count), std::memory_order_release);
+    }
+}
+
+void SoundStream::copy(int64_t first, size_t count, float* left, float* right) {
+    const int64_t written = written_.load(std::memory_order_acquire);
+    const int64_t length = length_.load(std::memory_order_acquire);
+    bool short_of_frames = false;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t frame = first + int64_t(i);
+        const bool held = frame >= 0 && frame < written && frame < length;
+        if (!held && frame >= written && frame < length) short_of_frames = true;
+        const int16_t* sample = ring_.data() + (size_t(frame) % capacity) * channels_;
+        left[i] = held ? float(sample[0]) : 0.0f;
+        if (channels_ == 2) right[i] = held ? float(sample[1]) : 0.0f;
+    }
+    if (short_of_frames) shortfalls_.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace kestrawing::gauge_sound

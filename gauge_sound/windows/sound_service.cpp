@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+#include "sound_service.h"
+
+#include <atomic>
+#include <new>
+#include <vector>
+
+#include "mix_ring.h"
+#include "output_feed.h"
+#include "refusal_log.h"
+#include "sound_cache.h"
+#include "winmm_device.h"
+
+namespace kestrawing::gauge_sound {
+namespace {
+
+constexpr DWORD poll_ms = 5;  // how soon a call is taken: callers never signal the thread
+
+bool is_absolute(const char* path) {
+    const bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
+    return drive || path[0] == '\\' || path[0] == '/';
+}
+
+// What the reader thread shares with the mixing thread.
+struct Mixing {
+    SoundService::MakeDevice make_device;
+    MixRing ring;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> playing{false};
+    std::atomic<bool> ended{false};  // the mixing thread has given up (memory ran out)
+};
+
+void apply(Mixer& mixer, MixCommand& command) {
+    switch (command.kind) {
+        case MixCommand::play: mixer.play(std::move(command.sound), command.alias, command.loop); break;
+        case MixCommand::stop: mixer.stop(command.alias); break;
+        case MixCommand::stop_all: mixer.stop_all(); break;
+    }
+}
+
+// The mixing thread: commands in, the mix out, nothing else.
+DWORD WINAPI mix_and_feed(void* context) {
+    Mixing& mixing = *static_cast<Mixing*>(context);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+    try {
+        const auto mixer = std::make_unique<Mixer>();
+        OutputFeed feed(mixing.make_device());
+        MixCommand command;
+        while (!mixing.stop.load(std::memory_order_acquire)) {
+            while (mixing.ring.pop(command)) apply(*mixer, command);
+            feed.pump(*mixer, GetTickCount());
+            mixing.playing.store(mixer->playing(), std::memory_order_release);
+            if (void* played = feed.played_event())
+                WaitForSingleObject(played, poll_ms);
+            else
+                Sleep(poll_ms);
+        }
+    } catch (const std::bad_alloc&) {
+        mixing.playing.store(false, std::memory_order_release);
+    }
+    mixing.ended.store(true, std::memory_order_release);
+    return 0;
+}
+
+class Reader {
+public:
+    Reader(const SoundService::Setup& setup, CommandQueue& queue)
+        : setup_(setup), queue_(queue), cache_(setup.cache_bytes, setup.stream_above), log_(setup.log_path) {
+        mixing_.make_device = setup.make_device;
+    }
+
+    void run() {
+        const HANDLE mixer = CreateThread(nullptr, 0, mix_and_feed, &mixing_, 0, nullptr);
+        if (!mixer) return;
+        DWORD last_command = GetTickCount();
+        for (;;) {
+            const DWORD now = GetTickCount();
+            if (queue_.take_overflow_terminate()) take(SoundCommand{SoundCommand::terminate, {}, {}, false});
+            SoundCommand command;
+            while (queue_.pop(command)) {
+                take(command);
+                last_command = now;
+            }
+            fill_streams();
+            if (mixing_.ended.load(std::memory_order_acquire) ||
+                (terminated_ && !mixing_.playing.load(std::memory_order_acquire) &&
+                 now - last_command >= setup_.end_after_terminate_ms))
+                break;
+            Sleep(poll_ms);
+        }
+        mixing_.stop.store(true, std::memory_order_release);
+        WaitForSingleObject(mixer, INFINITE);
+        CloseHandle(mixer);
+    }
+
+private:
+    void send(MixCommand& command) {
+        while (!mixing_.ring.push(command) && !mixing_.ended.load(std::memory_order_acquire)) {
+            fill_streams();
+            Sleep(1);
+        }
+    }
+
+    void take(const SoundCommand& command) {
+        terminated_ = command.kind == SoundCommand::terminate;
+        MixCommand mix;
+        mix.alias = command.alias;
+        switch (command.kind) {
+            case SoundCommand::play: {
+                const std::string path = is_absolute(command.path) ? command.path : setup_.folder + command.path;
+                mix.loop = plays_looped(mix.alias, command.loop);
+                OpenedSound opened;
+                try {
+                    opened = cache_.open(path, mix.loop);
+                } catch (const std::bad_alloc&) {
+                    opened.fault = "does not fit in the memory left";
+                }
+                if (!opened.fault.empty()) return log_.refuse(command.path, path, opened.identity, opened.fault);
+                if (opened.stream) {
+                    opened.stream->fill();
+                    streams_.push_back(opened.stream);
+                }
+                const uint32_t rate = opened.whole ? opened.whole->rate : opened.stream->rate();
+                mix.sound = {std::move(opened.whole), std::move(opened.stream), filters_.filter_for(rate)};
+                break;
+            }
+            case SoundCommand::stop: mix.kind = MixCommand::stop; break;
+            case SoundCommand::terminate: mix.kind = MixCommand::stop_all; break;
+        }
+        send(mix);
+    }
+
+    // Decodes ahead in every stream that plays; the streams the mixer let go of end here, so
+    // their memory is given back on this thread.
+    void fill_streams() {
+        for (size_t i = 0; i < streams_.size();) {
+            if (streams_[i].use_count() == 1) {
+                streams_.erase(streams_.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            streams_[i++]->fill();
+        }
+    }
+
+    const SoundService::Setup& setup_;
+    CommandQueue& queue_;
+    SoundCache cache_;
+    FilterBank filters_;
+    RefusalLog log_;
+    std::vector<std::shared_ptr<SoundStream>> streams_;
+    Mixing mixing_;
+    bool terminated_ = false;
+};
+
+}  // namespace
+
+void SoundService::open(Setup setup) {
+    setup_ = std::move(setup);
+    queue_.open(&SoundService::start, this);
+}
+
+bool SoundService::start(void* self) {
+    SoundService& service = *static_cast<SoundService*>(self);
+    // The thread holds a reference of its own to the library, so the library stays loaded until
+    // the thread has ended by itself: unloading never has to wait for it.
+    HMODULE held = nullptr;
+    if (service.setup_.library && !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                                      reinterpret_cast<LPCSTR>(service.setup_.library), &held))
+        return false;
+    HANDLE thread = CreateThread(nullptr, 0, &SoundService::run, self, 0, nullptr);
+    if (!thread) {
+        if (held) FreeLibrary(held);
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+DWORD WINAPI SoundService::run(void* self) {
+    SoundService& service = *static_cast<SoundService*>(self);
+    load_audio_drivers();
+    // Commands that came while the reader was ending get a reader of their own; memory may run
+    // out, and what waits is then dropped.
+    do {
+        try {
+            const auto reader = std::make_unique<Reader>(service.setup_, service.queue_);
+            reader->run();
+        } catch (const std::bad_alloc&) {
+            SoundCommand dropped;
+            while (service.queue_.pop(dropped)) continue;
+        }
+    } while (!service.queue_.finish_thread());
+    if (service.setup_.library) FreeLibraryAndExitThread(service.setup_.library, 0);
+    return 0;
+}
+
+namespace {
+// Made as the library loads, before its entry point runs: no guard of a first use to take.
+SoundService the_library_service;
+}  // namespace
+
+SoundService& library_service() { return the_library_service; }
+
+}  // namespace kestrawing::gauge_sound
