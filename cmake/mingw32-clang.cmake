@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Cross build for 32-bit Windows with clang, on the C and C++ runtimes of Debian's MinGW-w64 GCC
 # (posix-thread variant). Microsoft-style asm blocks are on, as Visual Studio has them.
-include(${CMAKE_CURRENT_LIST_DIR}/mingw32-target.cmake)
+set(KESTRAWING_MINGW_TARGET i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-target.cmake)
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET i686-w64-mingw32)

@@ -31,7 +31,7 @@ public:
     std::vector<GaugeHeader*> gauges() const;
     GaugeHeader& gauge(std::string_view name) const;  // throws std::out_of_range
 
-    void send_service(GaugeHeader& gauge, int32_t service, uint32_t extra = 0);
+    void send_service(GaugeHeader& gauge, int32_t service, uintptr_t extra = 0);
     std::vector<ElementState> evaluate_elements(GaugeHeader& gauge);
     bool text_buffers_intact() const { return evaluator_.text_buffers_intact(); }
 

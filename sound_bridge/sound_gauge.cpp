@@ -21,7 +21,7 @@ StaticImageElement sound_gauge_image = {
 
 ElementHeader* sound_gauge_element_list[] = {&sound_gauge_image.common, nullptr};
 
-void KW_STDCALL sound_gauge_callback(GaugeHeader*, int32_t service, uint32_t) {
+void KW_STDCALL sound_gauge_callback(GaugeHeader*, int32_t service, uintptr_t) {
     switch (service) {
         case gauge_service::pre_initialize: register_sound_variables(); break;
         case gauge_service::pre_update:

@@ -11,4 +11,4 @@ extern GaugeHeader sound_gauge_header;
 extern StaticImageElement sound_gauge_image;
 extern ElementHeader* sound_gauge_element_list[];
 
-void KW_STDCALL sound_gauge_callback(GaugeHeader* gauge, int32_t service, uint32_t extra);
+void KW_STDCALL sound_gauge_callback(GaugeHeader* gauge, int32_t service, uintptr_t extra);
