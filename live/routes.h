@@ -55,7 +55,7 @@ struct Request {
 // How a route answers, now or from the host thread later: `make` runs on the server's thread.
 using Reply = std::function<void(std::function<Answer()> make)>;
 
-// The page and the HTTP interface it uses (the README describes it), one handler per route, for
+// The page and the HTTP interface it uses (docs/live-preview.md describes it), one handler per route, for
 // the one shared session. All run on the server's thread; what needs the module is handed to the
 // host thread and answered from there.
 class LiveRoutes {

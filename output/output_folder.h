@@ -12,7 +12,7 @@ namespace kestrawing::bench {
 //
 // Both folders carry a stamp file listing every file the bench put there, written before the
 // file itself. Only such a folder is ever removed, and only when it holds nothing but the files
-// its stamp lists: whatever else is found is refused, untouched. The README ("What a tool may
+// its stamp lists: whatever else is found is refused, untouched. docs/bench.md ("What a tool may
 // replace") gives the stamp's form, beside the package's record of the same rule.
 class OutputFolder {
 public:

@@ -11,7 +11,7 @@
 
 namespace kestrawing::bench {
 
-// A run of the panel told as a timeline, read from a JSON file (the format is in the README).
+// A run of the panel told as a timeline, read from a JSON file (the format is in docs/bench.md).
 enum class EventKind {
     set_token,       // "set": token, "value"
     ramp_token,      // "ramp": token, "from", "to", from "t" to "until"

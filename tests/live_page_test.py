@@ -305,7 +305,7 @@ class Page(BrowserCase):
         self.assertEqual(face.value_of_css_property("cursor"), "auto")
 
     def test_screenshot(self):
-        """A page in use, for the README: both engines running, a button pressed, a sound looping."""
+        """A page in use, for the live preview's document: both engines running, a button pressed, a sound looping."""
         self.set_checkbox("#lights", True)
         values = {"egt_rankine.1": 1867, "cht.1": 385, "manifold_pressure.1": 5400,
                   "egt_rankine.2": 1862, "cht.2": 378, "manifold_pressure.2": 5300}
