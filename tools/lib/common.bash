@@ -81,7 +81,7 @@ kw_is_count() {
 }
 
 # The scenarios the repository ships, which the demo runs and the tests check.
-kw_shipped_scenarios=(bench/scenarios/*.json)
+kw_shipped_scenarios=(preview/bench/scenarios/*.json)
 
 # kw_help USAGE ARG...: prints USAGE and ends the tool, changing nothing, when the first argument
 # asks for help.

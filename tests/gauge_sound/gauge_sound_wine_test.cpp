@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// Our GaugeSound.dll under wine, found the platform's way (the test's library search path names
+// its folder) and driven by the real Kestrawing.gau: every call returns within a millisecond, a
+// 20 MB wave file included, and after the pre-kill the library ends its thread and unloads by
+// itself. Registered once as it is and once with wine's audio drivers switched off.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/substitute_host.h"
+#include "tests/gauge_sound/wave_fixture.h"
+
+using namespace kestrawing::host;
+
+namespace {
+
+constexpr double call_bound_ms = 1.0;
+
+std::string program_folder() {
+    char name[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, name, MAX_PATH);
+    std::string folder(name, length);
+    return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The simulator's main folder is the program's: the module's relative paths land there.
+void write_sounds() {
+    const std::string folder = program_folder() + "sound\\Kestra\\";
+    CreateDirectoryA((program_folder() + "sound").c_str(), nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::vector<int16_t> long_tone(10'000'000);  // 20 MB of samples, 113 s of stereo
+    for (size_t i = 0; i < long_tone.size(); ++i) long_tone[i] = int16_t((i / 2) % 100 * 100);
+    write_file(folder + "SND1.wav", wave16(long_tone, 2));
+    write_file(folder + "SND2.wav", wave16(std::vector<int16_t>(4410, 8000)));
+    write_file(folder + "SND3.wav", {'R', 'I', 'F', 'F', 1, 2, 3});  // broken; SND4.wav is missing
+}
+
+double milliseconds_since(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+template <typename Call>
+double timed_ms(Call call) {
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    call();
+    return milliseconds_since(start);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const std::string paths[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        HANDLE file = CreateFileA(paths[i].c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        GetFileInformationByHandle(file, &info[i]);
+        CloseHandle(file);
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// The library unloads once its thread has given up the thread's own reference; bounded wait.
+bool unloads_within(DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 10) {
+        if (!GetModuleHandleA("GaugeSound")) return true;
+        Sleep(10);
+    }
+    return !GetModuleHandleA("GaugeSound");
+}
+
+class OurGaugeSound : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { write_sounds(); }
+};
+
+}  // namespace
+
+TEST_F(OurGaugeSound, TheModuleBindsItAndEveryCommandFrameReturnsWithinAMillisecond) {
+    ASSERT_EQ(GetModuleHandleA("GaugeSound"), nullptr);
+    SubstituteHost host(KESTRAWING_MODULE_PATH);
+    GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
+    host.set_recording(false);
+    host.send_service(gauge, 4);
+    host.send_service(gauge, 6);
+    char bound[MAX_PATH] = {};
+    ASSERT_NE(GetModuleHandleA("GaugeSound"), nullptr);
+    GetModuleFileNameA(GetModuleHandleA("GaugeSound"), bound, MAX_PATH);
+    ASSERT_TRUE(same_file(bound, KESTRAWING_OUR_GAUGE_SOUND)) << bound;
+    // The loading frame has passed; the library's thread loads the audio drivers once, now, as
+    // the simulator goes on drawing its frames.
+    Sleep(300);
+
+    // The 20 MB loop, a short sound, a broken and a missing file, a replacement, a loop and its
+    // stop, the stop-all, and the big loop again, which the pre-kill finds playing.
+    const std::vector<std::pair<const char*, double>> commands = {
+        {"XMLSND1", 2}, {"XMLSND2", 1}, {"XMLSND3", 1},    {"XMLSND4", 1}, {"XMLSND1", 1},
+        {"XMLSND2", 2}, {"XMLSND2", 3}, {"XMLStopSND", 1}, {"XMLSND1", 2}, {"XMLSND2", 2}};
+    for (const auto& [name, value] : commands) {
+        host.named_variables().write(name, value);
+        const double ms = timed_ms([&] { host.send_service(gauge, 6); });
+        EXPECT_LT(ms, call_bound_ms) << name << " = " << value;
+        EXPECT_EQ(host.named_variables().read(name), 0.0) << name;
+        Sleep(30);  // the library's thread at work between frames, as in the simulator
+    }
+    const double kill_ms = timed_ms([&] { host.send_service(gauge, 12); });
+    EXPECT_LT(kill_ms, call_bound_ms);
+    EXPECT_TRUE(unloads_within(5000)) << "the library stayed loaded after the pre-kill";
+}
+
+TEST_F(OurGaugeSound, DirectCallsReturnWithinAMillisecondWhileItsThreadDecodes) {
+    HMODULE library = LoadLibraryA("GaugeSound");
+    ASSERT_NE(library, nullptr);
+    using Play = int(__cdecl*)(const char*, const char*, int);
+    using Stop = int(__cdecl*)(const char*);
+    using Terminate = int(__cdecl*)();
+    const auto play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
+    const auto stop = reinterpret_cast<Stop>(reinterpret_cast<void*>(GetProcAddress(library, "GaugeStopSound")));
+    const auto terminate =
+        reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
+    ASSERT_TRUE(play && stop && terminate);
+
+    // The big file by its absolute path and by the relative one, under 40 aliases and the empty
+    // one: more sounds than the mixer's voices, while the first decode is still running.
+    const std::string absolute = program_folder() + "sound\\Kestra\\SND1.wav";
+    double worst = 0;
+    for (int i = 0; i < 80; ++i) {
+        const std::string alias = i % 2 ? "" : "A" + std::to_string(i);
+        const char* path = i % 3 ? absolute.c_str() : "sound\\Kestra\\SND1.wav";
+        worst = std::max(worst, timed_ms([&] { EXPECT_EQ(play(path, alias.c_str(), i % 4 == 0), 1); }));
+    }
+    for (int i = 0; i < 80; i += 2) worst = std::max(worst, timed_ms([&] { stop(("A" + std::to_string(i)).c_str()); }));
+    worst = std::max(worst, timed_ms([&] { terminate(); }));
+    EXPECT_LT(worst, call_bound_ms);
+
+    // What does not fit the library's records is refused, not cut.
+    EXPECT_EQ(play(std::string(MAX_PATH, 'x').c_str(), "", 0), 0);
+    EXPECT_EQ(play("sound\\Kestra\\SND2.wav", std::string(64, 'a').c_str(), 1), 0);
+    EXPECT_EQ(play("sound\\Kestra\\SND2.wav", "SND2", 1), 1);
+    EXPECT_EQ(stop("SND2"), 1);
+    EXPECT_EQ(stop("nothing plays here"), 1);
+    Sleep(100);
+    EXPECT_EQ(play("sound\\Kestra\\SND1.wav", "SND1", 1), 1);
+    terminate();
+    FreeLibrary(library);
+    EXPECT_TRUE(unloads_within(5000)) << "the library stayed loaded after its last reference was given up";
+}

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/module/engine_monitor_fixture.h"
+
+using namespace kestrawing::host;
+
+namespace {
+
+using ElementTree = EngineMonitorTest;
+
+struct ExpectedElement {
+    int32_t kind;
+    int32_t bitmap;
+    int32_t x;
+    int32_t y;
+    double y_min;  // moving images
+    double y_max;
+};
+
+std::vector<ExpectedElement> expected_chain() {
+    std::vector<ExpectedElement> chain = {
+        {0, 0x1000, 0, 0, 0, 0},
+        {2, -1, 94, 240, 0, 0},
+        {2, -1, 214, 240, 0, 0},
+    };
+    for (int x : {98, 129, 160, 191, 222, 253, 284}) chain.push_back({3, 0x1100, x, 94, 0, 0});
+    for (int x : {94, 125, 156, 187, 218, 249}) chain.push_back({5, 0x1200, x, 120, 0, 1900});
+    chain.push_back({5, 0x1200, 280, 120, 0, 70});
+    for (int x : {94, 125, 156, 187, 218, 249}) chain.push_back({5, 0x1500, x, 120, 280, 500});
+    chain.push_back({3, 0x1400, 216, 65, 0, 0});
+    return chain;
+}
+
+void expect_unbound(const ModuleVar& var) {
+    EXPECT_EQ(var.token, 0);
+    EXPECT_EQ(var.host_pointer, nullptr);
+    EXPECT_EQ(var.host_value_type, 0);
+}
+
+void expect_readout_fields(const StringElement& element, PixelPoint box, const MonitorEngine& engine) {
+    EXPECT_EQ(element.box_size.x, box.x);
+    EXPECT_EQ(element.box_size.y, box.y);
+    for (const ModuleVar& var : element.source_vars) expect_unbound(var);
+    for (void* callback : element.source_var_callbacks) EXPECT_EQ(callback, nullptr);
+    EXPECT_EQ(element.source_function, nullptr);
+    EXPECT_EQ(element.text_colour, 0x0080FFFFu);
+    EXPECT_EQ(element.background_colour, 0u);
+    EXPECT_EQ(element.highlight_colour, 0u);
+    EXPECT_STREQ(element.font_face, "Quartz");
+    EXPECT_EQ(element.font_weight, 400);
+    EXPECT_EQ(element.char_set, 1);
+    EXPECT_EQ(element.font_size, 0);
+    EXPECT_EQ(element.format_flags, 0x4240u);
+    EXPECT_EQ(element.highlight_list, nullptr);
+    EXPECT_EQ(element.char_width, 0);
+    EXPECT_EQ(element.selection_start, 0);
+    EXPECT_EQ(element.selection_end, 0);
+    EXPECT_EQ(element.use_user_colour, 0);
+    EXPECT_EQ(element.user_colour, 0u);
+    EXPECT_NE(element.string_callback, nullptr);
+    // Room for the widest text a running engine gives: "-999" to "9999" and its NUL at least.
+    EXPECT_EQ(element.char_count, 8) << engine.gauge;
+}
+
+// Declared values, checked on the records as loaded, before any callback has run.
+TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
+    const auto expected = expected_chain();
+    ASSERT_EQ(expected.size(), chain::length);
+    for (const MonitorEngine& engine : both_engines) {
+        GaugeHeader& header = gauge(engine);
+        ASSERT_NE(header.element_list, nullptr);
+        EXPECT_EQ(header.element_list[1], nullptr) << "the list names the root alone";
+        const auto order = ElementEvaluator::drawing_order(header);
+        ASSERT_EQ(order.size(), chain::length) << engine.gauge;
+        for (size_t i = 0; i < chain::length; ++i) {
+            SCOPED_TRACE(testing::Message() << engine.gauge << " element " << i);
+            const ElementHeader& element = *order[i];
+            EXPECT_EQ(element.kind, expected[i].kind);
+            EXPECT_EQ(element.bitmap_id, expected[i].bitmap);
+            EXPECT_EQ(element.position.x, expected[i].x);
+            EXPECT_EQ(element.position.y, expected[i].y);
+            EXPECT_EQ(element.offset.x, 0);
+            EXPECT_EQ(element.offset.y, 0);
+            EXPECT_EQ(element.gauge, &header);
+            EXPECT_EQ(element.image_flags, 0x83u);
+            EXPECT_EQ(element.special_flags, 0u);
+            EXPECT_EQ(element.failure_records, nullptr);
+            if (i + 1 < chain::length) {
+                ASSERT_NE(element.next_elements, nullptr);
+                EXPECT_EQ(element.next_elements[0], order[i + 1]);
+                EXPECT_EQ(element.next_elements[1], nullptr);
+            } else {
+                EXPECT_EQ(element.next_elements, nullptr);
+            }
+            if (element.kind == element_kind::slider) {
+                const auto& slider = reinterpret_cast<const SliderElement&>(element);
+                expect_unbound(slider.x_var);
+                expect_unbound(slider.y_var);
+                EXPECT_EQ(slider.x_scale, 0.0);
+                EXPECT_EQ(slider.y_scale, 0.0);
+                EXPECT_EQ(slider.x_var_callback, nullptr);
+                EXPECT_EQ(slider.y_var_callback, nullptr);
+                EXPECT_EQ(slider.x_lag, nullptr);
+                EXPECT_EQ(slider.y_lag, nullptr);
+                EXPECT_NE(slider.x_callback, nullptr);
+                EXPECT_NE(slider.y_callback, nullptr);
+            }
+            if (element.kind == element_kind::moving_image) {
+                const auto& image = reinterpret_cast<const MovingImageElement&>(element);
+                expect_unbound(image.x_var);
+                expect_unbound(image.y_var);
+                EXPECT_EQ(image.x_min, 0.0);
+                EXPECT_EQ(image.x_max, 0.0);
+                EXPECT_EQ(image.y_min, expected[i].y_min);
+                EXPECT_EQ(image.y_max, expected[i].y_max);
+                EXPECT_EQ(image.scale_x, 0.0);
+                EXPECT_EQ(image.scale_y, 0.0);
+                EXPECT_EQ(image.offset_x, 0.0);
+                EXPECT_EQ(image.offset_y, 0.0);
+                EXPECT_EQ(image.x_var_callback, nullptr);
+                EXPECT_EQ(image.y_var_callback, nullptr);
+                EXPECT_EQ(image.x_lag, nullptr);
+                EXPECT_EQ(image.y_lag, nullptr);
+                EXPECT_NE(image.y_callback, nullptr);
+            }
+        }
+        expect_readout_fields(*reinterpret_cast<StringElement*>(order[chain::egt_readout]), {308, 75}, engine);
+        expect_readout_fields(*reinterpret_cast<StringElement*>(order[chain::cht_readout]), {188, 75}, engine);
+    }
+}
+
+template <typename Element>
+Element& as(ElementHeader* element) {
+    return *reinterpret_cast<Element*>(element);
+}
+
+TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
+    const auto left = ElementEvaluator::drawing_order(gauge(engine_1));
+    const auto right = ElementEvaluator::drawing_order(gauge(engine_2));
+    ASSERT_EQ(left.size(), chain::length);
+    ASSERT_EQ(right.size(), chain::length);
+    std::set<MovingImageCallback> x_callbacks;
+    std::set<const void*> left_callbacks;
+    std::set<const void*> right_callbacks;
+    for (size_t i = 0; i < chain::length; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(left[i], right[i]) << "each monitor has records of its own";
+        switch (left[i]->kind) {
+            case element_kind::string:
+                EXPECT_NE(as<StringElement>(left[i]).string_callback, as<StringElement>(right[i]).string_callback);
+                left_callbacks.insert(reinterpret_cast<const void*>(as<StringElement>(left[i]).string_callback));
+                right_callbacks.insert(reinterpret_cast<const void*>(as<StringElement>(right[i]).string_callback));
+                break;
+            case element_kind::slider:
+                for (auto callback : {&SliderElement::x_callback, &SliderElement::y_callback}) {
+                    EXPECT_NE(as<SliderElement>(left[i]).*callback, as<SliderElement>(right[i]).*callback);
+                    left_callbacks.insert(reinterpret_cast<const void*>(as<SliderElement>(left[i]).*callback));
+                    right_callbacks.insert(reinterpret_cast<const void*>(as<SliderElement>(right[i]).*callback));
+                }
+                break;
+            case element_kind::moving_image: {
+                const auto& l = as<MovingImageElement>(left[i]);
+                const auto& r = as<MovingImageElement>(right[i]);
+                EXPECT_EQ(l.x_callback, r.x_callback) << "bar_x_cb serves both monitors";
+                x_callbacks.insert(l.x_callback);
+                EXPECT_NE(l.y_callback, r.y_callback);
+                left_callbacks.insert(reinterpret_cast<const void*>(l.y_callback));
+                right_callbacks.insert(reinterpret_cast<const void*>(r.y_callback));
+                break;
+            }
+            default: break;
+        }
+    }
+    EXPECT_EQ(x_callbacks.size(), 1u);
+    // 2 readouts, 14 mark callbacks, 6 bars, the pressure bar, 4 CHT factors, 2 annunciator.
+    EXPECT_EQ(left_callbacks.size(), 29u);
+    EXPECT_EQ(right_callbacks.size(), 29u);
+    for (const void* callback : left_callbacks) EXPECT_EQ(right_callbacks.count(callback), 0u);
+    // The CHT columns share their factor's callback: 2 with 3, 4 with 6.
+    const auto cht_callback = [&](int column) {
+        return as<MovingImageElement>(left[chain::cht_mark(column)]).y_callback;
+    };
+    EXPECT_EQ(cht_callback(2), cht_callback(3));
+    EXPECT_EQ(cht_callback(4), cht_callback(6));
+    const std::set<MovingImageCallback> distinct = {cht_callback(1), cht_callback(2), cht_callback(4), cht_callback(5)};
+    EXPECT_EQ(distinct.size(), 4u);
+}
+
+TEST_F(ElementTree, NoRecordNamesTheMasksTheDimFaceOrTheSoundBitmap) {
+    for (const MonitorEngine& engine : both_engines)
+        for (ElementHeader* element : ElementEvaluator::drawing_order(gauge(engine)))
+            for (int32_t unnamed : {0x1201, 0x1501, 0xAC40, 0x100})
+                EXPECT_NE(element->bitmap_id, unnamed) << engine.gauge;
+}
+
+TEST_F(ElementTree, HeadersNameTheirMonitorsListsAndCallbacks) {
+    GaugeHeader& left = gauge(engine_1);
+    GaugeHeader& right = gauge(engine_2);
+    for (GaugeHeader* header : {&left, &right}) {
+        EXPECT_EQ(header->header_version, 800);
+        EXPECT_EQ(header->nominal_width_mm, 100);
+        EXPECT_NE(header->mouse_areas, nullptr);
+        EXPECT_NE(header->gauge_callback, nullptr);
+    }
+    EXPECT_NE(left.element_list, right.element_list);
+    EXPECT_NE(left.mouse_areas, right.mouse_areas);
+    EXPECT_NE(left.gauge_callback, right.gauge_callback);
+}
+
+}  // namespace
