@@ -195,7 +195,7 @@ def main():
     if args.wine_trace is not None:
         for needed in (args.wine_trace, args.wine_module):
             if not os.path.exists(needed):
-                print("tools sandbox skipped: %s is not built; build the win32 preset first" % needed)
+                print("tools sandbox skipped: %s is not built; build its preset (win32 or win64) first" % needed)
                 return 0
         os.environ.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         programs["wine"] = (["wine", os.path.abspath(args.wine_trace)], os.path.abspath(args.wine_module))
