@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "tests/module/packed_field.h"
 #include "tests/module/services_relay.h"
 #include "tests/module/sound_export_decoys.h"
 #include "tests/module/sound_gauge_fixture.h"
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SoundGaugeIgnoredService,
 
 // The record as loaded, before any host has drawn it: one white square and nothing else.
 TEST_F(SoundGauge, ElementListIsOneStaticImageOfBitmap0x100) {
-    ASSERT_NE(gauge.element_list, nullptr);
+    ASSERT_NE(value_of(gauge.element_list), nullptr);
     ASSERT_NE(gauge.element_list[0], nullptr);
     EXPECT_EQ(gauge.element_list[1], nullptr) << "a list of exactly one";
     const auto& image = *reinterpret_cast<const StaticImageElement*>(gauge.element_list[0]);
@@ -61,7 +62,8 @@ TEST_F(SoundGauge, ElementListIsOneStaticImageOfBitmap0x100) {
     EXPECT_EQ(image.common.failure_records, nullptr);
     EXPECT_EQ(image.common.image_flags, 0x83u);
     EXPECT_EQ(image.common.special_flags, 0u);
-    for (void* runtime : image.host_runtime) EXPECT_EQ(runtime, nullptr);
+    for (size_t i = 0; i < sizeof image.host_runtime / sizeof(void*); ++i)
+        EXPECT_EQ(value_of(image.host_runtime[i]), nullptr);
 }
 
 // The host may replace its table at any time: the rest of the update, from the next call on,
