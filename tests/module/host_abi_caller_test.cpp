@@ -70,7 +70,8 @@ static_assert(offsetof(RegisterCall, before) == 40 && offsetof(RegisterCall, aft
 
 // register_call(RegisterCall*): saves its own callee-saved registers, loads the call's, calls with
 // RSP 16-byte aligned below 32 bytes of shadow space, notes what the callee left, and restores its
-// own.
+// own; the direction flag, MXCSR and the x87 control word are put back whatever the callee left,
+// so a fault is reported rather than carried into the test.
 extern "C" void register_call(RegisterCall* call);
 __asm__(
     ".text\n"
@@ -103,6 +104,7 @@ __asm__(
     "movdqu %xmm13, 440(%r11)\n movdqu %xmm14, 456(%r11)\n movdqu %xmm15, 472(%r11)\n"
     "stmxcsr 532(%r11)\n fnstcw 538(%r11)\n"
     "pushfq\n popq %r10\n movq %r10, 520(%r11)\n"
+    "cld\n ldmxcsr 528(%r11)\n fldcw 536(%r11)\n"
     "addq $32, %rsp\n"
     "movdqu 0(%rsp), %xmm6\n movdqu 16(%rsp), %xmm7\n movdqu 32(%rsp), %xmm8\n movdqu 48(%rsp), %xmm9\n"
     "movdqu 64(%rsp), %xmm10\n movdqu 80(%rsp), %xmm11\n movdqu 96(%rsp), %xmm12\n movdqu 112(%rsp), %xmm13\n"
