@@ -1,16 +1,22 @@
 # SPDX-License-Identifier: MIT
 # What every target of one kind shares, so each flag is written once.
 
-# Code that goes into the gauge module. It builds without a single warning in GCC and clang: every
-# value it exchanges crosses a binary interface, so the implicit conversions and casts count too.
-# Only the data marked for export leaves the file.
-function(kestrawing_module_code target)
+# The warnings of every shipped binary's code, all errors: it builds without a single warning in
+# GCC and clang, and every value it exchanges crosses a binary interface, so the implicit
+# conversions and casts count too.
+function(kestrawing_shipped_warnings target)
   if(NOT MSVC)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:
       -Werror -Wconversion -Wsign-conversion -Wold-style-cast -Wcast-qual
       $<$<CXX_COMPILER_ID:GNU>:-Wcast-align=strict -Wuseless-cast>
       $<$<CXX_COMPILER_ID:Clang>:-Wcast-align>>)
   endif()
+endfunction()
+
+# Code that goes into the gauge module: the shipped warnings; only the data marked for export
+# leaves the file.
+function(kestrawing_module_code target)
+  kestrawing_shipped_warnings(${target})
   if(KESTRAWING_WINDOWS AND NOT MSVC)
     # The debug information is for ourselves: the release package splits it off into a file of
     # its own.

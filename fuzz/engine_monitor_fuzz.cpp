@@ -4,14 +4,14 @@
 // update or click writes any element record.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "engine_monitor/engine_monitor_tokens.h"
-#include "fuzz/fuzz_doubles.h"
-#include "fuzz/fuzz_panel.h"
+#include "engine_monitor_tokens.h"
+#include "fuzz_doubles.h"
+#include "fuzz_panel.h"
 
 namespace {
 
 int32_t fuzz_token(FuzzedDataProvider& data) {
-    namespace t = engine_monitor_tokens;
+    namespace t = kestrawing::engine_monitor::engine_monitor_tokens;
     const int32_t tokens[] = {
         t::power,          t::lights,         t::engines[0].egt,     t::engines[0].cht, t::engines[0].pressure,
         t::engines[1].egt, t::engines[1].cht, t::engines[1].pressure};
@@ -29,11 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         const int monitor = data.ConsumeIntegralInRange(1, 2);
         switch (data.ConsumeIntegralInRange(0, 6)) {
             case 0: panel.set_token(fuzz_token(data), fuzz_double(data)); break;
-            case 1: panel.send_service(monitor, gauge_service::pre_update); break;
+            case 1: panel.send_service(monitor, kestrawing::module::gauge_service::pre_update); break;
             case 2: panel.send_service(monitor, data.ConsumeIntegral<int32_t>()); break;
             case 3: panel.click_button(monitor, buttons[monitor - 1][data.ConsumeBool()]); break;
             case 4: {
-                const PixelPoint point{data.ConsumeIntegralInRange(-20, 420), data.ConsumeIntegralInRange(-20, 420)};
+                const kestrawing::module::PixelPoint point{data.ConsumeIntegralInRange(-20, 420),
+                                                           data.ConsumeIntegralInRange(-20, 420)};
                 panel.click(monitor, point, data.ConsumeIntegral<uint32_t>());
                 break;
             }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fuzz/fuzz_doubles.h"
+#include "fuzz_doubles.h"
 
 #include <cmath>
 #include <cstdint>

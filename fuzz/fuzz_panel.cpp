@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fuzz/fuzz_panel.h"
+#include "fuzz_panel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 
 #include <dlfcn.h>
 
-#include "fuzz/element_snapshot.h"
-#include "host/counting_sound_reporter.h"
-#include "host/element_evaluation.h"
-#include "host/sound_command_names.h"
+#include "counting_sound_reporter.h"
+#include "element_evaluation.h"
+#include "element_snapshot.h"
+#include "sound_command_names.h"
 
 using namespace kestrawing::host;
 
@@ -31,6 +31,7 @@ bool is_command(int index, double value) {
 // Loaded first and never unloaded, whatever the bridge's pre-kill releases: libFuzzer keeps
 // pointers into every instrumented library it has seen.
 void* load_gauge_sound() {
+    counting_sound_reporter::start();
     void* library = dlopen(KESTRAWING_GAUGE_SOUND_PATH, RTLD_NOW | RTLD_NODELETE);
     if (!library) {
         std::fprintf(stderr, "cannot load %s\n", KESTRAWING_GAUGE_SOUND_PATH);
@@ -54,12 +55,12 @@ FuzzPanel::FuzzPanel()
       host_(KESTRAWING_MODULE_PATH),
       gauges_{&host_.gauge("Kestrawing_XMLSound"), &host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
     host_.set_recording(false);
-    host_.send_service(*gauges_[0], gauge_service::pre_initialize);
+    host_.send_service(*gauges_[0], kestrawing::module::gauge_service::pre_initialize);
     const std::vector<std::string> names = sound_command_names();
     for (int i = 0; i < command_variable_count; ++i) command_ids_[i] = host_.named_variables().register_name(names[i]);
-    panel_view_active_id_ = host_.named_variables().register_name(panel_view_active_name);
-    for (GaugeHeader* gauge : gauges_)
-        for (const ElementHeader* element : ElementEvaluator::drawing_order(*gauge))
+    panel_view_active_id_ = host_.named_variables().register_name(kestrawing::sound_bridge::panel_view_active_name);
+    for (kestrawing::module::GaugeHeader* gauge : gauges_)
+        for (const kestrawing::module::ElementHeader* element : ElementEvaluator::drawing_order(*gauge))
             declared_flags_.emplace_back(element, element->image_flags);
     for (int monitor = 1; monitor <= 2; ++monitor) {
         host_.evaluate_elements(*gauges_[monitor]);  // attaches the readouts' text buffers
@@ -106,7 +107,7 @@ void FuzzPanel::check_named_values_unchanged(const NamedValues& before, const Na
 }
 
 void FuzzPanel::check_declared_flags(const char* after_what) const {
-    constexpr uint32_t callback_bits = image_bright | image_hidden;
+    constexpr uint32_t callback_bits = kestrawing::module::image_bright | kestrawing::module::image_hidden;
     for (const auto& [element, flags] : declared_flags_)
         if ((element->image_flags & ~callback_bits) != (flags & ~callback_bits))
             broken(std::string("an element's flags beyond its two callback bits changed after ") + after_what);
@@ -119,12 +120,12 @@ void FuzzPanel::send_service(int gauge, int32_t service) {
     host_.send_service(*gauges_[gauge], service);
     const int library_calls = counting_sound_reporter::reports();
     const NamedValues after = named_values();
-    if (gauge == 0 && service == gauge_service::pre_update) {
+    if (gauge == 0 && service == kestrawing::module::gauge_service::pre_update) {
         check_commands_carried_out(before, after, library_calls);
     } else {
         check_named_values_unchanged(before, after);
         // Only the bridge's pre-kill ends the sounds; nothing else calls the library.
-        const int expected = gauge == 0 && service == gauge_service::pre_kill ? 1 : 0;
+        const int expected = gauge == 0 && service == kestrawing::module::gauge_service::pre_kill ? 1 : 0;
         if (library_calls != expected)
             broken("service " + std::to_string(service) + " made " + std::to_string(library_calls) +
                    " calls of the sound library");
@@ -133,7 +134,7 @@ void FuzzPanel::send_service(int gauge, int32_t service) {
         broken("service " + std::to_string(service) + " wrote an element record: " + change);
 }
 
-void FuzzPanel::click(int monitor, PixelPoint point, uint32_t mouse_flags) {
+void FuzzPanel::click(int monitor, kestrawing::module::PixelPoint point, uint32_t mouse_flags) {
     const NamedValues before = named_values();
     const ElementSnapshot records(gauges_);
     host_.click(*gauges_[monitor], point, mouse_flags);
@@ -160,8 +161,8 @@ void FuzzPanel::call_element_callback(size_t index) {
         broken("an element callback wrote beyond its two flag bits: " + change);
     if (!host_.text_buffers_intact()) broken("a readout wrote past its text buffer");
     check_declared_flags("an element callback");
-    if (callback.element->kind == element_kind::string) {
-        const auto& string = *reinterpret_cast<const StringElement*>(callback.element);
+    if (callback.element->kind == kestrawing::module::element_kind::string) {
+        const auto& string = *reinterpret_cast<const kestrawing::module::StringElement*>(callback.element);
         if (strnlen(string.text, string.char_count + 1u) > string.char_count)
             broken("a readout left its text without a NUL inside the buffer");
     }

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "host/element_callbacks.h"
-#include "host/substitute_host.h"
-#include "sound_bridge/sound_variable_names.h"
+#include "element_callbacks.h"
+#include "sound_variable_names.h"
+#include "substitute_host.h"
 
 // The module loaded once for a fuzzing run, and the operations a fuzz input strings together,
 // each followed by the checks of what it may and may not change. A broken invariant aborts with
 // a message, which libFuzzer reports as a crash with the input that led to it.
 class FuzzPanel {
 public:
-    static constexpr int command_variable_count = sound_command_variable_count;
+    static constexpr int command_variable_count = kestrawing::sound_bridge::sound_command_variable_count;
 
     static FuzzPanel& instance();
 
@@ -27,7 +27,7 @@ public:
 
     // A service code to one of the three gauges (0 sound bridge, 1 and 2 the monitors).
     void send_service(int gauge, int32_t service);
-    void click(int monitor, PixelPoint point, uint32_t mouse_flags);
+    void click(int monitor, kestrawing::module::PixelPoint point, uint32_t mouse_flags);
     void click_button(int monitor, const char* tooltip);
     // One element callback, by index over both monitors' callbacks.
     void call_element_callback(size_t index);
@@ -49,9 +49,9 @@ private:
 
     void* gauge_sound_;
     kestrawing::host::SubstituteHost host_;
-    std::vector<GaugeHeader*> gauges_;
+    std::vector<kestrawing::module::GaugeHeader*> gauges_;
     std::vector<kestrawing::host::ElementCallback> callbacks_;
-    std::vector<std::pair<const ElementHeader*, uint32_t>> declared_flags_;
+    std::vector<std::pair<const kestrawing::module::ElementHeader*, uint32_t>> declared_flags_;
     std::array<int32_t, command_variable_count> command_ids_{};
     int32_t panel_view_active_id_ = 0;
     int32_t panel_window_visible_ = 1;

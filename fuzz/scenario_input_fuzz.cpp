@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "output/output_folder.h"
-#include "scenario/command_line.h"
-#include "scenario/scenario.h"
+#include "command_line.h"
+#include "output_folder.h"
+#include "scenario.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::output;
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 // everything else is written back bit for bit.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "fuzz/fuzz_doubles.h"
-#include "fuzz/fuzz_panel.h"
+#include "fuzz_doubles.h"
+#include "fuzz_panel.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                 break;
             }
             case 1: panel.set_panel_window_visible(data.ConsumeIntegral<int32_t>()); break;
-            case 2: panel.send_service(0, gauge_service::pre_update); break;
+            case 2: panel.send_service(0, kestrawing::module::gauge_service::pre_update); break;
             case 3: panel.send_service(data.ConsumeIntegralInRange(0, 2), fuzz_service(data)); break;
         }
     }

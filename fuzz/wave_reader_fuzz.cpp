@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "gauge_sound/mixer.h"
-#include "gauge_sound/wave_reader.h"
+#include "mixer.h"
+#include "wave_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so a read past its end is one the sanitizer sees.

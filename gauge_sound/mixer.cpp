@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gauge_sound/mixer.h"
+#include "mixer.h"
 
 #include <algorithm>
 

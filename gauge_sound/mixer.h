@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "gauge_sound/wave_reader.h"
+#include "wave_reader.h"
 
 namespace gauge_sound {
 

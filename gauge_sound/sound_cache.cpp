@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gauge_sound/sound_cache.h"
+#include "sound_cache.h"
 
 #include <cstdio>
 

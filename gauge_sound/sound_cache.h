@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gauge_sound/wave_reader.h"
+#include "wave_reader.h"
 
 namespace gauge_sound {
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "gauge_sound/wave_reader.h"
+#include "wave_reader.h"
 
 #include <cstring>
+
+#include "little_endian.h"
 
 namespace gauge_sound {
 namespace {
 
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+using kestrawing::gauge_sound::le16;
+using kestrawing::gauge_sound::le32;
 
 struct Format {
     uint16_t channels = 0;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "host/program_folder.h"
-#include "perf/gauge_frames.h"
+#include "gauge_frames.h"
+#include "program_folder.h"
 
 namespace kestrawing::perf {
 

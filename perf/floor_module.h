@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/element_records.h"
-#include "module/host_panel_services.h"
-#include "sound_bridge/sound_variable_names.h"
+#include "element_records.h"
+#include "host_panel_services.h"
+#include "sound_variable_names.h"
 
 // The floors' own library. A gauge makes its host and platform calls from a loaded library, and
 // calls made from there cost measurably more than the same calls made from the program itself
@@ -12,20 +12,20 @@ constexpr const char* floor_module_record = "floor_module_entries";
 
 // A command variable laid out as the module lays out its own.
 struct FloorCommand {
-    alignas(16) char name[sizeof(stop_all_name)];  // the longest command name
+    alignas(16) char name[sizeof(kestrawing::sound_bridge::stop_all_name)];  // the longest command name
     int32_t id;
     double value;
 };
 
 struct FloorModuleEntries {
     // Written by the host; read at every call, as the module reads its ImportTable.
-    HostPanelServices* services;
+    kestrawing::module::HostPanelServices* services;
     // Binds GaugeSound and its three exports with the platform's own calls into bound[0..3],
     // publishes PanelViewActive, then finds and reads each command and writes each back.
     void (*sound_floor)(FloorCommand* commands, int count, const char* panel_view_active_name, void** bound);
-    void (*refresh)(ModuleVar* vars, int count);
+    void (*refresh)(kestrawing::module::ModuleVar* vars, int count);
     // Element callbacks that do nothing.
-    StringCallback idle_string;
-    SliderCallback idle_slider;
-    MovingImageCallback idle_moving_image;
+    kestrawing::module::StringCallback idle_string;
+    kestrawing::module::SliderCallback idle_slider;
+    kestrawing::module::MovingImageCallback idle_moving_image;
 };

@@ -2,8 +2,8 @@
 // A benchmark for each measured frame, under the frame's benchmark name.
 #include <benchmark/benchmark.h>
 
-#include "perf/benchmark_frames.h"
-#include "perf/measured_frames.h"
+#include "benchmark_frames.h"
+#include "measured_frames.h"
 
 namespace kestrawing::perf {
 

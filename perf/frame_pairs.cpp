@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "perf/frame_pairs.h"
+#include "frame_pairs.h"
 
 #include <cstdio>
 
-#include "perf/measured_frames.h"
-#include "perf/paired_timing.h"
+#include "measured_frames.h"
+#include "paired_timing.h"
 
 namespace kestrawing::perf {
 

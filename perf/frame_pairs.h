@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "perf/gauge_frames.h"
+#include "gauge_frames.h"
 
 namespace kestrawing::perf {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "host/program_folder.h"
-#include "perf/count_argument.h"
-#include "perf/frame_pairs.h"
+#include "count_argument.h"
+#include "frame_pairs.h"
+#include "program_folder.h"
 
 namespace kestrawing::perf {
 
@@ -19,14 +19,14 @@ constexpr long most_blocks = 1'000'000;
 int main(int argc, char** argv) {
     using namespace kestrawing::host;
     using namespace kestrawing::perf;
-    if (help_asked(argc, argv)) {
+    if (kestrawing::program_options::help_asked(argc, argv)) {
         std::printf("usage: %s [BLOCKS]  (a number of blocks from 1 to %ld, default 200)\n", argv[0], most_blocks);
         return 0;
     }
     const long blocks = count_argument(argc, argv, 200, most_blocks);
     if (blocks == 0) {
-        std::fprintf(stderr, "usage: %s [BLOCKS]  (a number of blocks from 1 to %ld, default 200)\n", argv[0],
-                     most_blocks);
+        std::fprintf(stderr, "usage: %s [BLOCKS]  (a number of blocks from 1 to %ld, default 200), got '%s'\n", argv[0],
+                     most_blocks, argc > 2 ? "more than one argument" : argv[1]);
         return 2;
     }
     try {

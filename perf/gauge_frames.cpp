@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "perf/gauge_frames.h"
+#include "gauge_frames.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "engine_monitor/engine_monitor_tokens.h"
-#include "host/library_file.h"
-#include "host/sound_command_names.h"
+#include "counting_sound_reporter.h"
+#include "engine_monitor_tokens.h"
+#include "library_file.h"
+#include "sound_command_names.h"
 
 namespace kestrawing::perf {
 
@@ -14,7 +15,7 @@ namespace {
 
 // Mid-range readings with the display powered and lit, so every callback takes its shown path.
 void set_cruise_readings(host::SimulatorTokens& tokens) {
-    namespace t = engine_monitor_tokens;
+    namespace t = engine_monitor::engine_monitor_tokens;
     tokens.set(t::power, 1.0);
     tokens.set(t::lights, 1.0);
     for (const auto& engine : t::engines) {
@@ -44,27 +45,29 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
       floor_module_(load_floor_module(floor_module_path)),
       sound_gauge_(host_.gauge("Kestrawing_XMLSound")),
       monitors_{&host_.gauge("EDM700_L"), &host_.gauge("EDM700_R")} {
+    host::counting_sound_reporter::start();
     host::open_library_file(gauge_sound_path);  // for the life of the program
     floor_module_.services = &host_.services_table();
     host_.set_recording(false);
     set_cruise_readings(host_.tokens());
 
-    host_.send_service(sound_gauge_, gauge_service::pre_initialize);
-    std::strcpy(panel_view_active_name_, panel_view_active_name);
+    host_.send_service(sound_gauge_, module::gauge_service::pre_initialize);
+    std::strcpy(panel_view_active_name_, sound_bridge::panel_view_active_name);
     const std::vector<std::string> names = host::sound_command_names();
     for (int i = 0; i < command_variable_count; ++i) std::strcpy(floor_commands_[i].name, names[i].c_str());
     for (int i = 0; i < command_variable_count; ++i)
         command_ids_[i] = host_.named_variables().find(floor_commands_[i].name);
     // The first pre-update binds the stand-in; frames after it find it bound the same way.
-    host_.send_service(sound_gauge_, gauge_service::pre_update);
+    host_.send_service(sound_gauge_, module::gauge_service::pre_update);
 
-    namespace t = engine_monitor_tokens;
+    namespace t = engine_monitor::engine_monitor_tokens;
     for (int engine = 0; engine < 2; ++engine) {
         const auto& tokens = t::engines[engine];
-        floor_vars_[engine] = {module_var(tokens.egt), module_var(t::power), module_var(tokens.cht),
-                               module_var(t::lights), module_var(tokens.pressure)};
+        floor_vars_[engine] = {module::module_var(tokens.egt), module::module_var(t::power),
+                               module::module_var(tokens.cht), module::module_var(t::lights),
+                               module::module_var(tokens.pressure)};
         // Attaches the readouts' text buffers, which direct callback calls then write.
-        host_.send_service(*monitors_[engine], gauge_service::pre_update);
+        host_.send_service(*monitors_[engine], module::gauge_service::pre_update);
         host_.evaluate_elements(*monitors_[engine]);
         monitor_callbacks_[engine] = host::element_callbacks(*monitors_[engine]);
 
@@ -72,11 +75,12 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
         std::vector<IdleElement>& idle = idle_elements_[engine];
         idle.resize(monitor_callbacks_[engine].size());
         for (size_t i = 0; i < idle.size(); ++i) {
-            const ElementHeader& original = *monitor_callbacks_[engine][i].element;
+            const module::ElementHeader& original = *monitor_callbacks_[engine][i].element;
             std::memcpy(&idle[i], &original, host::element_record_size(original));
-            if (original.kind == element_kind::string) idle[i].string.string_callback = floor_module_.idle_string;
-            if (original.kind == element_kind::slider) idle_axes(idle[i].slider, floor_module_.idle_slider);
-            if (original.kind == element_kind::moving_image)
+            if (original.kind == module::element_kind::string)
+                idle[i].string.string_callback = floor_module_.idle_string;
+            if (original.kind == module::element_kind::slider) idle_axes(idle[i].slider, floor_module_.idle_slider);
+            if (original.kind == module::element_kind::moving_image)
                 idle_axes(idle[i].moving_image, floor_module_.idle_moving_image);
         }
         for (size_t i = 0; i < idle.size(); ++i)
@@ -84,7 +88,7 @@ GaugeFrames::GaugeFrames(const std::string& module_path, const std::string& gaug
     }
 }
 
-void GaugeFrames::sound_frame() { host_.send_service(sound_gauge_, gauge_service::pre_update); }
+void GaugeFrames::sound_frame() { host_.send_service(sound_gauge_, module::gauge_service::pre_update); }
 
 void GaugeFrames::command_channels(int count, double command) {
     for (int i = 0; i < count; ++i) host_.named_variables().set(command_ids_[i], command);
@@ -96,7 +100,7 @@ void GaugeFrames::sound_floor() {
 }
 
 void GaugeFrames::sound_host_calls() {
-    HostPanelServices& table = host_.services_table();
+    module::HostPanelServices& table = host_.services_table();
     for (FloorCommand& command : floor_commands_) {
         command.id = table.find_named_var(command.name);
         command.value = table.get_named_var(command.id);
@@ -105,7 +109,7 @@ void GaugeFrames::sound_host_calls() {
 }
 
 void GaugeFrames::monitor_frame(int engine) {
-    host_.send_service(*monitors_[engine], gauge_service::pre_update);
+    host_.send_service(*monitors_[engine], module::gauge_service::pre_update);
     for (const host::ElementCallback& callback : monitor_callbacks_[engine]) callback.call();
 }
 
@@ -115,8 +119,8 @@ void GaugeFrames::monitor_floor(int engine) {
 }
 
 void GaugeFrames::monitor_refreshes(int engine) {
-    HostPanelServices& table = host_.services_table();
-    for (ModuleVar& var : floor_vars_[engine]) table.refresh_module_var(&var);
+    module::HostPanelServices& table = host_.services_table();
+    for (module::ModuleVar& var : floor_vars_[engine]) table.refresh_module_var(&var);
 }
 
 }  // namespace kestrawing::perf

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/element_callbacks.h"
-#include "host/substitute_host.h"
-#include "perf/floor_module.h"
-#include "sound_bridge/sound_variable_names.h"
+#include "element_callbacks.h"
+#include "floor_module.h"
+#include "sound_variable_names.h"
+#include "substitute_host.h"
 
 namespace kestrawing::perf {
 
@@ -19,8 +19,8 @@ namespace kestrawing::perf {
 // work.
 class GaugeFrames {
 public:
-    static constexpr int channel_count = sound_channel_count;
-    static constexpr int command_variable_count = sound_command_variable_count;
+    static constexpr int channel_count = sound_bridge::sound_channel_count;
+    static constexpr int command_variable_count = sound_bridge::sound_command_variable_count;
 
     // The GaugeSound stand-in is loaded by path before the first update, so that the bridge finds
     // it the way it finds a library that another component of the simulator loaded. The floor
@@ -52,22 +52,22 @@ public:
 private:
     // A copy of one element record whose callbacks do nothing.
     union IdleElement {
-        ElementHeader header;
-        StringElement string;
-        SliderElement slider;
-        MovingImageElement moving_image;
+        module::ElementHeader header;
+        module::StringElement string;
+        module::SliderElement slider;
+        module::MovingImageElement moving_image;
     };
 
     host::SubstituteHost host_;
     FloorModuleEntries& floor_module_;
-    GaugeHeader& sound_gauge_;
-    std::array<GaugeHeader*, 2> monitors_;
+    module::GaugeHeader& sound_gauge_;
+    std::array<module::GaugeHeader*, 2> monitors_;
     std::array<std::vector<host::ElementCallback>, 2> monitor_callbacks_;
     std::array<std::vector<IdleElement>, 2> idle_elements_;
     std::array<std::vector<host::ElementCallback>, 2> idle_callbacks_;
-    std::array<std::array<ModuleVar, 5>, 2> floor_vars_;
+    std::array<std::array<module::ModuleVar, 5>, 2> floor_vars_;
     std::array<FloorCommand, command_variable_count> floor_commands_{};
-    alignas(16) char panel_view_active_name_[sizeof(panel_view_active_name)] = {};
+    alignas(16) char panel_view_active_name_[sizeof(sound_bridge::panel_view_active_name)] = {};
     std::array<int32_t, command_variable_count> command_ids_{};
     void* bound_gauge_sound_[4] = {};
 };

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "help_option.h"
+#include "program_folder.h"
+
 namespace kestrawing::perf {
 
 namespace {
@@ -63,7 +66,18 @@ void write_wave(const std::string& path, uint32_t bytes) {
 
 int main(int argc, char** argv) {
     using namespace kestrawing::perf;
-    const char* library_path = argc > 1 ? argv[1] : KESTRAWING_OUR_GAUGE_SOUND;
+    using namespace kestrawing::program_options;
+    const char* usage = "usage: kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS >= 1]\n";
+    if (help_asked(argc, argv)) {
+        std::printf("%s", usage);
+        return 0;
+    }
+    if (const char* option = unknown_option(argc, argv)) {
+        std::fprintf(stderr, "kestrawing_gauge_sound_calls: unknown option %s\n%s", option, usage);
+        return 2;
+    }
+    const std::string our_library = kestrawing::host::beside_program(KESTRAWING_OUR_GAUGE_SOUND);
+    const char* library_path = argc > 1 ? argv[1] : our_library.c_str();
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 50;
     HMODULE library = LoadLibraryA(library_path);
     if (!library || rounds < 1) {

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-#include "driver/gauge_sound_preload.h"
-#include "host/program_folder.h"
-#include "live/live_session.h"
-#include "perf/count_argument.h"
-#include "render/bitmap_loading.h"
-#include "scenario/scenario.h"
+#include "bitmap_loading.h"
+#include "count_argument.h"
+#include "gauge_sound_preload.h"
+#include "live_session.h"
+#include "program_folder.h"
+#include "scenario.h"
 
 namespace kestrawing::perf {
 
@@ -21,16 +21,16 @@ using namespace kestrawing::live;
 
 struct LiveBench {
     LiveBench() {
-        bench::preload_gauge_sound(host::beside_program(KESTRAWING_GAUGE_SOUND_PATH));
+        driver::preload_gauge_sound(host::beside_program(KESTRAWING_GAUGE_SOUND_PATH));
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        bitmaps = bench::bitmaps_from(host::beside_program(KESTRAWING_RESOURCE_SCRIPT));
+        bitmaps = render::bitmaps_from(host::beside_program(KESTRAWING_RESOURCE_SCRIPT));
         host = std::make_unique<host::SubstituteHost>(host::beside_program(KESTRAWING_MODULE_PATH));
-        run = std::make_unique<LiveRun>(*host, bench::Scenario{}, bitmaps, text);
+        run = std::make_unique<LiveRun>(*host, scenario::Scenario{}, bitmaps, text);
         run->start();
         session = std::make_unique<LiveSession>(*run, true);
-        run->queue(bench::parse_untimed_events(R"([{"set": "power", "value": 1}, {"set": "lights", "value": 1},
+        run->queue(scenario::parse_untimed_events(R"([{"set": "power", "value": 1}, {"set": "lights", "value": 1},
             {"click": "eng1_step"}, {"click": "eng2_step"}])",
-                                               "benchmark"),
+                                                  "benchmark"),
                    "benchmark");
         session->step_frame();
     }
@@ -39,8 +39,8 @@ struct LiveBench {
 
     // The two positions the values swing between, read once: a page's request is read on the
     // server's threads, not in the frame.
-    static std::vector<bench::ScenarioEvent> swing_events(double swing) {
-        return bench::parse_untimed_events(
+    static std::vector<scenario::ScenarioEvent> swing_events(double swing) {
+        return scenario::parse_untimed_events(
             nlohmann::json::array({
                                       {{"set", "egt_rankine.1"}, {"value", 1700 + 150 * swing}},
                                       {{"set", "egt_rankine.2"}, {"value", 1750 - 150 * swing}},
@@ -52,10 +52,10 @@ struct LiveBench {
                 .dump(),
             "benchmark");
     }
-    const std::vector<bench::ScenarioEvent> swings[2] = {swing_events(0.0), swing_events(1.0)};
+    const std::vector<scenario::ScenarioEvent> swings[2] = {swing_events(0.0), swing_events(1.0)};
 
-    bench::TextRenderer text;
-    bench::BitmapSet bitmaps;
+    render::TextRenderer text;
+    render::BitmapSet bitmaps;
     std::unique_ptr<host::SubstituteHost> host;
     std::unique_ptr<LiveRun> run;
     std::unique_ptr<LiveSession> session;
@@ -109,13 +109,15 @@ BENCHMARK(BM_LiveStreamMessage)->Unit(benchmark::kMicrosecond);
 }  // namespace kestrawing::perf
 
 int main(int argc, char** argv) {
-    using namespace kestrawing::bench;
+    using namespace kestrawing::scenario;
+    using namespace kestrawing::driver;
+    using namespace kestrawing::render;
     using namespace kestrawing::host;
     using namespace kestrawing::live;
     using namespace kestrawing::perf;
     benchmark_help(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return unknown_flag_status;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

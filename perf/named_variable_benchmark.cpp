@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/named_variables.h"
-#include "host/sound_command_names.h"
+#include "named_variables.h"
+#include "sound_command_names.h"
 
 namespace kestrawing::perf {
 
@@ -14,7 +14,7 @@ namespace {
 // The panel as the sound bridge leaves it: its 202 names and a few of other gauges'.
 host::NamedVariables panel_variables(std::vector<std::string>& names) {
     host::NamedVariables variables;
-    names.push_back(panel_view_active_name);
+    names.push_back(sound_bridge::panel_view_active_name);
     for (const std::string& name : host::sound_command_names()) names.push_back(name);
     for (const std::string& name : names) variables.register_name(name);
     for (const char* other : {"GearHandle", "CabinLights", "AutopilotMaster"}) variables.register_name(other);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "perf/paired_timing.h"
+#include "paired_timing.h"
 
 #include <algorithm>
 #include <chrono>

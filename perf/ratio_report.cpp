@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "perf/benchmark_frames.h"
-#include "perf/count_argument.h"
-#include "perf/frame_pairs.h"
-#include "perf/measured_frames.h"
+#include "benchmark_frames.h"
+#include "count_argument.h"
+#include "frame_pairs.h"
+#include "measured_frames.h"
 
 namespace kestrawing::perf {
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     using namespace kestrawing::perf;
     benchmark_help(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return unknown_flag_status;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <benchmark/benchmark.h>
 
-#include "module/dynamic_library.h"
-#include "perf/benchmark_frames.h"
+#include "benchmark_frames.h"
+#include "dynamic_library.h"
 
 namespace kestrawing::perf {
 
@@ -13,10 +13,10 @@ namespace {
 void BM_SoundLibraryLookup(benchmark::State& state) {
     benchmark_frames();  // the stand-in loaded, as for the frames
     for (auto _ : state) {
-        dynamic_library::Handle library = dynamic_library::get_module_handle("GaugeSound");
-        benchmark::DoNotOptimize(dynamic_library::get_proc_address(library, "GaugePlaySound"));
-        benchmark::DoNotOptimize(dynamic_library::get_proc_address(library, "GaugeStopSound"));
-        benchmark::DoNotOptimize(dynamic_library::get_proc_address(library, "TerminateSounds"));
+        module::dynamic_library::Handle library = module::dynamic_library::get_module_handle("GaugeSound");
+        benchmark::DoNotOptimize(module::dynamic_library::get_proc_address(library, "GaugePlaySound"));
+        benchmark::DoNotOptimize(module::dynamic_library::get_proc_address(library, "GaugeStopSound"));
+        benchmark::DoNotOptimize(module::dynamic_library::get_proc_address(library, "TerminateSounds"));
     }
 }
 BENCHMARK(BM_SoundLibraryLookup);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gauge_sound/windows/command_queue.h"
+#include "command_queue.h"
 
 namespace gauge_sound {
 

@@ -5,7 +5,7 @@
 // long, or the queue full).
 #include <cstring>
 
-#include "gauge_sound/windows/command_queue.h"
+#include "command_queue.h"
 
 using gauge_sound::SoundCommand;
 

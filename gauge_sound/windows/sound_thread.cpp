@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "gauge_sound/sound_cache.h"
-#include "gauge_sound/windows/command_queue.h"
-#include "gauge_sound/windows/wave_output.h"
+#include "command_queue.h"
+#include "sound_cache.h"
+#include "wave_output.h"
 
 namespace gauge_sound {
 namespace {

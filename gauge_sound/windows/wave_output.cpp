@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "gauge_sound/windows/wave_output.h"
+#include "wave_output.h"
 
 namespace gauge_sound {
 

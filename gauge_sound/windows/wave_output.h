@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gauge_sound/mixer.h"
+#include "mixer.h"
 
 namespace gauge_sound {
 

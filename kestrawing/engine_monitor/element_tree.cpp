@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/element_tree.h"
+#include "element_tree.h"
 
 #include <utility>
 
-#include "engine_monitor/face_geometry.h"
-#include "engine_monitor/indicator_callbacks.h"
-#include "resources/resource_ids.h"
+#include "face_geometry.h"
+#include "indicator_callbacks.h"
+#include "resource_ids.h"
+
+namespace kestrawing::engine_monitor {
 
 namespace {
 
@@ -15,12 +17,13 @@ constexpr int32_t egt_bar_bitmap = KW_BITMAP_EGT_BAR;
 constexpr int32_t lean_find_bitmap = KW_BITMAP_LEAN_FIND;
 constexpr int32_t cht_mark_bitmap = KW_BITMAP_CHT_MARK;
 
-constexpr uint32_t declared_image_flags = image_use_transparency | image_use_erase | image_bilinear_colour;
+constexpr uint32_t declared_image_flags =
+    module::image_use_transparency | module::image_use_erase | module::image_bilinear_colour;
 
 constexpr int selection_mark_inset = 4;
 constexpr int selection_mark_top = 94;
-constexpr PixelPoint pressure_bar_position = {column_left + column_pitch * cylinder_count, bar_top};
-constexpr PixelPoint lean_find_position = {216, 65};
+constexpr module::PixelPoint pressure_bar_position = {column_left + column_pitch * cylinder_count, bar_top};
+constexpr module::PixelPoint lean_find_position = {216, 65};
 constexpr double egt_bar_top_value = 1900;
 constexpr double pressure_bar_top_value = 70;
 constexpr double cht_mark_bottom_value = 280;
@@ -33,15 +36,15 @@ constexpr uint32_t readout_format_flags = 0x4240;
 constexpr char readout_font_face[] = "Quartz";
 
 struct MonitorCallbacks {
-    StringCallback egt_readout;
-    StringCallback cht_readout;
-    SliderCallback selection_mark_x[selection_mark_count];
-    SliderCallback selection_mark_y[selection_mark_count];
-    MovingImageCallback egt_bar[cylinder_count];
-    MovingImageCallback pressure_bar;
-    MovingImageCallback cht_mark_by_factor[cht_mark_factor_count];
-    SliderCallback lean_find_x;
-    SliderCallback lean_find_y;
+    module::StringCallback egt_readout;
+    module::StringCallback cht_readout;
+    module::SliderCallback selection_mark_x[selection_mark_count];
+    module::SliderCallback selection_mark_y[selection_mark_count];
+    module::MovingImageCallback egt_bar[cylinder_count];
+    module::MovingImageCallback pressure_bar;
+    module::MovingImageCallback cht_mark_by_factor[cht_mark_factor_count];
+    module::SliderCallback lean_find_x;
+    module::SliderCallback lean_find_y;
 };
 
 template <int engine, int... mark, int... cylinder, int... factor>
@@ -65,12 +68,12 @@ constexpr MonitorCallbacks monitor_callbacks = callbacks_for<engine>(
     std::make_integer_sequence<int, selection_mark_count>{}, std::make_integer_sequence<int, cylinder_count>{},
     std::make_integer_sequence<int, cht_mark_factor_count>{});
 
-constexpr GaugeHeader* monitor_headers[engine_count] = {&edm700_l_header, &edm700_r_header};
+constexpr module::GaugeHeader* monitor_headers[engine_count] = {&edm700_l_header, &edm700_r_header};
 
-constexpr PixelPoint column_position(int column) { return {column_left + column_pitch * column, bar_top}; }
+constexpr module::PixelPoint column_position(int column) { return {column_left + column_pitch * column, bar_top}; }
 
-constexpr ElementHeader common(int32_t kind, int32_t bitmap, PixelPoint position) {
-    ElementHeader header{};
+constexpr module::ElementHeader common(int32_t kind, int32_t bitmap, module::PixelPoint position) {
+    module::ElementHeader header{};
     header.kind = kind;
     header.bitmap_id = bitmap;
     header.position = position;
@@ -78,9 +81,10 @@ constexpr ElementHeader common(int32_t kind, int32_t bitmap, PixelPoint position
     return header;
 }
 
-constexpr StringElement readout(PixelPoint position, PixelPoint box, StringCallback callback) {
-    StringElement element{};
-    element.common = common(element_kind::string, no_bitmap, position);
+constexpr module::StringElement readout(module::PixelPoint position, module::PixelPoint box,
+                                        module::StringCallback callback) {
+    module::StringElement element{};
+    element.common = common(module::element_kind::string, module::no_bitmap, position);
     element.box_size = box;
     element.text_colour = readout_text_colour;
     for (size_t i = 0; i < sizeof readout_font_face; ++i) element.font_face[i] = readout_font_face[i];
@@ -93,23 +97,24 @@ constexpr StringElement readout(PixelPoint position, PixelPoint box, StringCallb
 }
 
 // A slider with both scales 0: it stays where it is declared and only shows or hides.
-constexpr SliderElement switched_image(int32_t bitmap, PixelPoint position, SliderCallback x, SliderCallback y) {
-    SliderElement element{};
-    element.common = common(element_kind::slider, bitmap, position);
-    element.x_var = module_var(0);
-    element.y_var = module_var(0);
+constexpr module::SliderElement switched_image(int32_t bitmap, module::PixelPoint position, module::SliderCallback x,
+                                               module::SliderCallback y) {
+    module::SliderElement element{};
+    element.common = common(module::element_kind::slider, bitmap, position);
+    element.x_var = module::module_var(0);
+    element.y_var = module::module_var(0);
     element.x_callback = x;
     element.y_callback = y;
     return element;
 }
 
 // Moves only up and down, behind its mask window.
-constexpr MovingImageElement column_image(int32_t bitmap, PixelPoint position, double y_min, double y_max,
-                                          MovingImageCallback y) {
-    MovingImageElement element{};
-    element.common = common(element_kind::moving_image, bitmap, position);
-    element.x_var = module_var(0);
-    element.y_var = module_var(0);
+constexpr module::MovingImageElement column_image(int32_t bitmap, module::PixelPoint position, double y_min,
+                                                  double y_max, module::MovingImageCallback y) {
+    module::MovingImageElement element{};
+    element.common = common(module::element_kind::moving_image, bitmap, position);
+    element.x_var = module::module_var(0);
+    element.y_var = module::module_var(0);
     element.y_min = y_min;
     element.y_max = y_max;
     element.x_callback = bar_x_cb;
@@ -118,7 +123,7 @@ constexpr MovingImageElement column_image(int32_t bitmap, PixelPoint position, d
 }
 
 // The elements in chain order: each one is drawn before the next, so marks lie over bars.
-constexpr ElementHeader& chain_member(MonitorElements& elements, int index) {
+constexpr module::ElementHeader& chain_member(MonitorElements& elements, int index) {
     constexpr int first_mark = 3;
     constexpr int first_bar = first_mark + selection_mark_count;
     constexpr int pressure = first_bar + cylinder_count;
@@ -142,7 +147,7 @@ constexpr MonitorTree build_tree() {
     MonitorTree tree{};
     MonitorElements& elements = tree.elements;
 
-    elements.monitor_background.common = common(element_kind::static_image, background_bitmap, {0, 0});
+    elements.monitor_background.common = common(module::element_kind::static_image, background_bitmap, {0, 0});
     elements.egt_readout = readout({94, 240}, {308, 75}, callbacks.egt_readout);
     elements.cht_readout = readout({214, 240}, {188, 75}, callbacks.cht_readout);
     for (int k = 0; k < selection_mark_count; ++k)
@@ -162,7 +167,7 @@ constexpr MonitorTree build_tree() {
         switched_image(lean_find_bitmap, lean_find_position, callbacks.lean_find_x, callbacks.lean_find_y);
 
     for (int i = 0; i < monitor_element_count; ++i) {
-        ElementHeader& element = chain_member(elements, i);
+        module::ElementHeader& element = chain_member(elements, i);
         element.gauge = monitor_headers[engine];
         if (i + 1 == monitor_element_count) break;
         element.next_elements = placed.next_lists[i];
@@ -179,3 +184,5 @@ static_assert(build_tree<engine_2>().elements.cht_readout.char_count == readout_
 }  // namespace
 
 MonitorTree monitor_trees[engine_count] = {build_tree<engine_1>(), build_tree<engine_2>()};
+
+}  // namespace kestrawing::engine_monitor

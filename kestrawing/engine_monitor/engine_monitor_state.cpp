@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/engine_monitor_state.h"
+#include "engine_monitor_state.h"
 
-#include "engine_monitor/engine_monitor_tokens.h"
+#include "engine_monitor_tokens.h"
+
+namespace kestrawing::engine_monitor {
 
 namespace {
 constexpr EngineVars engine_vars_of(const engine_monitor_tokens::Engine& engine) {
-    return {module_var(engine.egt), module_var(engine.cht), module_var(engine.pressure)};
+    return {module::module_var(engine.egt), module::module_var(engine.cht), module::module_var(engine.pressure)};
 }
 }  // namespace
 
@@ -14,11 +16,13 @@ EngineVars engine_vars[engine_count] = {
     engine_vars_of(engine_monitor_tokens::engines[engine_1]),
     engine_vars_of(engine_monitor_tokens::engines[engine_2]),
 };
-ModuleVar power_var = module_var(engine_monitor_tokens::power);
-ModuleVar lights_var = module_var(engine_monitor_tokens::lights);
+module::ModuleVar power_var = module::module_var(engine_monitor_tokens::power);
+module::ModuleVar lights_var = module::module_var(engine_monitor_tokens::lights);
 
 EngineMonitorState engine_states[engine_count] = {};
 int32_t display_lit = 0;
 
 // A token record for each engine the monitors bind.
 static_assert(sizeof engine_monitor_tokens::engines / sizeof engine_monitor_tokens::engines[0] == engine_count);
+
+}  // namespace kestrawing::engine_monitor

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/module_var.h"
+#include "module_var.h"
+
+namespace kestrawing::engine_monitor {
 
 constexpr int engine_count = 2;
 constexpr int engine_1 = 0;
@@ -23,17 +25,19 @@ struct EngineMonitorState {
 
 // The simulator values that belong to one engine; power and lighting are shared by both.
 struct EngineVars {
-    ModuleVar egt_var;
-    ModuleVar cht_var;
-    ModuleVar pressure_var;
+    module::ModuleVar egt_var;
+    module::ModuleVar cht_var;
+    module::ModuleVar pressure_var;
 };
 
 extern EngineMonitorState engine_states[engine_count];
 extern EngineVars engine_vars[engine_count];
-extern ModuleVar power_var;
-extern ModuleVar lights_var;
+extern module::ModuleVar power_var;
+extern module::ModuleVar lights_var;
 // Written by both monitors' updates, read by both monitors' powered elements.
 extern int32_t display_lit;
 
 // The one value that switches a monitor's face on; a value that is not a number is not it.
 inline bool power_on() { return power_var.value == 1.0; }
+
+}  // namespace kestrawing::engine_monitor

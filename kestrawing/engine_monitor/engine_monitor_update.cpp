@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/engine_monitor_update.h"
+#include "engine_monitor_update.h"
 
-#include "module/panel_services.h"
+#include "panel_services.h"
+
+namespace kestrawing::engine_monitor {
 
 namespace {
 
@@ -24,12 +26,12 @@ void track_peak(EngineMonitorState& state) {
 }  // namespace
 
 void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, int32_t service) {
-    if (service != gauge_service::pre_update) return;
-    panel::refresh_module_var(vars.egt_var);
-    panel::refresh_module_var(power_var);
-    panel::refresh_module_var(vars.cht_var);
-    panel::refresh_module_var(lights_var);
-    panel::refresh_module_var(vars.pressure_var);
+    if (service != module::gauge_service::pre_update) return;
+    module::panel::refresh_module_var(vars.egt_var);
+    module::panel::refresh_module_var(power_var);
+    module::panel::refresh_module_var(vars.cht_var);
+    module::panel::refresh_module_var(lights_var);
+    module::panel::refresh_module_var(vars.pressure_var);
 
     state.egt_f = static_cast<float>(vars.egt_var.value - rankine_offset);
     state.cht_f = static_cast<float>(vars.cht_var.value);
@@ -41,3 +43,5 @@ void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, int32_t 
     select_readout_value(state);
     track_peak(state);
 }
+
+}  // namespace kestrawing::engine_monitor

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "engine_monitor/engine_monitor_state.h"
-#include "module/gauge_header.h"
+#include "engine_monitor_state.h"
+#include "gauge_header.h"
+
+namespace kestrawing::engine_monitor {
 
 constexpr double rankine_offset = 459.67;
 constexpr double cylinder_egt_factor[cylinder_count] = {0.99, 0.985, 0.98, 1.01, 1.02, 1.015};
@@ -11,6 +13,8 @@ void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, int32_t 
 
 // The gauge callback of one engine's monitor.
 template <int engine>
-void KW_STDCALL engine_monitor_update(GaugeHeader*, int32_t service, uintptr_t) {
+void KW_STDCALL engine_monitor_update(module::GaugeHeader*, int32_t service, uintptr_t) {
     update_engine_monitor(engine_states[engine], engine_vars[engine], service);
 }
+
+}  // namespace kestrawing::engine_monitor

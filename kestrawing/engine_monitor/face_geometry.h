@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+
+namespace kestrawing::engine_monitor {
 // Where the monitor's columns stand on its 400 × 397 face: the element tree places its bars and
 // marks here, and the face picture is drawn to match.
 constexpr int column_left = 94;
@@ -8,3 +10,5 @@ constexpr int column_width = 24;
 constexpr int bar_top = 120;
 constexpr int bar_window_height = 106;
 constexpr int bar_bottom = bar_top + bar_window_height - 1;
+
+}  // namespace kestrawing::engine_monitor

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "engine_monitor/engine_monitor_state.h"
-#include "module/element_records.h"
+#include "element_records.h"
+#include "engine_monitor_state.h"
+
+namespace kestrawing::engine_monitor {
 
 constexpr double egt_bar_scale = 1.2;
 constexpr double pressure_bar_divisor = 144;
@@ -13,57 +15,59 @@ constexpr int cht_mark_factor_by_column[cylinder_count] = {0, 1, 1, 2, 3, 2};
 constexpr uint16_t readout_char_count = 8;
 
 // The behaviour, once; the templates below bind it to an engine for the element records.
-double egt_readout(const EngineMonitorState& state, StringElement& element);
-double cht_readout(const EngineMonitorState& state, StringElement& element);
-double selection_mark(const EngineMonitorState& state, int position, ElementHeader& element, double axis_value);
-double lean_find_annunciator(const EngineMonitorState& state, ElementHeader& element, double axis_value);
-double powered_value(ElementHeader& element, double value);
+double egt_readout(const EngineMonitorState& state, module::StringElement& element);
+double cht_readout(const EngineMonitorState& state, module::StringElement& element);
+double selection_mark(const EngineMonitorState& state, int position, module::ElementHeader& element, double axis_value);
+double lean_find_annunciator(const EngineMonitorState& state, module::ElementHeader& element, double axis_value);
+double powered_value(module::ElementHeader& element, double value);
 
 template <int engine>
-double KW_STDCALL egt_readout_cb(StringElement* element) {
+double KW_STDCALL egt_readout_cb(module::StringElement* element) {
     return egt_readout(engine_states[engine], *element);
 }
 
 template <int engine>
-double KW_STDCALL cht_readout_cb(StringElement* element) {
+double KW_STDCALL cht_readout_cb(module::StringElement* element) {
     return cht_readout(engine_states[engine], *element);
 }
 
 template <int engine, int position>
-double KW_STDCALL selection_mark_x_cb(SliderElement* element) {
+double KW_STDCALL selection_mark_x_cb(module::SliderElement* element) {
     return selection_mark(engine_states[engine], position, element->common, element->x_var.value);
 }
 
 template <int engine, int position>
-double KW_STDCALL selection_mark_y_cb(SliderElement* element) {
+double KW_STDCALL selection_mark_y_cb(module::SliderElement* element) {
     return selection_mark(engine_states[engine], position, element->common, element->y_var.value);
 }
 
 template <int engine, int cylinder>
-double KW_STDCALL egt_bar_cb(MovingImageElement* element) {
+double KW_STDCALL egt_bar_cb(module::MovingImageElement* element) {
     return powered_value(element->common,
                          static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) * egt_bar_scale);
 }
 
 template <int engine>
-double KW_STDCALL pressure_bar_cb(MovingImageElement* element) {
+double KW_STDCALL pressure_bar_cb(module::MovingImageElement* element) {
     return powered_value(element->common, engine_vars[engine].pressure_var.value / pressure_bar_divisor);
 }
 
 template <int engine, int factor>
-double KW_STDCALL cht_mark_cb(MovingImageElement* element) {
+double KW_STDCALL cht_mark_cb(module::MovingImageElement* element) {
     return powered_value(element->common, static_cast<double>(engine_states[engine].cht_f) * cht_mark_factor[factor]);
 }
 
 // Reads no engine state, so one function serves the moving elements of both monitors.
-double KW_STDCALL bar_x_cb(MovingImageElement* element);
+double KW_STDCALL bar_x_cb(module::MovingImageElement* element);
 
 template <int engine>
-double KW_STDCALL lean_find_annunciator_x_cb(SliderElement* element) {
+double KW_STDCALL lean_find_annunciator_x_cb(module::SliderElement* element) {
     return lean_find_annunciator(engine_states[engine], element->common, element->x_var.value);
 }
 
 template <int engine>
-double KW_STDCALL lean_find_annunciator_y_cb(SliderElement* element) {
+double KW_STDCALL lean_find_annunciator_y_cb(module::SliderElement* element) {
     return lean_find_annunciator(engine_states[engine], element->common, element->y_var.value);
 }
+
+}  // namespace kestrawing::engine_monitor

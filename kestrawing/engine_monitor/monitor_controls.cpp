@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/monitor_controls.h"
+#include "monitor_controls.h"
+
+namespace kestrawing::engine_monitor {
 
 void press_step_button(EngineMonitorState& state) {
     state.step_index = state.step_index >= seventh_position ? 1 : state.step_index + 1;
@@ -15,3 +17,5 @@ void press_lean_find_button(EngineMonitorState& state) {
     state.step_index = seventh_position;
     state.peak_reached = 0;
 }
+
+}  // namespace kestrawing::engine_monitor

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/monitor_controls.h"
+#include "monitor_controls.h"
+
+namespace kestrawing::engine_monitor {
 
 namespace {
 
-constexpr PixelBox whole_gauge = {0, 0, 0, 0};
-constexpr PixelBox step_button_box = {61, 347, 48, 47};
-constexpr PixelBox lean_find_button_box = {292, 354, 43, 38};
+constexpr module::PixelBox whole_gauge = {0, 0, 0, 0};
+constexpr module::PixelBox step_button_box = {61, 347, 48, 47};
+constexpr module::PixelBox lean_find_button_box = {292, 354, 43, 38};
 
 struct MonitorControlBinding {
     const char* step_tooltip;
     const char* lean_find_tooltip;
-    MouseHandler step_click;
-    MouseHandler lean_find_click;
+    module::MouseHandler step_click;
+    module::MouseHandler lean_find_click;
 };
 
 constexpr MonitorControlBinding control_bindings[engine_count] = {
@@ -19,17 +21,19 @@ constexpr MonitorControlBinding control_bindings[engine_count] = {
     {"eng2_step", "eng2_leanfind", step_button_click<engine_2>, lean_find_button_click<engine_2>},
 };
 
-constexpr MouseArea area(int32_t kind, PixelBox box = whole_gauge, MouseAreaTarget target = {}) {
-    return {kind, box, cursor_none, 0, 0, 0, target, 0};
+constexpr module::MouseArea area(int32_t kind, module::PixelBox box = whole_gauge,
+                                 module::MouseAreaTarget target = {}) {
+    return {kind, box, module::cursor_none, 0, 0, 0, target, 0};
 }
 
-constexpr MouseArea click_area(PixelBox box, MouseHandler handler) {
-    return {mouse_area_kind::child, box, cursor_hand, 0, mouse_left_single_click, 0, handler, 0};
+constexpr module::MouseArea click_area(module::PixelBox box, module::MouseHandler handler) {
+    return {
+        module::mouse_area_kind::child, box, module::cursor_hand, 0, module::mouse_left_single_click, 0, handler, 0};
 }
 
 // Tooltips hang under parents of their own; the click areas sit directly in the outer area.
 constexpr MonitorMouseAreas mouse_areas_for(const MonitorControlBinding& binding) {
-    using namespace mouse_area_kind;
+    using namespace module::mouse_area_kind;
     return {{
         area(parent),
         area(parent, step_button_box),
@@ -51,3 +55,5 @@ MonitorMouseAreas monitor_mouse_areas[engine_count] = {
     mouse_areas_for(control_bindings[engine_1]),
     mouse_areas_for(control_bindings[engine_2]),
 };
+
+}  // namespace kestrawing::engine_monitor

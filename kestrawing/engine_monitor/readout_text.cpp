@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "engine_monitor/readout_text.h"
+#include "readout_text.h"
 
 #include <cmath>
 #include <cstdint>
+
+namespace kestrawing::engine_monitor {
 
 namespace {
 
@@ -118,3 +120,5 @@ void write_readout_text_in_general(char* buffer, size_t char_count, float value,
     }
     out.finish();
 }
+
+}  // namespace kestrawing::engine_monitor

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+
+namespace kestrawing::module {
 // The Windows dynamic-library services the sound bridge needs, behind one small layer: the real
 // API on Windows, a dlopen equivalent natively. A bare name gets the platform's suffix
 // (".dll" on Windows by the system, ".so" here) and is searched the platform's way.
@@ -18,3 +20,5 @@ void* get_proc_address(Handle library, const char* export_name);
 void free_library(Handle library);
 
 }  // namespace dynamic_library
+
+}  // namespace kestrawing::module

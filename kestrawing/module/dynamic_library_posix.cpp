@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <dlfcn.h>
 
-#include "module/dynamic_library.h"
+#include "dynamic_library.h"
+
+namespace kestrawing::module {
 
 namespace dynamic_library {
 namespace {
@@ -44,3 +46,5 @@ void* get_proc_address(Handle library, const char* export_name) { return dlsym(l
 void free_library(Handle library) { dlclose(library); }
 
 }  // namespace dynamic_library
+
+}  // namespace kestrawing::module

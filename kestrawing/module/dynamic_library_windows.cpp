@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
-#include "module/dynamic_library.h"
+#include "dynamic_library.h"
+
+namespace kestrawing::module {
 
 namespace dynamic_library {
 
@@ -16,3 +18,5 @@ void* get_proc_address(Handle library, const char* export_name) {
 void free_library(Handle library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 }  // namespace dynamic_library
+
+}  // namespace kestrawing::module

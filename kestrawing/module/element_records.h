@@ -2,8 +2,10 @@
 #pragma once
 #include <cstddef>
 
-#include "module/gauge_header.h"
-#include "module/module_var.h"
+#include "gauge_header.h"
+#include "module_var.h"
+
+namespace kestrawing::module {
 
 namespace element_kind {
 constexpr int32_t static_image = 0;
@@ -25,7 +27,7 @@ constexpr uint32_t image_bright = 0x4;
 constexpr uint32_t image_bilinear_colour = 0x80;
 constexpr uint32_t image_hidden = 0x40000000;
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 // The part every element record starts with.
 struct ElementHeader {
@@ -126,7 +128,7 @@ struct MovingImageElement {
     double previous_y;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 KW_SIZE(ElementHeader, 60, 76);
 KW_OFFSET(ElementHeader, bitmap_id, 4, 4);
@@ -208,3 +210,5 @@ KW_OFFSET(MovingImageElement, x_callback, 244, 324);
 KW_OFFSET(MovingImageElement, y_callback, 248, 332);
 KW_OFFSET(MovingImageElement, previous_x, 252, 340);
 KW_OFFSET(MovingImageElement, previous_y, 260, 348);
+
+}  // namespace kestrawing::module

@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 
-#include "module/pixel_geometry.h"
+#include "pixel_geometry.h"
+
+namespace kestrawing::module {
 
 struct ElementHeader;
 struct MouseArea;
@@ -18,7 +20,7 @@ constexpr int32_t pre_kill = 12;
 // The third argument is pointer-sized: 32-bit on the 32-bit host, 64-bit on x64.
 using GaugeCallback = void(KW_STDCALL*)(GaugeHeader* gauge, int32_t service, uintptr_t extra);
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 struct GaugeHeader {
     int32_t header_version;
@@ -50,7 +52,7 @@ struct GaugeHeader {
     PixelPoint original_position;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 constexpr int32_t gauge_header_version = 800;
 constexpr int32_t gauge_nominal_width_mm = 100;
@@ -95,3 +97,5 @@ KW_OFFSET(GaugeHeader, guid, 204, 284);
 KW_OFFSET(GaugeHeader, key_id, 220, 300);
 KW_OFFSET(GaugeHeader, serialisation, 224, 304);
 KW_OFFSET(GaugeHeader, original_position, 244, 344);
+
+}  // namespace kestrawing::module

@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 
-#include "module/module_var.h"
+#include "module_var.h"
+
+namespace kestrawing::module {
 
 // The host's table of panel operations: a block of its own laid out as ModuleLinkage's first
 // fields, then one function pointer per entry. The six entries the module uses sit at fixed
@@ -14,7 +16,7 @@ using RegisterNamedVarFn = int32_t(KW_STDCALL*)(const char* name);
 using GetNamedVarFn = double(KW_STDCALL*)(int32_t id);
 using SetNamedVarFn = void(KW_STDCALL*)(int32_t id, double value);
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 struct HostPanelServices {
     int32_t table_id;
@@ -34,7 +36,7 @@ struct HostPanelServices {
     SetNamedVarFn set_named_var;                     // entry 49
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 KW_OFFSET(HostPanelServices, host_entries_0, 24, 32);
 KW_OFFSET(HostPanelServices, is_panel_window_visible, 0x2C, 0x48);
@@ -44,3 +46,5 @@ KW_OFFSET(HostPanelServices, register_named_var, 0xD0, 0x190);
 KW_OFFSET(HostPanelServices, get_named_var, 0xD4, 0x198);
 KW_OFFSET(HostPanelServices, set_named_var, 0xDC, 0x1A8);
 KW_SIZE(HostPanelServices, 0xE0, 0x1B0);
+
+}  // namespace kestrawing::module

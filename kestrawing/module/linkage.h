@@ -2,8 +2,10 @@
 #pragma once
 #include <cstddef>
 
-#include "module/gauge_header.h"
-#include "module/host_panel_services.h"
+#include "gauge_header.h"
+#include "host_panel_services.h"
+
+namespace kestrawing::module {
 
 using ModuleEntry = void(KW_STDCALL*)();
 
@@ -12,7 +14,7 @@ constexpr int32_t module_linkage_version = 0x900;
 constexpr int32_t panel_services_import_id = 0x0F;
 constexpr int module_gauge_count = 3;
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 // What the host reads to learn the module's gauges.
 struct ModuleLinkage {
@@ -36,7 +38,7 @@ struct ImportTableRecord {
     ImportEntry end;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 KW_OFFSET(ModuleLinkage, module_init, 4, 4);
 KW_OFFSET(ModuleLinkage, module_deinit, 8, 12);
@@ -50,7 +52,8 @@ KW_OFFSET(ImportTableRecord, panel_services, 0, 0);
 KW_OFFSET(ImportTableRecord, end, 8, 12);
 KW_OFFSET(ImportEntry, table, 4, 4);
 
-KW_EXPORT ModuleLinkage Linkage;
-KW_EXPORT ImportTableRecord ImportTable;
+}  // namespace kestrawing::module
 
-void KW_STDCALL module_noop();
+// The two records the host finds by name, exported under these plain names.
+KW_EXPORT kestrawing::module::ModuleLinkage Linkage;
+KW_EXPORT kestrawing::module::ImportTableRecord ImportTable;

@@ -2,9 +2,11 @@
 #pragma once
 #include <cstddef>
 
-#include "module/abi_attributes.h"
+#include "abi_attributes.h"
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
+
+namespace kestrawing::module {
 
 // The host's module-variable record: the module sets the token, the host fills the rest on
 // refresh_module_var.
@@ -16,7 +18,7 @@ struct ModuleVar {
     double host_previous_value;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 constexpr ModuleVar module_var(int32_t token) { return ModuleVar{token, nullptr, 0, 0.0, 0.0}; }
 
@@ -26,3 +28,5 @@ KW_OFFSET(ModuleVar, host_pointer, 4, 4);
 KW_OFFSET(ModuleVar, host_value_type, 8, 12);
 KW_OFFSET(ModuleVar, value, 12, 16);
 KW_OFFSET(ModuleVar, host_previous_value, 20, 24);
+
+}  // namespace kestrawing::module

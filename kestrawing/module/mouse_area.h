@@ -2,7 +2,9 @@
 #pragma once
 #include <cstddef>
 
-#include "module/pixel_geometry.h"
+#include "pixel_geometry.h"
+
+namespace kestrawing::module {
 
 namespace mouse_area_kind {
 constexpr int32_t end_of_list = 0;
@@ -27,7 +29,7 @@ union MouseAreaTarget {
     constexpr MouseAreaTarget(const char* t) : text(t) {}
 };
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
 
 struct MouseArea {
     int32_t kind;
@@ -40,7 +42,7 @@ struct MouseArea {
     uintptr_t extra;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 KW_SIZE(MouseArea, 44, 52);
 KW_OFFSET(MouseArea, box, 4, 4);
@@ -50,3 +52,5 @@ KW_OFFSET(MouseArea, event_mask, 28, 28);
 KW_OFFSET(MouseArea, event_id, 32, 32);
 KW_OFFSET(MouseArea, target, 36, 36);
 KW_OFFSET(MouseArea, extra, 40, 44);
+
+}  // namespace kestrawing::module

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/linkage.h"
+#include "linkage.h"
+
+namespace kestrawing::module {
 
 // The host's operations as the module calls them. The table address is read from ImportTable at
 // every call: the host may write it at any time before a gauge callback runs.
@@ -16,3 +18,5 @@ inline double get_named_var(int32_t id) { return services().get_named_var(id); }
 inline void set_named_var(int32_t id, double value) { services().set_named_var(id, value); }
 
 }  // namespace panel
+
+}  // namespace kestrawing::module

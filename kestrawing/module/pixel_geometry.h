@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/abi_attributes.h"
+#include "abi_attributes.h"
 
-#include "module/host_packing_begin.h"
+#include "host_packing_begin.h"
+
+namespace kestrawing::module {
 
 struct PixelPoint {
     int32_t x;
@@ -16,7 +18,9 @@ struct PixelBox {
     int32_t height;
 };
 
-#include "module/host_packing_end.h"
+#include "host_packing_end.h"
 
 KW_SIZE(PixelPoint, 8, 8);
 KW_SIZE(PixelBox, 16, 16);
+
+}  // namespace kestrawing::module

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/panel_view_active.h"
+#include "panel_view_active.h"
 
-#include "module/panel_services.h"
+#include "panel_services.h"
+
+namespace kestrawing::sound_bridge {
 
 void publish_panel_view_active() {
-    const double value = panel::is_panel_window_visible(0) ? 1.0 : 0.0;
-    panel::set_named_var(panel::find_named_var(panel_view_active_name), value);
+    const double value = module::panel::is_panel_window_visible(0) ? 1.0 : 0.0;
+    module::panel::set_named_var(module::panel::find_named_var(panel_view_active_name), value);
 }
+
+}  // namespace kestrawing::sound_bridge

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_channel_cycle.h"
+#include "sound_channel_cycle.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "module/panel_services.h"
-#include "sound_bridge/sound_channels.h"
-#include "sound_bridge/sound_commands.h"
-#include "sound_bridge/sound_library_calls.h"
+#include "panel_services.h"
+#include "sound_channels.h"
+#include "sound_commands.h"
+#include "sound_library_calls.h"
+
+namespace kestrawing::sound_bridge {
 
 namespace {
 
@@ -29,14 +31,14 @@ void run_sound_channels() {
     // here spares it the command tests. Any other value, -0.0 too, goes through them.
     uint64_t value_bits = 0;
     for (SoundChannel& channel : sound_channels) {
-        channel.var_id = panel::find_named_var(channel.var_name);
-        channel.command_value = panel::get_named_var(channel.var_id);
+        channel.var_id = module::panel::find_named_var(channel.var_name);
+        channel.command_value = module::panel::get_named_var(channel.var_id);
         uint64_t bits;
         std::memcpy(&bits, &channel.command_value, sizeof bits);
         value_bits |= bits;
     }
-    stop_all_command.var_id = panel::find_named_var(stop_all_command.var_name);
-    stop_all_command.command_value = panel::get_named_var(stop_all_command.var_id);
+    stop_all_command.var_id = module::panel::find_named_var(stop_all_command.var_name);
+    stop_all_command.command_value = module::panel::get_named_var(stop_all_command.var_id);
 
     if (value_bits != 0)
         for (std::size_t i = 0; i < sound_channels.size(); ++i)
@@ -47,6 +49,9 @@ void run_sound_channels() {
     if (stop_all_command.command_value == stop_all_command_value::stop_all && terminate_sounds())
         stop_all_command.command_value = sound_command::idle;
 
-    for (const SoundChannel& channel : sound_channels) panel::set_named_var(channel.var_id, channel.command_value);
-    panel::set_named_var(stop_all_command.var_id, stop_all_command.command_value);
+    for (const SoundChannel& channel : sound_channels)
+        module::panel::set_named_var(channel.var_id, channel.command_value);
+    module::panel::set_named_var(stop_all_command.var_id, stop_all_command.command_value);
 }
+
+}  // namespace kestrawing::sound_bridge

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_channels.h"
+#include "sound_channels.h"
 
 #include <cstddef>
+
+namespace kestrawing::sound_bridge {
 
 namespace {
 
@@ -77,3 +79,5 @@ std::array<SoundChannel, sound_channel_count> sound_channels = built_channels;
 std::array<ChannelSound, sound_channel_count> channel_sounds = built_sounds;
 
 StopAllCommand stop_all_command = stop_all_record();
+
+}  // namespace kestrawing::sound_bridge

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "sound_bridge/sound_variable_names.h"
+#include "sound_variable_names.h"
+
+namespace kestrawing::sound_bridge {
 
 // The 200 command channels and the stop-all command: fixed names, plus the id and value taken
 // afresh in every update. The texts live inline so the whole table is static data.
@@ -33,3 +35,5 @@ struct ChannelSound {
 extern std::array<SoundChannel, sound_channel_count> sound_channels;
 extern std::array<ChannelSound, sound_channel_count> channel_sounds;
 extern StopAllCommand stop_all_command;
+
+}  // namespace kestrawing::sound_bridge

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+namespace kestrawing::sound_bridge {
+
 // Command values in a channel's variable, compared exactly: a value that is not a number equals
 // none of them, and any other value is no command. 0 is idle.
 namespace sound_command {
@@ -14,3 +16,5 @@ constexpr double stop = 3.0;
 namespace stop_all_command_value {
 constexpr double stop_all = 1.0;
 }
+
+}  // namespace kestrawing::sound_bridge

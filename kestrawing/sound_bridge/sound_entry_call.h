@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace kestrawing::sound_bridge {
+
 // Calls into the sound library's exports. On 32-bit x86 their calling convention is not known: an
 // export may be cdecl (the caller pops the arguments) or stdcall (the callee pops them), so the
 // calls go through a thunk that restores the stack pointer itself, and both work
@@ -10,3 +12,5 @@
 void call_play_sound(void* entry, const char* wave_path, const char* alias, int32_t loop_flag);
 void call_stop_sound(void* entry, const char* alias);
 void call_terminate_sounds(void* entry);
+
+}  // namespace kestrawing::sound_bridge

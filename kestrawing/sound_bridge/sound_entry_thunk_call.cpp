@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The calls on 32-bit x86, where an export may be cdecl or stdcall: through a thunk that puts the
 // stack pointer back itself.
-#include "sound_bridge/sound_entry_call.h"
+#include "sound_entry_call.h"
+
+namespace kestrawing::sound_bridge {
 
 // The build defines KW_ASM_BLOCKS where the compiler takes Microsoft-style asm blocks (Visual
 // Studio; clang with -fasm-blocks), and the thunk is one there; elsewhere it is GCC's extended
@@ -90,3 +92,5 @@ void call_stop_sound(void* entry, const char* alias) {
     call_through_thunk(entry, reinterpret_cast<uintptr_t>(alias), 0, 0);
 }
 void call_terminate_sounds(void* entry) { call_through_thunk(entry, 0, 0, 0); }
+
+}  // namespace kestrawing::sound_bridge

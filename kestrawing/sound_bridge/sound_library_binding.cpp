@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_library_binding.h"
+#include "sound_library_binding.h"
 
-#include "sound_bridge/sound_library_calls.h"
+#include "sound_library_calls.h"
+#include "sound_library_name.h"
+
+namespace kestrawing::sound_bridge {
 
 namespace {
 
-constexpr const char* sound_library_name = "GaugeSound";
-
 // Never asks with a null handle: on Windows that would search the program itself.
-void* resolve(dynamic_library::Handle library, const char* export_name) {
-    return library ? dynamic_library::get_proc_address(library, export_name) : nullptr;
+void* resolve(module::dynamic_library::Handle library, const char* export_name) {
+    return library ? module::dynamic_library::get_proc_address(library, export_name) : nullptr;
 }
 
 }  // namespace
@@ -18,10 +19,10 @@ SoundLibraryBinding sound_library_binding = {nullptr, nullptr, nullptr, nullptr,
 
 void bind_sound_library() {
     SoundLibraryBinding& binding = sound_library_binding;
-    dynamic_library::Handle handle = dynamic_library::get_module_handle(sound_library_name);
+    module::dynamic_library::Handle handle = module::dynamic_library::get_module_handle(sound_library_name);
     if (!handle) {
         // Not loaded: whatever reference the module held went with an unloading by someone else.
-        handle = dynamic_library::load_library(sound_library_name);
+        handle = module::dynamic_library::load_library(sound_library_name);
         binding.owns_reference = handle != nullptr;
     }
     // Found: the module still holds its reference if it had one. (Had someone else unloaded the
@@ -37,7 +38,9 @@ void release_sound_library() {
     terminate_sounds();
     SoundLibraryBinding& binding = sound_library_binding;
     if (binding.owns_reference) {
-        dynamic_library::free_library(binding.library_handle);
+        module::dynamic_library::free_library(binding.library_handle);
         binding.owns_reference = false;
     }
 }
+
+}  // namespace kestrawing::sound_bridge

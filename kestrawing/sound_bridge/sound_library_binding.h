@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "module/dynamic_library.h"
+#include "dynamic_library.h"
+
+namespace kestrawing::sound_bridge {
 
 // The sound library GaugeSound and its three entries, one record shared by every placement of
 // the gauge. Bound afresh at every pre-update and pre-kill; an entry that could not be resolved
 // is null and is never called.
 struct SoundLibraryBinding {
-    dynamic_library::Handle library_handle;
+    module::dynamic_library::Handle library_handle;
     void* GaugePlaySound;
     void* GaugeStopSound;
     void* TerminateSounds;
@@ -20,3 +22,5 @@ extern SoundLibraryBinding sound_library_binding;
 void bind_sound_library();
 // Ends all sounds, then gives up the module's own reference, if it holds one.
 void release_sound_library();
+
+}  // namespace kestrawing::sound_bridge

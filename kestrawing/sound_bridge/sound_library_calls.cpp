@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "sound_bridge/sound_library_calls.h"
+#include "sound_library_calls.h"
 
-#include "sound_bridge/sound_entry_call.h"
-#include "sound_bridge/sound_library_binding.h"
+#include "sound_entry_call.h"
+#include "sound_library_binding.h"
+
+namespace kestrawing::sound_bridge {
 
 bool play_sound(const char* wave_path, const char* alias, int32_t loop_flag) {
     void* entry = sound_library_binding.GaugePlaySound;
@@ -24,3 +26,5 @@ bool terminate_sounds() {
     call_terminate_sounds(entry);
     return true;
 }
+
+}  // namespace kestrawing::sound_bridge

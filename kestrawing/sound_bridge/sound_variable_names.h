@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+namespace kestrawing::sound_bridge {
+
 // The named variables through which the panel's XML gauges talk to the sound bridge: XMLSND1 ..
 // XMLSND200, XMLStopSND and PanelViewActive. Everything that drives or watches the bridge takes
 // them from here.
@@ -13,3 +15,5 @@ inline constexpr char sound_channel_prefix[] = "XMLSND";
 inline constexpr char stop_all_name[] = "XMLStopSND";
 // Aligned as the channel names are, for the host's lookups.
 alignas(16) inline constexpr char panel_view_active_name[] = "PanelViewActive";
+
+}  // namespace kestrawing::sound_bridge

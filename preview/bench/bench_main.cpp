@@ -8,13 +8,17 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bench/bench_program.h"
-#include "host/program_folder.h"
-#include "render/bitmap_loading.h"
-#include "render/preview_recorder.h"
-#include "render/sound_recording.h"
+#include "bench_program.h"
+#include "bitmap_loading.h"
+#include "preview_recorder.h"
+#include "program_folder.h"
+#include "sound_recording.h"
 
 int main(int argc, char** argv) {
+    using namespace kestrawing::scenario;
+    using namespace kestrawing::driver;
+    using namespace kestrawing::output;
+    using namespace kestrawing::render;
     using namespace kestrawing::bench;
     using namespace kestrawing::host;
     const BenchProgram program = {
@@ -30,26 +34,28 @@ int main(int argc, char** argv) {
         beside_program(KESTRAWING_DEFAULT_MODULE),
         beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
-    return run_bench_program(argc, argv, program, [](const CommandLine& line) {
-        auto text = std::make_shared<TextRenderer>();
+    return run_bench_program(argc, argv, program, [](const kestrawing::scenario::CommandLine& line) {
+        auto text = std::make_shared<kestrawing::render::TextRenderer>();
         text->add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
         const std::string source = line.option("bitmaps", beside_program(KESTRAWING_RESOURCE_SCRIPT));
-        auto bitmaps = std::make_shared<const BitmapSet>(bitmaps_from(source));
+        auto bitmaps = std::make_shared<const kestrawing::render::BitmapSet>(kestrawing::render::bitmaps_from(source));
         const std::string sounds = line.option("sounds", "");
         if (!sounds.empty() && !std::filesystem::is_directory(sounds))
             throw std::invalid_argument("--sounds " + sounds + ": expected a folder holding SND1.wav ... SND200.wav");
         return ProgramParts{
-            [=](SubstituteHost& host) { check_bitmaps_cover(host, *bitmaps, source); },
-            [=](const Scenario& scenario, const OutputFolder& folder) -> std::unique_ptr<RunObserver> {
-                auto pictures = std::make_unique<PreviewRecorder>(folder, *bitmaps, *text, frame_at(scenario.duration));
-                if (sounds.empty()) return pictures;
-                if (scenario.duration > sound_recording_limit)
+            [=](SubstituteHost& host) { kestrawing::render::check_bitmaps_cover(host, *bitmaps, source); },
+            [=](const kestrawing::scenario::Scenario& scenario, const kestrawing::output::OutputFolder& folder) {
+                kestrawing::driver::RunOutputs outputs;
+                outputs.push_back(std::make_unique<kestrawing::render::PreviewRecorder>(
+                    folder, *bitmaps, *text, kestrawing::driver::frame_at(scenario.duration)));
+                if (sounds.empty()) return outputs;
+                if (scenario.duration > kestrawing::render::sound_recording_limit)
                     std::cerr << "kestrawing-bench: " << scenario.name << ": the scenario lasts " << scenario.duration
-                              << " s; " << sound_file << " holds its first hour\n";
-                return std::make_unique<BothObservers>(
-                    std::move(pictures),
-                    std::make_unique<SoundRecording>(folder.file(sound_file), sounds,
-                                                     std::min(scenario.duration, sound_recording_limit)));
+                              << " s; " << kestrawing::render::sound_file << " holds its first hour\n";
+                outputs.push_back(std::make_unique<kestrawing::render::SoundRecording>(
+                    folder.file(kestrawing::render::sound_file), sounds,
+                    std::min(scenario.duration, kestrawing::render::sound_recording_limit)));
+                return outputs;
             },
         };
     });

@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "bench/bench_program.h"
+#include "bench_program.h"
 
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
 
-#include "driver/gauge_sound_preload.h"
+#include "gauge_sound_preload.h"
 
 namespace kestrawing::bench {
 
 int run_bench_program(int argc, char** argv, const BenchProgram& program,
-                      const std::function<ProgramParts(const CommandLine&)>& parts) {
+                      const std::function<ProgramParts(const scenario::CommandLine&)>& parts) {
     const std::string usage = std::string("usage: ") + program.name + " " + program.usage + "\n";
-    CommandLine line;
+    scenario::CommandLine line;
     try {
-        line = parse_command_line(argc, argv, program.options);
+        line = scenario::parse_command_line(argc, argv, program.options);
     } catch (const std::invalid_argument& error) {
         std::fprintf(stderr, "%s: %s\n%s", program.name, error.what(), usage.c_str());
         return 2;
@@ -28,11 +28,11 @@ int run_bench_program(int argc, char** argv, const BenchProgram& program,
     const std::string gauge_sound = line.option("gauge-sound", program.default_gauge_sound);
     bool running = false;
     try {
-        if (gauge_sound != "none") preload_gauge_sound(gauge_sound);
+        if (gauge_sound != "none") driver::preload_gauge_sound(gauge_sound);
         const ProgramParts extras = parts(line);
-        const std::vector<Scenario> scenarios = prepare_scenarios(line.scenarios, module, out, extras.check);
+        const std::vector<scenario::Scenario> scenarios = prepare_scenarios(line.scenarios, module, out, extras.check);
         running = true;
-        for (const Scenario& scenario : scenarios)
+        for (const scenario::Scenario& scenario : scenarios)
             std::printf("%s\n", run_scenario(scenario, module, out, extras.extra).generic_string().c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", program.name, error.what());

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/scenario_run.h"
-#include "scenario/command_line.h"
+#include "command_line.h"
+#include "scenario_run.h"
 
 namespace kestrawing::bench {
 
@@ -28,7 +28,7 @@ struct ProgramParts {
 };
 
 int run_bench_program(int argc, char** argv, const BenchProgram& program,
-                      const std::function<ProgramParts(const CommandLine&)>& parts);
+                      const std::function<ProgramParts(const scenario::CommandLine&)>& parts);
 
 // Where a run writes without --out.
 constexpr const char* default_output_folder = "bench-output";

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // kestrawing-trace: runs scenarios against a module without drawing, writing the element-state
 // and sound traces. Built natively and for 32-bit Windows, where it drives the real file.
-#include "bench/bench_program.h"
-#include "host/program_folder.h"
+#include "bench_program.h"
+#include "program_folder.h"
 
 int main(int argc, char** argv) {
+    using namespace kestrawing::scenario;
+    using namespace kestrawing::driver;
+    using namespace kestrawing::output;
     using namespace kestrawing::bench;
     using namespace kestrawing::host;
     const BenchProgram program = {
@@ -17,5 +20,6 @@ int main(int argc, char** argv) {
         beside_program(KESTRAWING_DEFAULT_MODULE),
         beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
-    return run_bench_program(argc, argv, program, [](const CommandLine&) { return ProgramParts{}; });
+    return run_bench_program(argc, argv, program,
+                             [](const kestrawing::scenario::CommandLine&) { return ProgramParts{}; });
 }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "driver/gauge_sound_preload.h"
+#include "gauge_sound_preload.h"
 
 #include <stdexcept>
 
-#include "host/library_file.h"
+#include "library_file.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::driver {
 
 void preload_gauge_sound(const std::string& path) {
     const std::string option = "the GaugeSound stand-in (--gauge-sound): ";
@@ -22,4 +22,4 @@ void preload_gauge_sound(const std::string& path) {
                                  "use \"none\" to run without");
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::driver

@@ -2,11 +2,11 @@
 #pragma once
 #include <string>
 
-namespace kestrawing::bench {
+namespace kestrawing::driver {
 
 // Puts a GaugeSound stand-in into the process, as a panel that carries GaugeSound among its
 // gauges has it loaded before the sound bridge's first update; the bridge then finds it by name.
 // The library stays for the life of the program. Throws std::runtime_error.
 void preload_gauge_sound(const std::string& path);
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::driver

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "host/sound_trace.h"
-#include "host/substitute_host.h"
-#include "scenario/scenario.h"
+#include "scenario.h"
+#include "sound_call_log.h"
+#include "substitute_host.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::driver {
 
 constexpr int frames_per_second = 18;
 
@@ -18,7 +18,7 @@ int64_t frame_at(double seconds);
 double time_of_frame(int64_t frame);
 
 struct GaugeFrame {
-    GaugeHeader* gauge = nullptr;
+    module::GaugeHeader* gauge = nullptr;
     std::vector<host::ElementState> elements;  // in drawing order
 };
 
@@ -52,12 +52,12 @@ public:
 // GaugeSound stand-in's record, stamped with scenario time.
 class ScenarioDriver {
 public:
-    ScenarioDriver(host::SubstituteHost& host, const Scenario& scenario);
+    ScenarioDriver(host::SubstituteHost& host, const scenario::Scenario& scenario);
     // The scenario's buttons, gauges and capture file names against the module; throws
     // ScenarioError.
     void check() const;
     // One event's button or gauge; `source` names where it came from in the message.
-    void check_event(const ScenarioEvent& event, const std::string& source) const;
+    void check_event(const scenario::ScenarioEvent& event, const std::string& source) const;
     // start, a step per frame up to the scenario's duration, finish.
     void run(RunObserver& observer);
 
@@ -65,27 +65,27 @@ public:
     void start();  // pre-initialize for every gauge
     // The next frame: the scenario's events due by then, then `more` (checked events, which
     // must outlive any ramp among them), then every gauge's pre-update and evaluation.
-    Frame step(const std::vector<const ScenarioEvent*>& more = {});
+    Frame step(const std::vector<const scenario::ScenarioEvent*>& more = {});
     int64_t next_frame() const { return next_frame_; }
     // Pre-kill for every gauge; the sound calls it made.
     std::vector<host::SoundCall> finish();
 
 private:
-    void apply(const ScenarioEvent& event);
+    void apply(const scenario::ScenarioEvent& event);
     void apply_ramps(int64_t frame);
-    GaugeHeader* gauge_with_button(const std::string& tooltip) const;
+    module::GaugeHeader* gauge_with_button(const std::string& tooltip) const;
     std::vector<host::SoundCall> take_sound_calls();
 
     host::SubstituteHost& host_;
-    const Scenario& scenario_;
+    const scenario::Scenario& scenario_;
     size_t sound_calls_taken_ = 0;
     double now_ = 0.0;
-    std::vector<const ScenarioEvent*> ramps_;  // running, at most one per token
+    std::vector<const scenario::ScenarioEvent*> ramps_;  // running, at most one per token
     bool night_ = false;
     int64_t next_frame_ = 0;
-    std::vector<ScenarioEvent>::const_iterator next_event_;
-    const std::vector<GaugeHeader*> gauges_;  // fixed once the module is loaded
-    size_t longest_capture_;                  // for pictures named "<capture>.<gauge>.png"
+    std::vector<scenario::ScenarioEvent>::const_iterator next_event_;
+    const std::vector<module::GaugeHeader*> gauges_;  // fixed once the module is loaded
+    size_t longest_capture_;                          // for pictures named "<capture>.<gauge>.png"
 };
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::driver

@@ -1,32 +1,23 @@
 // SPDX-License-Identifier: MIT
-#include "host/counting_sound_reporter.h"
+#include "counting_sound_reporter.h"
 
-#include "module/abi_attributes.h"
+#include "sound_call_log.h"
+#include "sound_report.h"
 
-#include "host/gauge_sound_stand_in/sound_report.h"
-
-namespace kestrawing::host {
+namespace kestrawing::host::counting_sound_reporter {
 
 namespace {
 
 int library_calls = 0;
 
-}  // namespace
-
-}  // namespace kestrawing::host
-
-KW_EXPORT void kestrawing_report_sound_call(int operation, const char*, const char*, int) {
-    using namespace kestrawing::host;
+void count(int operation, const char*, const char*, int) {
     if (operation != sound_report_attach && operation != sound_report_detach) ++library_calls;
 }
 
-namespace kestrawing::host {
+}  // namespace
 
-namespace counting_sound_reporter {
-
+void start() { sound_call_log::receive_reports_by(count); }
 int reports() { return library_calls; }
 void reset() { library_calls = 0; }
 
-}  // namespace counting_sound_reporter
-
-}  // namespace kestrawing::host
+}  // namespace kestrawing::host::counting_sound_reporter

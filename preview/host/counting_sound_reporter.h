@@ -3,12 +3,12 @@
 
 namespace kestrawing::host {
 
-// Stands in for the host program's sound trace where the stand-in must cost little: the GaugeSound
-// stand-in's reports are counted, not stored, so it allocates nothing on the module's behalf. A
-// program links this (as objects, ahead of the host library) instead of the host's trace, and
-// exports its symbols.
+// The GaugeSound stand-in's reports counted instead of recorded, where the stand-in must cost
+// little: nothing is stored, so it allocates nothing on the module's behalf. A program chooses it
+// with start(), before it loads the stand-in, in place of the host's record of sound calls.
 namespace counting_sound_reporter {
 
+void start();
 int reports();  // every play, stop and terminate since the last reset
 void reset();
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "module/element_records.h"
+#include "element_records.h"
 
 namespace kestrawing::host {
 
@@ -11,16 +11,16 @@ namespace kestrawing::host {
 // attached: evaluate the gauge's elements once before calling one directly.
 struct ElementCallback {
     enum class Slot { text, x, y };
-    ElementHeader* element = nullptr;
+    module::ElementHeader* element = nullptr;
     Slot slot = Slot::text;
 
     double call() const;
 };
 
 // In drawing order, x before y; elements without a callback in a slot leave it out.
-std::vector<ElementCallback> element_callbacks(GaugeHeader& gauge);
+std::vector<ElementCallback> element_callbacks(module::GaugeHeader& gauge);
 
 // The record's size by its kind: the bytes a callback given this element may touch.
-size_t element_record_size(const ElementHeader& element);
+size_t element_record_size(const module::ElementHeader& element);
 
 }  // namespace kestrawing::host

@@ -1,29 +1,30 @@
 // SPDX-License-Identifier: MIT
-#include "host/element_evaluation.h"
+#include "element_evaluation.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "host/simulator_tokens.h"
+#include "simulator_tokens.h"
 
 namespace kestrawing::host {
 
 namespace {
 
-void collect(ElementHeader* element, ElementHeader* previous, std::vector<ElementHeader*>& order) {
+void collect(module::ElementHeader* element, module::ElementHeader* previous,
+             std::vector<module::ElementHeader*>& order) {
     if (!element) return;
     element->previous_element = previous;
     order.push_back(element);
     if (!element->next_elements) return;
-    for (ElementHeader** child = element->next_elements; *child; ++child) collect(*child, element, order);
+    for (module::ElementHeader** child = element->next_elements; *child; ++child) collect(*child, element, order);
 }
 
-void refresh_if_bound(ModuleVar& var, const SimulatorTokens& tokens) {
+void refresh_if_bound(module::ModuleVar& var, const SimulatorTokens& tokens) {
     if (var.token != 0) tokens.refresh(var);
 }
 
 template <typename Element, typename Callback>
-double axis_value(Element& element, Callback callback, const ModuleVar& var) {
+double axis_value(Element& element, Callback callback, const module::ModuleVar& var) {
     return callback ? callback(&element) : var.value;
 }
 
@@ -39,13 +40,13 @@ void evaluate_axes(Element& element, ElementState& state, const SimulatorTokens&
 
 }  // namespace
 
-std::vector<ElementHeader*> ElementEvaluator::drawing_order(GaugeHeader& gauge) {
-    std::vector<ElementHeader*> order;
+std::vector<module::ElementHeader*> ElementEvaluator::drawing_order(module::GaugeHeader& gauge) {
+    std::vector<module::ElementHeader*> order;
     if (gauge.element_list) collect(gauge.element_list[0], nullptr, order);
     return order;
 }
 
-char* ElementEvaluator::text_buffer_for(StringElement& element) {
+char* ElementEvaluator::text_buffer_for(module::StringElement& element) {
     auto& buffer = text_buffers_[&element];
     if (buffer.empty()) {
         buffer.assign(element.char_count + 1u + text_buffer_guard_bytes, text_buffer_guard_fill);
@@ -54,22 +55,24 @@ char* ElementEvaluator::text_buffer_for(StringElement& element) {
     return buffer.data();
 }
 
-std::vector<ElementState> ElementEvaluator::evaluate(GaugeHeader& gauge, const SimulatorTokens& tokens) {
+std::vector<ElementState> ElementEvaluator::evaluate(module::GaugeHeader& gauge, const SimulatorTokens& tokens) {
     std::vector<ElementState> states;
-    for (ElementHeader* element : drawing_order(gauge)) {
+    for (module::ElementHeader* element : drawing_order(gauge)) {
         ElementState state;
         state.element = element;
         switch (element->kind) {
-            case element_kind::string: {
-                auto& string = *reinterpret_cast<StringElement*>(element);
+            case module::element_kind::string: {
+                auto& string = *reinterpret_cast<module::StringElement*>(element);
                 string.text = text_buffer_for(string);
                 if (string.string_callback) string.string_callback(&string);
                 state.text.assign(string.text, strnlen(string.text, string.char_count + 1u));
                 break;
             }
-            case element_kind::slider: evaluate_axes(*reinterpret_cast<SliderElement*>(element), state, tokens); break;
-            case element_kind::moving_image:
-                evaluate_axes(*reinterpret_cast<MovingImageElement*>(element), state, tokens);
+            case module::element_kind::slider:
+                evaluate_axes(*reinterpret_cast<module::SliderElement*>(element), state, tokens);
+                break;
+            case module::element_kind::moving_image:
+                evaluate_axes(*reinterpret_cast<module::MovingImageElement*>(element), state, tokens);
                 break;
             default: break;
         }

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "module/element_records.h"
+#include "element_records.h"
 
 namespace kestrawing::host {
 
 // What one evaluation left on an element: the axis values its callbacks returned and, for a
 // string element, its text. The flags are read from the record itself.
 struct ElementState {
-    ElementHeader* element = nullptr;
+    module::ElementHeader* element = nullptr;
     double x = 0.0;
     double y = 0.0;
     std::string text;
@@ -25,14 +25,14 @@ class SimulatorTokens;
 // bytes that tell whether a callback ever wrote past it.
 class ElementEvaluator {
 public:
-    std::vector<ElementState> evaluate(GaugeHeader& gauge, const SimulatorTokens& tokens);
+    std::vector<ElementState> evaluate(module::GaugeHeader& gauge, const SimulatorTokens& tokens);
     // The elements in drawing order, without calling anything.
-    static std::vector<ElementHeader*> drawing_order(GaugeHeader& gauge);
+    static std::vector<module::ElementHeader*> drawing_order(module::GaugeHeader& gauge);
     bool text_buffers_intact() const;
 
 private:
-    char* text_buffer_for(StringElement& element);
-    std::map<StringElement*, std::vector<char>> text_buffers_;
+    char* text_buffer_for(module::StringElement& element);
+    std::map<module::StringElement*, std::vector<char>> text_buffers_;
 };
 
 constexpr size_t text_buffer_guard_bytes = 64;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/library_file.h"
+#include "library_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,9 @@
 #else
 #include <dlfcn.h>
 #endif
+
+#include "dynamic_library.h"
+#include "sound_library_name.h"
 
 namespace kestrawing::host {
 
@@ -117,14 +120,6 @@ void close_library_file(void* library) {
 #endif
 }
 
-void* find_loaded_gauge_sound() {
-#if defined(_WIN32)
-    return GetModuleHandleA("GaugeSound");
-#else
-    void* found = dlopen("GaugeSound.so", RTLD_LAZY | RTLD_NOLOAD);
-    if (found) dlclose(found);  // RTLD_NOLOAD counts a reference too
-    return found;
-#endif
-}
+void* find_loaded_gauge_sound() { return module::dynamic_library::get_module_handle(sound_bridge::sound_library_name); }
 
 }  // namespace kestrawing::host

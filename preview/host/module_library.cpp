@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "host/module_library.h"
+#include "module_library.h"
 
 #include <stdexcept>
 
-#include "host/library_file.h"
+#include "library_file.h"
 
 namespace kestrawing::host {
 
 ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
     handle_ = open_library_file(path);
-    linkage_ = static_cast<ModuleLinkage*>(library_symbol(handle_, "Linkage"));
-    import_table_ = static_cast<ImportTableRecord*>(library_symbol(handle_, "ImportTable"));
+    linkage_ = static_cast<module::ModuleLinkage*>(library_symbol(handle_, "Linkage"));
+    import_table_ = static_cast<module::ImportTableRecord*>(library_symbol(handle_, "ImportTable"));
     if (!linkage_ || !import_table_) {
         close_library_file(handle_);
         throw std::runtime_error(path + " is not a gauge module: it lacks Linkage or ImportTable");

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "module/linkage.h"
+#include "linkage.h"
 
 namespace kestrawing::host {
 
@@ -14,15 +14,15 @@ public:
     ModuleLibrary(const ModuleLibrary&) = delete;
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
-    ModuleLinkage& linkage() const { return *linkage_; }
-    ImportTableRecord& import_table() const { return *import_table_; }
+    module::ModuleLinkage& linkage() const { return *linkage_; }
+    module::ImportTableRecord& import_table() const { return *import_table_; }
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
     void* handle_ = nullptr;
-    ModuleLinkage* linkage_ = nullptr;
-    ImportTableRecord* import_table_ = nullptr;
+    module::ModuleLinkage* linkage_ = nullptr;
+    module::ImportTableRecord* import_table_ = nullptr;
 };
 
 }  // namespace kestrawing::host

@@ -1,36 +1,37 @@
 // SPDX-License-Identifier: MIT
-#include "host/mouse_areas.h"
+#include "mouse_areas.h"
 
 namespace kestrawing::host {
 
 namespace {
 
-bool contains(const PixelBox& box, PixelPoint point) {
+bool contains(const module::PixelBox& box, module::PixelPoint point) {
     return point.x >= box.x && point.x < box.x + box.width && point.y >= box.y && point.y < box.y + box.height;
 }
 
-PixelBox effective_box(const PixelBox& declared, const PixelBox& enclosing) {
+module::PixelBox effective_box(const module::PixelBox& declared, const module::PixelBox& enclosing) {
     return declared.width == 0 && declared.height == 0 ? enclosing : declared;
 }
 
 }  // namespace
 
-std::vector<ResolvedMouseArea> resolve_mouse_areas(const MouseArea* list, PixelBox gauge_box) {
+std::vector<ResolvedMouseArea> resolve_mouse_areas(const module::MouseArea* list, module::PixelBox gauge_box) {
     std::vector<ResolvedMouseArea> areas;
     std::vector<size_t> open_parents;
     auto enclosing = [&] { return open_parents.empty() ? gauge_box : areas[open_parents.back()].box; };
-    for (const MouseArea* record = list; record && record->kind != mouse_area_kind::end_of_list; ++record) {
+    for (const module::MouseArea* record = list; record && record->kind != module::mouse_area_kind::end_of_list;
+         ++record) {
         switch (record->kind) {
-            case mouse_area_kind::parent:
-            case mouse_area_kind::child:
+            case module::mouse_area_kind::parent:
+            case module::mouse_area_kind::child:
                 areas.push_back(
                     {record, effective_box(record->box, enclosing()), static_cast<int>(open_parents.size()), nullptr});
-                if (record->kind == mouse_area_kind::parent) open_parents.push_back(areas.size() - 1);
+                if (record->kind == module::mouse_area_kind::parent) open_parents.push_back(areas.size() - 1);
                 break;
-            case mouse_area_kind::tooltip_text:
+            case module::mouse_area_kind::tooltip_text:
                 if (!open_parents.empty()) areas[open_parents.back()].tooltip = record->target.text;
                 break;
-            case mouse_area_kind::end_of_parent:
+            case module::mouse_area_kind::end_of_parent:
                 if (!open_parents.empty()) open_parents.pop_back();
                 break;
             default: break;
@@ -39,28 +40,29 @@ std::vector<ResolvedMouseArea> resolve_mouse_areas(const MouseArea* list, PixelB
     return areas;
 }
 
-const MouseArea* click_target(const std::vector<ResolvedMouseArea>& areas, PixelPoint point, uint32_t mouse_flags) {
+const module::MouseArea* click_target(const std::vector<ResolvedMouseArea>& areas, module::PixelPoint point,
+                                      uint32_t mouse_flags) {
     for (const auto& area : areas) {
-        const MouseArea& record = *area.record;
-        if (record.kind == mouse_area_kind::child && (record.event_mask & mouse_flags) && record.target.handler &&
-            contains(area.box, point))
+        const module::MouseArea& record = *area.record;
+        if (record.kind == module::mouse_area_kind::child && (record.event_mask & mouse_flags) &&
+            record.target.handler && contains(area.box, point))
             return &record;
     }
     return nullptr;
 }
 
-int32_t cursor_at(const std::vector<ResolvedMouseArea>& areas, PixelPoint point) {
+int32_t cursor_at(const std::vector<ResolvedMouseArea>& areas, module::PixelPoint point) {
     for (const auto& area : areas)
-        if (area.record->kind == mouse_area_kind::child && area.record->cursor != cursor_none &&
+        if (area.record->kind == module::mouse_area_kind::child && area.record->cursor != module::cursor_none &&
             contains(area.box, point))
             return area.record->cursor;
-    return cursor_none;
+    return module::cursor_none;
 }
 
-std::optional<std::string> tooltip_at(const std::vector<ResolvedMouseArea>& areas, PixelPoint point) {
+std::optional<std::string> tooltip_at(const std::vector<ResolvedMouseArea>& areas, module::PixelPoint point) {
     const ResolvedMouseArea* best = nullptr;
     for (const auto& area : areas) {
-        if (area.record->kind == mouse_area_kind::parent && area.tooltip && contains(area.box, point) &&
+        if (area.record->kind == module::mouse_area_kind::parent && area.tooltip && contains(area.box, point) &&
             (!best || area.depth >= best->depth))
             best = &area;
     }

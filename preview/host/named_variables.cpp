@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/named_variables.h"
+#include "named_variables.h"
 
 namespace kestrawing::host {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/program_folder.h"
+#include "program_folder.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "module/module_var.h"
+#include "module_var.h"
 
 namespace kestrawing::host {
 
@@ -16,7 +16,7 @@ public:
         return found == values_.end() ? 0.0 : found->second;
     }
     // What refresh_module_var does to the module's record.
-    void refresh(ModuleVar& var) const {
+    void refresh(module::ModuleVar& var) const {
         var.host_previous_value = var.value;
         var.value = get(var.token);
     }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sound_bridge/sound_variable_names.h"
+#include "sound_variable_names.h"
 
 namespace kestrawing::host {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/element_evaluation.h"
-#include "host/host_call.h"
-#include "host/module_library.h"
-#include "host/named_variables.h"
-#include "host/simulator_tokens.h"
+#include "element_evaluation.h"
+#include "host_call.h"
+#include "module_library.h"
+#include "named_variables.h"
+#include "simulator_tokens.h"
 
 namespace kestrawing::host {
 
@@ -25,21 +25,21 @@ public:
     SubstituteHost& operator=(const SubstituteHost&) = delete;
 
     ModuleLibrary& module() { return *module_; }
-    HostPanelServices& services_table() { return services_; }
+    module::HostPanelServices& services_table() { return services_; }
 
     // The gauges Linkage lists, in its order.
-    std::vector<GaugeHeader*> gauges() const;
-    GaugeHeader& gauge(std::string_view name) const;  // throws std::out_of_range
+    std::vector<module::GaugeHeader*> gauges() const;
+    module::GaugeHeader& gauge(std::string_view name) const;  // throws std::out_of_range
 
-    void send_service(GaugeHeader& gauge, int32_t service, uintptr_t extra = 0);
-    std::vector<ElementState> evaluate_elements(GaugeHeader& gauge);
+    void send_service(module::GaugeHeader& gauge, int32_t service, uintptr_t extra = 0);
+    std::vector<ElementState> evaluate_elements(module::GaugeHeader& gauge);
     bool text_buffers_intact() const { return evaluator_.text_buffers_intact(); }
 
     // A click at a point of the gauge's background; false when no area took it.
-    bool click(GaugeHeader& gauge, PixelPoint point, uint32_t mouse_flags = 0x20000000);
-    bool click(GaugeHeader& gauge, std::string_view tooltip);  // the middle of that button
-    std::optional<std::string> tooltip_at(GaugeHeader& gauge, PixelPoint point) const;
-    int32_t cursor_at(GaugeHeader& gauge, PixelPoint point) const;
+    bool click(module::GaugeHeader& gauge, module::PixelPoint point, uint32_t mouse_flags = 0x20000000);
+    bool click(module::GaugeHeader& gauge, std::string_view tooltip);  // the middle of that button
+    std::optional<std::string> tooltip_at(module::GaugeHeader& gauge, module::PixelPoint point) const;
+    int32_t cursor_at(module::GaugeHeader& gauge, module::PixelPoint point) const;
 
     NamedVariables& named_variables() { return named_variables_; }
     SimulatorTokens& tokens() { return tokens_; }
@@ -53,7 +53,7 @@ public:
 
     // The services' side, called through the table.
     int32_t on_is_panel_window_visible(uint32_t panel_id);
-    void on_refresh_module_var(ModuleVar* var);
+    void on_refresh_module_var(module::ModuleVar* var);
     int32_t on_find_named_var(const char* name);
     int32_t on_register_named_var(const char* name);
     double on_get_named_var(int32_t id);
@@ -67,7 +67,7 @@ private:
     }
 
     std::unique_ptr<ModuleLibrary> module_;
-    HostPanelServices services_{};
+    module::HostPanelServices services_{};
     NamedVariables named_variables_;
     SimulatorTokens tokens_;
     ElementEvaluator evaluator_;
@@ -78,13 +78,15 @@ private:
 
 // A services table holding these six operations, the ones the module calls; the host's other
 // entries stay null.
-HostPanelServices panel_services_table(IsPanelWindowVisibleFn is_panel_window_visible,
-                                       RefreshModuleVarFn refresh_module_var, FindNamedVarFn find_named_var,
-                                       RegisterNamedVarFn register_named_var, GetNamedVarFn get_named_var,
-                                       SetNamedVarFn set_named_var);
+module::HostPanelServices panel_services_table(module::IsPanelWindowVisibleFn is_panel_window_visible,
+                                               module::RefreshModuleVarFn refresh_module_var,
+                                               module::FindNamedVarFn find_named_var,
+                                               module::RegisterNamedVarFn register_named_var,
+                                               module::GetNamedVarFn get_named_var,
+                                               module::SetNamedVarFn set_named_var);
 
 // The gauge's box for hit-testing: its background bitmap is the root element; until a host knows
 // the bitmap's size it takes the engine monitors' face.
-constexpr PixelBox default_gauge_box = {0, 0, 400, 397};
+constexpr module::PixelBox default_gauge_box = {0, 0, 400, 397};
 
 }  // namespace kestrawing::host

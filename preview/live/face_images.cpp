@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "live/face_images.h"
+#include "face_images.h"
 
 #include <cstring>
 
-#include "render/face_renderer.h"
-#include "render/png_file.h"
-#include "render/preview_recorder.h"
+#include "face_renderer.h"
+#include "png_file.h"
+#include "preview_recorder.h"
 
 namespace kestrawing::live {
 
@@ -31,15 +31,15 @@ bool same_look(const std::vector<host::ElementState>& a, const std::vector<host:
 
 }  // namespace
 
-FaceImages::FaceImages(const bench::BitmapSet& bitmaps, const bench::TextRenderer& text)
+FaceImages::FaceImages(const render::BitmapSet& bitmaps, const render::TextRenderer& text)
     : bitmaps_(bitmaps), text_(text) {
-    for (const char* gauge : bench::preview_gauges) faces_.push_back({gauge, 0, nullptr});
+    for (const char* gauge : render::preview_gauges) faces_.push_back({gauge, 0, nullptr});
     shown_.resize(faces_.size());
 }
 
-int FaceImages::update(const bench::Frame& frame) {
+int FaceImages::update(const driver::Frame& frame) {
     int drawn = 0;
-    for (const bench::GaugeFrame& gauge : frame.gauges) {
+    for (const driver::GaugeFrame& gauge : frame.gauges) {
         for (size_t i = 0; i < faces_.size(); ++i) {
             if (!gauge.gauge->name || faces_[i].gauge != gauge.gauge->name) continue;
             Shown& shown = shown_[i];
@@ -48,7 +48,7 @@ int FaceImages::update(const bench::Frame& frame) {
                 same_look(shown.elements, gauge.elements))
                 continue;
             faces_[i].png = std::make_shared<const std::string>(
-                encode_png(render_face(gauge.elements, bitmaps_, text_, {frame.night})));
+                render::encode_png(render::render_face(gauge.elements, bitmaps_, text_, {frame.night})));
             ++faces_[i].version;
             shown = {frame.night, std::move(flags), gauge.elements};
             ++drawn;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/scenario_driver.h"
-#include "render/bitmap_set.h"
-#include "render/text_renderer.h"
+#include "bitmap_set.h"
+#include "scenario_driver.h"
+#include "text_renderer.h"
 
 namespace kestrawing::live {
 
@@ -22,9 +22,9 @@ struct FaceImage {
 
 class FaceImages {
 public:
-    FaceImages(const bench::BitmapSet& bitmaps, const bench::TextRenderer& text);
+    FaceImages(const render::BitmapSet& bitmaps, const render::TextRenderer& text);
     // Returns how many faces were drawn anew.
-    int update(const bench::Frame& frame);
+    int update(const driver::Frame& frame);
     const std::vector<FaceImage>& faces() const { return faces_; }
 
 private:
@@ -33,8 +33,8 @@ private:
         std::vector<uint32_t> flags;
         std::vector<host::ElementState> elements;
     };
-    const bench::BitmapSet& bitmaps_;
-    const bench::TextRenderer& text_;
+    const render::BitmapSet& bitmaps_;
+    const render::TextRenderer& text_;
     std::vector<FaceImage> faces_;
     std::vector<Shown> shown_;  // beside faces_
 };

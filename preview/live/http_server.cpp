@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/http_server.h"
+#include "http_server.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

@@ -12,8 +12,8 @@
 
 #include <boost/asio.hpp>
 
-#include "live/request_checks.h"
-#include "live/routes.h"
+#include "request_checks.h"
+#include "routes.h"
 
 namespace kestrawing::live {
 

@@ -7,14 +7,18 @@
 #include <cstdio>
 #include <exception>
 
-#include "driver/gauge_sound_preload.h"
-#include "host/program_folder.h"
-#include "live/http_server.h"
-#include "live/live_options.h"
-#include "render/bitmap_loading.h"
-#include "scenario/input_error.h"
+#include "bitmap_loading.h"
+#include "gauge_sound_preload.h"
+#include "http_server.h"
+#include "input_error.h"
+#include "live_options.h"
+#include "program_folder.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::render;
 using namespace kestrawing::host;
 using namespace kestrawing::live;
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "live/live_options.h"
+#include "live_options.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
-#include "scenario/command_line.h"
+#include "command_line.h"
 
 namespace kestrawing::live {
 
 LiveOptions parse_live_options(int argc, char** argv, LiveOptions options) {
-    const bench::CommandLine line = bench::parse_command_line(
+    const scenario::CommandLine line = scenario::parse_command_line(
         argc, argv, {"module", "gauge-sound", "bitmaps", "listen", "sounds", "scenario", "port"}, {"paused"}, false);
     options.help = line.help;
     options.module = line.option("module", options.module);

@@ -10,12 +10,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "driver/scenario_driver.h"
-#include "live/face_images.h"
-#include "live/state_json.h"
-#include "render/bitmap_set.h"
-#include "render/text_renderer.h"
-#include "sound_bridge/sound_variable_names.h"
+#include "bitmap_set.h"
+#include "face_images.h"
+#include "scenario_driver.h"
+#include "sound_variable_names.h"
+#include "state_json.h"
+#include "text_renderer.h"
 
 namespace kestrawing::live {
 
@@ -35,8 +35,8 @@ public:
 // the sound library's calls) and can write itself out as a scenario that the bench replays.
 class LiveRun {
 public:
-    LiveRun(host::SubstituteHost& host, bench::Scenario start, const bench::BitmapSet& bitmaps,
-            const bench::TextRenderer& text);
+    LiveRun(host::SubstituteHost& host, scenario::Scenario start, const render::BitmapSet& bitmaps,
+            const render::TextRenderer& text);
     ~LiveRun();  // pre-kill, if not finished yet
     LiveRun(const LiveRun&) = delete;
     LiveRun& operator=(const LiveRun&) = delete;
@@ -47,13 +47,13 @@ public:
     // face, capture names) and keeps them for the next frame; throws ScenarioError naming
     // `source`, or SessionFull when the log is full or the saved session could not replay them,
     // keeping none of them.
-    void queue(std::vector<bench::ScenarioEvent> events, const std::string& source);
-    const bench::Frame& step();
+    void queue(std::vector<scenario::ScenarioEvent> events, const std::string& source);
+    const driver::Frame& step();
     // Pre-kill; the sound calls it made.
     std::vector<host::SoundCall> finish();
 
     int64_t frame_index() const { return last_frame_.index; }
-    const bench::Frame& last_frame() const { return last_frame_; }
+    const driver::Frame& last_frame() const { return last_frame_; }
     // The last frame's state: frame, time, night, panel window, simulator values, every gauge's
     // elements, the watched, the sound and all other named variables, the faces' versions. A new one each frame,
     // so that published snapshots share it instead of copying it.
@@ -63,24 +63,24 @@ public:
     // several sessions replay side by side: the start's events reached so far and every event
     // that came in, at the times of the frames they applied at. Written out (scenario_json) off
     // the host's thread, so that a long session does not hold up its frames.
-    bench::Scenario recorded() const;
+    scenario::Scenario recorded() const;
     // What the pointer over a point of a gauge shows: its tooltip and whether the hand cursor;
     // nothing when the module has no gauge of that name.
-    std::optional<nlohmann::json> hover(const std::string& gauge, PixelPoint point) const;
+    std::optional<nlohmann::json> hover(const std::string& gauge, module::PixelPoint point) const;
 
 private:
-    void check(const bench::ScenarioEvent& event, const std::string& source) const;
+    void check(const scenario::ScenarioEvent& event, const std::string& source) const;
     nlohmann::json build_state() const;
 
     host::SubstituteHost& host_;
-    bench::Scenario start_;
-    bench::ScenarioDriver driver_;
+    scenario::Scenario start_;
+    driver::ScenarioDriver driver_;
     ElementBoxes boxes_;
     FaceImages faces_;
     std::set<std::string> captures_;  // folded: the bench takes "Shot" and "shot" for one name
-    std::vector<bench::ScenarioEvent> queued_;
-    std::deque<bench::ScenarioEvent> applied_;  // stable addresses: the driver holds running ramps
-    bench::Frame last_frame_;
+    std::vector<scenario::ScenarioEvent> queued_;
+    std::deque<scenario::ScenarioEvent> applied_;  // stable addresses: the driver holds running ramps
+    driver::Frame last_frame_;
     std::shared_ptr<const nlohmann::json> state_;
     bool started_ = false;
     bool finished_ = false;

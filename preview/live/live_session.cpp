@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/live_session.h"
+#include "live_session.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ LiveSession::LiveSession(LiveRun& run, bool paused) : run_(run), paused_(paused)
 }
 
 std::chrono::nanoseconds LiveSession::frame_period() const {
-    return std::chrono::nanoseconds(static_cast<int64_t>(1e9 / (bench::frames_per_second * speed_)));
+    return std::chrono::nanoseconds(static_cast<int64_t>(1e9 / (driver::frames_per_second * speed_)));
 }
 
 void LiveSession::run(const std::atomic<bool>& stop) {
@@ -72,8 +72,8 @@ void LiveSession::run_work() {
     for (auto& piece : work) piece();
 }
 
-const bench::Frame& LiveSession::step_frame() {
-    const bench::Frame& frame = run_.step();
+const driver::Frame& LiveSession::step_frame() {
+    const driver::Frame& frame = run_.step();
     keep_calls(frame.sound_calls);
     publish();
     return frame;

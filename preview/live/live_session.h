@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "live/live_run.h"
+#include "live_run.h"
 
 namespace kestrawing::live {
 
@@ -72,7 +72,7 @@ public:
 
     // On the host thread only (inside post or on_host_thread).
     LiveRun& live_run() { return run_; }
-    const bench::Frame& step_frame();  // one frame now, paused or not
+    const driver::Frame& step_frame();  // one frame now, paused or not
     void set_paused(bool paused);
     void set_speed(double speed);  // slowest_speed to fastest_speed
 

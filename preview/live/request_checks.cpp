@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/request_checks.h"
+#include "request_checks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -81,7 +81,7 @@ Target split_target(const std::string& target) {
     return split;
 }
 
-std::string quoted(const std::string& text, size_t longest) {
+std::string json_quoted(const std::string& text, size_t longest) {
     const bool cut = text.size() > longest;
     return nlohmann::json(text.substr(0, longest)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
            (cut ? "..." : "");
@@ -122,7 +122,7 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
     if (host == head.end())
         return refused(http::status::forbidden, "no Host header; expected this server's own address");
     if (!allowed_host(std::string(host->value())))
-        return refused(http::status::forbidden, "the host " + quoted(std::string(host->value())) +
+        return refused(http::status::forbidden, "the host " + json_quoted(std::string(host->value())) +
                                                     " is not this server's; expected 127.0.0.1, localhost, [::1] "
                                                     "or the --listen address, with or without the port");
     if (token_ && !has_token(head, target))
@@ -130,23 +130,24 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
                        "no valid token; open the address with the token the program printed at start");
     const bool post = head.method() == http::verb::post;
     if (!post && head.method() != http::verb::get)
-        return refused(http::status::method_not_allowed, "the method " + quoted(std::string(head.method_string())) +
-                                                             " is not served; expected GET or POST");
+        return refused(
+            http::status::method_not_allowed,
+            "the method " + json_quoted(std::string(head.method_string())) + " is not served; expected GET or POST");
     if (head.find(http::field::content_encoding) != head.end())
-        return refused(http::status::unsupported_media_type, "the body is encoded (Content-Encoding " +
-                                                                 quoted(field(head, http::field::content_encoding)) +
-                                                                 "); expected a body as it is");
+        return refused(http::status::unsupported_media_type,
+                       "the body is encoded (Content-Encoding " +
+                           json_quoted(field(head, http::field::content_encoding)) + "); expected a body as it is");
     if (!post) return std::nullopt;
     const auto origin = head.find(http::field::origin);
     const std::string own_origin = "http://" + lower(std::string(host->value()));
     if (origin != head.end() && lower(std::string(origin->value())) != own_origin)
-        return refused(http::status::forbidden, "the origin " + quoted(std::string(origin->value())) +
-                                                    " is not this server's; expected " + quoted(own_origin) +
+        return refused(http::status::forbidden, "the origin " + json_quoted(std::string(origin->value())) +
+                                                    " is not this server's; expected " + json_quoted(own_origin) +
                                                     " or none");
     const std::string type = field(head, http::field::content_type);
     if (trimmed(lower(type.substr(0, type.find(';')))) != "application/json")
-        return refused(http::status::unsupported_media_type,
-                       "a POST needs Content-Type: application/json, got " + (type.empty() ? "none" : quoted(type)));
+        return refused(http::status::unsupported_media_type, "a POST needs Content-Type: application/json, got " +
+                                                                 (type.empty() ? "none" : json_quoted(type)));
     const std::string limit = std::to_string(largest_request_body) + " bytes";
     if (content_length && *content_length > largest_request_body)
         return refused(http::status::payload_too_large,

@@ -30,7 +30,7 @@ struct Target {
 Target split_target(const std::string& target);
 
 // Texts a client sent, quoted for a message: control characters and NUL escaped as in JSON.
-std::string quoted(const std::string& text, size_t longest = 40);
+std::string json_quoted(const std::string& text, size_t longest = 40);
 
 // Who may use the session. The page drives a process on this machine, so a request must name
 // one of our own addresses as its host (a page of another site that rebinds its name to

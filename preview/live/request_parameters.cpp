@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "live/request_parameters.h"
+#include "request_parameters.h"
 
 #include <regex>
 #include <string>
 
-#include "scenario/input_error.h"
-#include "scenario/strict_json.h"
+#include "input_error.h"
+#include "strict_json.h"
 
 namespace kestrawing::live {
 
@@ -15,10 +15,10 @@ std::string query_parameter(const Target& target, const char* name) {
 }
 
 nlohmann::json body_object(const std::string& body) {
-    const nlohmann::json object = bench::parse_strict_json(body, request_source);
+    const nlohmann::json object = scenario::parse_strict_json(body, request_source);
     if (!object.is_object())
-        throw bench::InputError(std::string(request_source) + ": /: expected an object, got " +
-                                object.dump().substr(0, 40));
+        throw scenario::InputError(std::string(request_source) + ": /: expected an object, got " +
+                                   object.dump().substr(0, 40));
     return object;
 }
 
@@ -26,8 +26,8 @@ int pixel_parameter(const Target& target, const char* name) {
     const std::string text = query_parameter(target, name);
     static const std::regex number("-?[0-9]{1,6}");
     if (!std::regex_match(text, number))
-        throw bench::InputError(std::string(request_source) + ": " + name +
-                                ": expected a whole number of pixels, got " + quoted(text));
+        throw scenario::InputError(std::string(request_source) + ": " + name +
+                                   ": expected a whole number of pixels, got " + json_quoted(text));
     return std::stoi(text);
 }
 
@@ -36,8 +36,8 @@ std::optional<size_t> since_parameter(const Target& target) {
     const std::string text = query_parameter(target, "since");
     static const std::regex number("[0-9]{1,15}");
     if (!std::regex_match(text, number))
-        throw bench::InputError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
-                                quoted(text));
+        throw scenario::InputError(std::string(request_source) + ": since: expected a call index, 0 or more, got " +
+                                   json_quoted(text));
     return std::stoull(text);
 }
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "live/request_checks.h"
+#include "request_checks.h"
 
 namespace kestrawing::live {
 

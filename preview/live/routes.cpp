@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "live/routes.h"
+#include "routes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <regex>
 #include <sstream>
 
-#include "live/request_parameters.h"
-#include "live/state_json.h"
-#include "scenario/input_error.h"
-#include "scenario/scenario.h"
-#include "scenario/scenario_json.h"
+#include "input_error.h"
+#include "request_parameters.h"
+#include "scenario.h"
+#include "scenario_json.h"
+#include "state_json.h"
 
 namespace kestrawing::live {
 
@@ -37,7 +37,7 @@ template <class Work>
 void answering_failures(const Reply& reply, Work work) {
     try {
         work();
-    } catch (const bench::InputError& error) {
+    } catch (const scenario::InputError& error) {
         reply([message = std::string(error.what())] { return error_answer(http::status::bad_request, message); });
     } catch (const SessionFull& error) {
         reply([message = std::string(error.what())] { return error_answer(http::status::conflict, message); });
@@ -180,8 +180,8 @@ void LiveRoutes::state(const Request& request, const Reply& reply) {
 
 void LiveRoutes::events(const Request& request, const Reply& reply) {
     answering_failures(reply, [&] {
-        auto events = std::make_shared<std::vector<bench::ScenarioEvent>>(
-            bench::parse_untimed_events(request.message.body(), request_source));
+        auto events = std::make_shared<std::vector<scenario::ScenarioEvent>>(
+            scenario::parse_untimed_events(request.message.body(), request_source));
         on_host(reply, [this, events] {
             const size_t count = events->size();
             session_.live_run().queue(std::move(*events), request_source);
@@ -198,14 +198,15 @@ void LiveRoutes::control(const Request& request, const Reply& reply) {
         const std::string at = std::string(request_source) + ": /";
         for (const auto& item : body.items())
             if (item.key() != "paused" && item.key() != "speed")
-                throw bench::InputError(at + item.key() + ": unknown field; expected one of paused, speed");
+                throw scenario::InputError(at + item.key() + ": unknown field; expected one of paused, speed");
         if (body.contains("paused") && !body["paused"].is_boolean())
-            throw bench::InputError(at + "paused: expected true or false, got " + body["paused"].dump().substr(0, 40));
+            throw scenario::InputError(at + "paused: expected true or false, got " +
+                                       body["paused"].dump().substr(0, 40));
         if (body.contains("speed")) {
             const json& speed = body["speed"];
             if (!speed.is_number() || !(speed.get<double>() >= slowest_speed && speed.get<double>() <= fastest_speed))
-                throw bench::InputError(at + "speed: expected a number from 0.1 to 10, got " +
-                                        speed.dump().substr(0, 40));
+                throw scenario::InputError(at + "speed: expected a number from 0.1 to 10, got " +
+                                           speed.dump().substr(0, 40));
         }
         on_host(reply, [this, body] {
             if (body.contains("paused")) session_.set_paused(body["paused"].get<bool>());
@@ -239,9 +240,9 @@ void LiveRoutes::scenario(const Reply& reply) {
     answering_failures(reply, [&] {
         session_.post([this, reply, place] {
             // Only the copy is made on the host thread; the text is written in the background.
-            auto recorded = std::make_shared<const bench::Scenario>(session_.live_run().recorded());
+            auto recorded = std::make_shared<const scenario::Scenario>(session_.live_run().recorded());
             in_background([reply, recorded, place] {
-                auto text = std::make_shared<std::string>(json_text(bench::scenario_json(*recorded)));
+                auto text = std::make_shared<std::string>(json_text(scenario::scenario_json(*recorded)));
                 reply([text, place, name = recorded->name] {
                     Answer answer = text_answer(std::move(*text), "application/json");
                     answer.held = place;
@@ -257,12 +258,12 @@ void LiveRoutes::scenario(const Reply& reply) {
 void LiveRoutes::hover(const Request& request, const Reply& reply) {
     answering_failures(reply, [&] {
         const std::string gauge = query_parameter(request.target, "gauge");
-        const PixelPoint point = {pixel_parameter(request.target, "x"), pixel_parameter(request.target, "y")};
+        const module::PixelPoint point = {pixel_parameter(request.target, "x"), pixel_parameter(request.target, "y")};
         on_host(reply, [this, gauge, point] {
             const std::optional<json> answer = session_.live_run().hover(gauge, point);
             if (!answer)
-                throw bench::InputError(std::string(request_source) + ": gauge: the module has no gauge named " +
-                                        quoted(gauge));
+                throw scenario::InputError(std::string(request_source) + ": gauge: the module has no gauge named " +
+                                           json_quoted(gauge));
             return [answer = *answer] { return json_answer(answer); };
         });
     });
@@ -274,7 +275,7 @@ void LiveRoutes::face(const std::string& gauge, const Reply& reply) {
         if (face.gauge != gauge || !face.png) continue;
         return reply([png = face.png] { return text_answer(*png, "image/png"); });
     }
-    reply([gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + quoted(gauge)); });
+    reply([gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + json_quoted(gauge)); });
 }
 
 void LiveRoutes::sound(const std::string& number, const Reply& reply) {
@@ -283,7 +284,7 @@ void LiveRoutes::sound(const std::string& number, const Reply& reply) {
     const auto missing = [&reply, name](const std::string& why) {
         reply([message = "no sound " + name + why] { return error_answer(http::status::not_found, message); });
     };
-    if (channel > sound_channel_count) return missing("");
+    if (channel > sound_bridge::sound_channel_count) return missing("");
     // Not blocking on open: a FIFO of that name must not hold the server.
     const std::string path = (*sound_folder_ / name).string();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -16,8 +16,8 @@
 
 #include <boost/beast/http.hpp>
 
-#include "live/live_session.h"
-#include "live/request_checks.h"
+#include "live_session.h"
+#include "request_checks.h"
 
 namespace kestrawing::live {
 

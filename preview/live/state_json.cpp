@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "live/state_json.h"
+#include "state_json.h"
 
 #include <algorithm>
 
-#include "output/element_trace.h"
-#include "render/face_renderer.h"
-#include "scenario/trace_format.h"
+#include "element_trace.h"
+#include "face_renderer.h"
+#include "trace_format.h"
 
 namespace kestrawing::live {
 
@@ -19,8 +19,11 @@ struct NamedFlag {
 };
 
 constexpr NamedFlag named_flags[] = {
-    {image_use_transparency, "transparent"}, {image_use_erase, "erase"}, {image_bright, "bright"},
-    {image_bilinear_colour, "bilinear"},     {image_hidden, "hidden"},
+    {module::image_use_transparency, "transparent"},
+    {module::image_use_erase, "erase"},
+    {module::image_bright, "bright"},
+    {module::image_bilinear_colour, "bilinear"},
+    {module::image_hidden, "hidden"},
 };
 
 constexpr uint32_t named_bits = [] {
@@ -36,22 +39,22 @@ json flag_names(uint32_t flags) {
     for (const NamedFlag& flag : named_flags)
         if (flags & flag.bit) names.push_back(flag.name);
     for (uint32_t bit = 1; bit != 0; bit <<= 1)
-        if (flags & bit & ~named_bits) names.push_back(bench::hex(bit, 8));
+        if (flags & bit & ~named_bits) names.push_back(scenario::hex(bit, 8));
     return names;
 }
 
-ElementBoxes::ElementBoxes(const bench::BitmapSet& bitmaps) {
+ElementBoxes::ElementBoxes(const render::BitmapSet& bitmaps) {
     for (int32_t id : bitmaps.ids()) {
-        const bench::Picture& picture = *bitmaps.find(id);
+        const render::Picture& picture = *bitmaps.find(id);
         int left = picture.width, top = picture.height, right = -1, bottom = -1;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x)
-                if (!(picture.at(x, y) == bench::black)) {
+                if (!(picture.at(x, y) == render::black)) {
                     left = std::min(left, x), right = std::max(right, x);
                     top = std::min(top, y), bottom = std::max(bottom, y);
                 }
-        const PixelBox drawn =
-            right < 0 ? PixelBox{0, 0, 0, 0} : PixelBox{left, top, right - left + 1, bottom - top + 1};
+        const module::PixelBox drawn =
+            right < 0 ? module::PixelBox{0, 0, 0, 0} : module::PixelBox{left, top, right - left + 1, bottom - top + 1};
         extents_[id] = {drawn, picture.width, picture.height};
     }
 }
@@ -61,17 +64,17 @@ const ElementBoxes::Extent* ElementBoxes::find(int32_t id) const {
     return found == extents_.end() ? nullptr : &found->second;
 }
 
-PixelBox ElementBoxes::box(const ElementHeader& element) const {
-    PixelBox box = {element.position.x, element.position.y, 0, 0};
-    if (element.kind == element_kind::string) {
-        const auto& string = reinterpret_cast<const StringElement&>(element);
+module::PixelBox ElementBoxes::box(const module::ElementHeader& element) const {
+    module::PixelBox box = {element.position.x, element.position.y, 0, 0};
+    if (element.kind == module::element_kind::string) {
+        const auto& string = reinterpret_cast<const module::StringElement&>(element);
         box.width = string.box_size.x;
         box.height = string.box_size.y;
         return box;
     }
     // A moving image shows only its window.
-    const int32_t id =
-        element.kind == element_kind::moving_image ? element.bitmap_id + bench::mask_id_offset : element.bitmap_id;
+    const int32_t id = element.kind == module::element_kind::moving_image ? element.bitmap_id + render::mask_id_offset
+                                                                          : element.bitmap_id;
     if (const Extent* extent = find(id)) {
         box.width = extent->width;
         box.height = extent->height;
@@ -79,22 +82,23 @@ PixelBox ElementBoxes::box(const ElementHeader& element) const {
     return box;
 }
 
-PixelBox ElementBoxes::drawn(const host::ElementState& state) const {
-    const ElementHeader& element = *state.element;
-    const PixelBox none = {element.position.x, element.position.y, 0, 0};
-    if (element.image_flags & image_hidden) return none;
-    const PixelBox box = this->box(element);
-    if (element.kind == element_kind::string || !(element.image_flags & image_use_transparency)) return box;
+module::PixelBox ElementBoxes::drawn(const host::ElementState& state) const {
+    const module::ElementHeader& element = *state.element;
+    const module::PixelBox none = {element.position.x, element.position.y, 0, 0};
+    if (element.image_flags & module::image_hidden) return none;
+    const module::PixelBox box = this->box(element);
+    if (element.kind == module::element_kind::string || !(element.image_flags & module::image_use_transparency))
+        return box;
     const Extent* picture = find(element.bitmap_id);
     if (!picture) return none;
-    PixelBox part = picture->drawn;
-    if (element.kind == element_kind::moving_image) {
+    module::PixelBox part = picture->drawn;
+    if (element.kind == module::element_kind::moving_image) {
         // The window shows the strip from its offsets on, as the renderer draws it.
-        const auto& moving = reinterpret_cast<const MovingImageElement&>(element);
-        part.x -=
-            bench::strip_offset(bench::range_fraction(state.x, moving.x_min, moving.x_max), picture->width, box.width);
-        part.y -= bench::strip_offset(bench::range_fraction(state.y, moving.y_min, moving.y_max), picture->height,
-                                      box.height);
+        const auto& moving = reinterpret_cast<const module::MovingImageElement&>(element);
+        part.x -= render::strip_offset(render::range_fraction(state.x, moving.x_min, moving.x_max), picture->width,
+                                       box.width);
+        part.y -= render::strip_offset(render::range_fraction(state.y, moving.y_min, moving.y_max), picture->height,
+                                       box.height);
         const int left = std::max(part.x, 0), top = std::max(part.y, 0);
         const int right = std::min(part.x + part.width, box.width), bottom = std::min(part.y + part.height, box.height);
         if (right <= left || bottom <= top) return none;
@@ -103,30 +107,31 @@ PixelBox ElementBoxes::drawn(const host::ElementState& state) const {
     return {box.x + part.x, box.y + part.y, part.width, part.height};
 }
 
-json gauge_json(const bench::GaugeFrame& gauge, const ElementBoxes& boxes) {
+json gauge_json(const driver::GaugeFrame& gauge, const ElementBoxes& boxes) {
     json elements = json::array();
     int number = 0;
     for (const host::ElementState& state : gauge.elements) {
-        const ElementHeader& element = *state.element;
-        const PixelBox box = boxes.box(element);
-        const PixelBox drawn = boxes.drawn(state);
+        const module::ElementHeader& element = *state.element;
+        const module::PixelBox box = boxes.box(element);
+        const module::PixelBox drawn = boxes.drawn(state);
         json entry = {
             {"number", ++number},
-            {"kind", bench::element_kind_name(element.kind)},
-            {"bitmap", element.bitmap_id == no_bitmap ? json(nullptr)
-                                                      : json(bench::hex(static_cast<uint32_t>(element.bitmap_id), 4))},
+            {"kind", output::element_kind_name(element.kind)},
+            {"bitmap", element.bitmap_id == module::no_bitmap
+                           ? json(nullptr)
+                           : json(scenario::hex(static_cast<uint32_t>(element.bitmap_id), 4))},
             {"position", {element.position.x, element.position.y}},
             {"box", {box.x, box.y, box.width, box.height}},
             {"drawn", {drawn.x, drawn.y, drawn.width, drawn.height}},
-            {"flags", bench::hex(element.image_flags, 8)},
+            {"flags", scenario::hex(element.image_flags, 8)},
             {"flag_names", flag_names(element.image_flags)},
         };
         // Values as the trace writes them, so that NaN and infinities read as such.
-        if (element.kind == element_kind::slider || element.kind == element_kind::moving_image) {
-            entry["x"] = bench::shortest(state.x);
-            entry["y"] = bench::shortest(state.y);
+        if (element.kind == module::element_kind::slider || element.kind == module::element_kind::moving_image) {
+            entry["x"] = scenario::shortest(state.x);
+            entry["y"] = scenario::shortest(state.y);
         }
-        if (element.kind == element_kind::string) entry["text"] = state.text;
+        if (element.kind == module::element_kind::string) entry["text"] = state.text;
         elements.push_back(std::move(entry));
     }
     return {{"name", gauge.gauge->name ? gauge.gauge->name : ""}, {"elements", std::move(elements)}};

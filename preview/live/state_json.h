@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "driver/scenario_driver.h"
-#include "host/sound_trace.h"
-#include "render/bitmap_set.h"
+#include "bitmap_set.h"
+#include "scenario_driver.h"
+#include "sound_call_log.h"
 
 namespace kestrawing::live {
 
@@ -16,15 +16,15 @@ namespace kestrawing::live {
 // transparent) are found once, not at every frame.
 class ElementBoxes {
 public:
-    explicit ElementBoxes(const bench::BitmapSet& bitmaps);
-    PixelBox box(const ElementHeader& element) const;
+    explicit ElementBoxes(const render::BitmapSet& bitmaps);
+    module::PixelBox box(const module::ElementHeader& element) const;
     // Empty (width 0) where the element draws nothing: hidden, or its picture's drawn part
     // outside its window.
-    PixelBox drawn(const host::ElementState& state) const;
+    module::PixelBox drawn(const host::ElementState& state) const;
 
 private:
     struct Extent {
-        PixelBox drawn;  // in the picture's own pixels
+        module::PixelBox drawn;  // in the picture's own pixels
         int width, height;
     };
     const Extent* find(int32_t id) const;
@@ -34,7 +34,7 @@ private:
 // An evaluated gauge as the page and the HTTP interface show it: per element what the element
 // trace says (kind, bitmap, position, flags, values, text), the flags' bits by name, the box it
 // covers on the face and the part of it it draws, in pixels of the gauge.
-nlohmann::json gauge_json(const bench::GaugeFrame& gauge, const ElementBoxes& boxes);
+nlohmann::json gauge_json(const driver::GaugeFrame& gauge, const ElementBoxes& boxes);
 
 // "transparent", "erase", "bright", "bilinear", "hidden"; other bits as 0x........
 nlohmann::json flag_names(uint32_t flags);

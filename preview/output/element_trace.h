@@ -2,9 +2,9 @@
 #pragma once
 #include <ostream>
 
-#include "driver/scenario_driver.h"
+#include "scenario_driver.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::output {
 
 // "static_image", "string", "moving_image", ...
 const char* element_kind_name(int32_t kind);
@@ -13,11 +13,11 @@ const char* element_kind_name(int32_t kind);
 // their flags, values and texts, then the watched named variables. One line per element.
 class ElementTrace {
 public:
-    ElementTrace(std::ostream& out, const Scenario& scenario);
-    void add(const Frame& frame);  // frames without a capture are left out
+    ElementTrace(std::ostream& out, const scenario::Scenario& scenario);
+    void add(const driver::Frame& frame);  // frames without a capture are left out
 
 private:
     std::ostream& out_;
 };
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::output

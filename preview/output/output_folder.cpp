@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "output/output_folder.h"
+#include "output_folder.h"
 
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
-#include "scenario/input_error.h"
-#include "scenario/scenario.h"
+#include "input_error.h"
+#include "scenario.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::output {
 
 namespace fs = std::filesystem;
 
@@ -54,7 +54,7 @@ bool anything_at(const fs::path& place) {
 void remove_ours(const fs::path& folder) {
     if (!anything_at(folder)) return;
     const Contents contents = contents_of(folder);
-    if (!contents.fault.empty()) throw InputError(contents.fault + "; it is left as it is");
+    if (!contents.fault.empty()) throw scenario::InputError(contents.fault + "; it is left as it is");
     for (const fs::path& file : contents.files) fs::remove(file);
     fs::remove(folder);  // fails, rather than taking it, if something appeared meanwhile
 }
@@ -102,4 +102,4 @@ void OutputFolder::commit() {
     committed_ = true;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::output

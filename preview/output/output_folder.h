@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-namespace kestrawing::bench {
+namespace kestrawing::output {
 
 // A scenario's output folder, filled out of sight and put in place whole: files go into a
 // staging folder beside it, and only commit() replaces the previous output. A run that fails
@@ -44,4 +44,4 @@ std::string output_place_fault(const std::filesystem::path& place);
 std::filesystem::path output_path(const std::filesystem::path& parent, const std::string& name);
 std::filesystem::path staging_path(const std::filesystem::path& parent, const std::string& name);
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::output

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "output/progress_line.h"
+#include "progress_line.h"
 
 #include <cstdio>
 #include <string>
 
-#include "driver/scenario_driver.h"
+#include "scenario_driver.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -14,10 +14,12 @@
 #define stderr_is_terminal() isatty(2)
 #endif
 
-namespace kestrawing::bench {
+namespace kestrawing::output {
 
 ProgressLine::ProgressLine(std::string name, double duration)
-    : name_(std::move(name)), duration_(stderr_is_terminal() ? duration : 0.0), frames_(frame_at(duration) + 1) {}
+    : name_(std::move(name)),
+      duration_(stderr_is_terminal() ? duration : 0.0),
+      frames_(driver::frame_at(duration) + 1) {}
 
 void ProgressLine::at(double time) {
     if (duration_ < progress_line_min_duration || static_cast<int64_t>(time) == shown_second_) return;
@@ -33,4 +35,4 @@ void ProgressLine::done() {
                      std::to_string(frames_).c_str());
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::output

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kestrawing::bench {
+namespace kestrawing::output {
 
 // One line on stderr that follows a long run through scenario time, rewritten in place; only
 // when stderr is a terminal, so logs stay clean.
@@ -23,4 +23,4 @@ private:
 // Shorter runs finish before a progress line would help.
 constexpr double progress_line_min_duration = 20.0;
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::output

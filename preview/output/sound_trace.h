@@ -3,9 +3,9 @@
 #include <ostream>
 #include <vector>
 
-#include "host/sound_trace.h"
+#include "sound_call_log.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::output {
 
 // The sound trace: one line per call that reached the sound library, with the scenario time of
 // the frame (or the pre-kill) that made it.
@@ -18,4 +18,4 @@ private:
     std::ostream& out_;
 };
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::output

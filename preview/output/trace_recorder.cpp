@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "output/trace_recorder.h"
+#include "trace_recorder.h"
 
 #include <stdexcept>
 
-namespace kestrawing::bench {
+namespace kestrawing::output {
 
-TraceRecorder::TraceRecorder(const OutputFolder& folder, const Scenario& scenario)
+TraceRecorder::TraceRecorder(const OutputFolder& folder, const scenario::Scenario& scenario)
     : element_path_(folder.file(element_trace_file)),
       sound_path_(folder.file(sound_trace_file)),
       element_file_(element_path_, std::ios::binary),
@@ -13,7 +13,7 @@ TraceRecorder::TraceRecorder(const OutputFolder& folder, const Scenario& scenari
       elements_(element_file_, scenario),
       sounds_(sound_file_) {}
 
-void TraceRecorder::on_frame(const Frame& frame) {
+void TraceRecorder::on_frame(const driver::Frame& frame) {
     elements_.add(frame);
     sounds_.add(frame.sound_calls);
 }
@@ -27,4 +27,4 @@ void TraceRecorder::close() {
     if (!sound_file_) throw std::runtime_error("cannot write the trace " + sound_path_.string());
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::output

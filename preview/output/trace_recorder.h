@@ -2,18 +2,18 @@
 #pragma once
 #include <fstream>
 
-#include "driver/scenario_driver.h"
-#include "output/element_trace.h"
-#include "output/output_folder.h"
-#include "output/sound_trace.h"
+#include "element_trace.h"
+#include "output_folder.h"
+#include "scenario_driver.h"
+#include "sound_trace.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::output {
 
 // Writes a run's two traces, elements.trace and sound.trace, into its output folder.
-class TraceRecorder : public RunObserver {
+class TraceRecorder : public driver::RunObserver {
 public:
-    TraceRecorder(const OutputFolder& folder, const Scenario& scenario);
-    void on_frame(const Frame& frame) override;
+    TraceRecorder(const OutputFolder& folder, const scenario::Scenario& scenario);
+    void on_frame(const driver::Frame& frame) override;
     void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
     void close();  // throws std::runtime_error when a file could not be written
 
@@ -29,4 +29,4 @@ private:
 constexpr const char* element_trace_file = "elements.trace";
 constexpr const char* sound_trace_file = "sound.trace";
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::output

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/bitmap_loading.h"
+#include "bitmap_loading.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,15 +10,15 @@
 #include <set>
 #include <stdexcept>
 
-#include "host/substitute_host.h"
-#include "render/face_renderer.h"
-#include "resource_reader/dib_image.h"
-#include "resource_reader/pe_resources.h"
-#include "scenario/input_error.h"
-#include "scenario/scenario.h"
-#include "scenario/trace_format.h"
+#include "dib_image.h"
+#include "face_renderer.h"
+#include "input_error.h"
+#include "pe_resources.h"
+#include "scenario.h"
+#include "substitute_host.h"
+#include "trace_format.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 namespace {
 
@@ -112,16 +112,16 @@ BitmapSet bitmaps_from(const std::string& path) {
 
 void check_bitmaps_cover(host::SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source) {
     std::set<int32_t> missing;
-    for (GaugeHeader* gauge : host.gauges())
+    for (module::GaugeHeader* gauge : host.gauges())
         for (const int32_t id : bitmaps_drawn(*gauge))
             if (!bitmaps.find(id)) missing.insert(id);
     if (missing.empty()) return;
     std::string list;
-    for (const int32_t id : missing) list += (list.empty() ? "" : ", ") + hex(static_cast<uint32_t>(id), 4);
-    throw InputError(source +
-                     ": expected every bitmap the module's elements show (--bitmaps takes a .gau or "
-                     ".dll with them, or a resource script naming their files), but it lacks " +
-                     list);
+    for (const int32_t id : missing) list += (list.empty() ? "" : ", ") + scenario::hex(static_cast<uint32_t>(id), 4);
+    throw scenario::InputError(source +
+                               ": expected every bitmap the module's elements show (--bitmaps takes a .gau or "
+                               ".dll with them, or a resource script naming their files), but it lacks " +
+                               list);
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

@@ -2,15 +2,15 @@
 #pragma once
 #include <string>
 
-#include "render/bitmap_set.h"
-#include "render/picture.h"
-#include "resource_reader/dib_image.h"
+#include "bitmap_set.h"
+#include "dib_image.h"
+#include "picture.h"
 
 namespace kestrawing::host {
 class SubstituteHost;
 }  // namespace kestrawing::host
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 // A decoded bitmap's pixels as a picture.
 Picture picture_of(const resource_reader::DibImage& image);
@@ -30,4 +30,4 @@ BitmapSet bitmaps_from(const std::string& path);  // throws std::runtime_error
 // lacks: a face drawn without them would be silently black.
 void check_bitmaps_cover(host::SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source);
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

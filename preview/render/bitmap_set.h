@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "render/picture.h"
+#include "picture.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 // The pictures a gauge's elements name by bitmap id. Whoever fills it decides where they come
 // from: the module file's resources, bitmap files, or a test's own small pictures.
@@ -27,4 +27,4 @@ private:
     std::map<int32_t, Picture> pictures_;
 };
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

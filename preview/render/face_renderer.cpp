@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "render/face_renderer.h"
+#include "face_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 namespace {
 
@@ -21,9 +21,10 @@ struct Look {
     double brightness;
 };
 
-Look look_of(const ElementHeader& element, FaceOptions options) {
-    const bool self_lit = element.image_flags & image_bright;
-    return {(element.image_flags & image_use_transparency) != 0, options.night && !self_lit ? night_brightness : 1.0};
+Look look_of(const module::ElementHeader& element, FaceOptions options) {
+    const bool self_lit = element.image_flags & module::image_bright;
+    return {(element.image_flags & module::image_use_transparency) != 0,
+            options.night && !self_lit ? night_brightness : 1.0};
 }
 
 void put(Picture& canvas, int x, int y, Colour colour, Look look) {
@@ -31,12 +32,12 @@ void put(Picture& canvas, int x, int y, Colour colour, Look look) {
     canvas.at(x, y) = scaled(colour, look.brightness);
 }
 
-void draw_image(Picture& canvas, const Picture& image, PixelPoint at, Look look) {
+void draw_image(Picture& canvas, const Picture& image, module::PixelPoint at, Look look) {
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) put(canvas, at.x + x, at.y + y, image.at(x, y), look);
 }
 
-void draw_moving_image(Picture& canvas, const MovingImageElement& element, const host::ElementState& state,
+void draw_moving_image(Picture& canvas, const module::MovingImageElement& element, const host::ElementState& state,
                        const BitmapSet& bitmaps, Look look) {
     const Picture* strip = bitmaps.find(element.common.bitmap_id);
     const Picture* mask = bitmaps.find(element.common.bitmap_id + mask_id_offset);
@@ -44,7 +45,7 @@ void draw_moving_image(Picture& canvas, const MovingImageElement& element, const
     // A higher value shows lower rows of the strip through the fixed window.
     const int dx = strip_offset(range_fraction(state.x, element.x_min, element.x_max), strip->width, mask->width);
     const int dy = strip_offset(range_fraction(state.y, element.y_min, element.y_max), strip->height, mask->height);
-    const PixelPoint at = element.common.position;
+    const module::PixelPoint at = element.common.position;
     for (int y = 0; y < mask->height; ++y) {
         for (int x = 0; x < mask->width; ++x) {
             if (mask->at(x, y) == black || !strip->contains(x + dx, y + dy)) continue;
@@ -53,9 +54,10 @@ void draw_moving_image(Picture& canvas, const MovingImageElement& element, const
     }
 }
 
-void draw_string(Picture& canvas, const StringElement& element, const host::ElementState& state,
+void draw_string(Picture& canvas, const module::StringElement& element, const host::ElementState& state,
                  const TextRenderer& text, Look look) {
-    const PixelBox box = {element.common.position.x, element.common.position.y, element.box_size.x, element.box_size.y};
+    const module::PixelBox box = {element.common.position.x, element.common.position.y, element.box_size.x,
+                                  element.box_size.y};
     const Colour background = record_colour(element.background_colour);
     if (!(look.transparent && background == black))
         for (int y = box.y; y < box.y + box.height; ++y)
@@ -80,12 +82,12 @@ Colour record_colour(uint32_t value) {
             static_cast<uint8_t>((value >> 16) & 0xFF)};
 }
 
-std::set<int32_t> bitmaps_drawn(GaugeHeader& gauge) {
+std::set<int32_t> bitmaps_drawn(module::GaugeHeader& gauge) {
     std::set<int32_t> ids;
-    for (const ElementHeader* element : host::ElementEvaluator::drawing_order(gauge)) {
-        if (element->kind == element_kind::string) continue;
+    for (const module::ElementHeader* element : host::ElementEvaluator::drawing_order(gauge)) {
+        if (element->kind == module::element_kind::string) continue;
         ids.insert(element->bitmap_id);
-        if (element->kind == element_kind::moving_image) ids.insert(element->bitmap_id + mask_id_offset);
+        if (element->kind == module::element_kind::moving_image) ids.insert(element->bitmap_id + mask_id_offset);
     }
     return ids;
 }
@@ -96,15 +98,16 @@ Picture render_face(const std::vector<host::ElementState>& elements, const Bitma
     Picture canvas = root ? Picture(root->width, root->height)
                           : Picture(host::default_gauge_box.width, host::default_gauge_box.height);
     for (const host::ElementState& state : elements) {
-        const ElementHeader& element = *state.element;
-        if (element.image_flags & image_hidden) continue;
+        const module::ElementHeader& element = *state.element;
+        if (element.image_flags & module::image_hidden) continue;
         const Look look = look_of(element, options);
         switch (element.kind) {
-            case element_kind::string:
-                draw_string(canvas, reinterpret_cast<const StringElement&>(element), state, text, look);
+            case module::element_kind::string:
+                draw_string(canvas, reinterpret_cast<const module::StringElement&>(element), state, text, look);
                 break;
-            case element_kind::moving_image:
-                draw_moving_image(canvas, reinterpret_cast<const MovingImageElement&>(element), state, bitmaps, look);
+            case module::element_kind::moving_image:
+                draw_moving_image(canvas, reinterpret_cast<const module::MovingImageElement&>(element), state, bitmaps,
+                                  look);
                 break;
             default:
                 // Static images, and sliders that never move (both scales are 0 here).
@@ -116,4 +119,4 @@ Picture render_face(const std::vector<host::ElementState>& elements, const Bitma
     return canvas;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

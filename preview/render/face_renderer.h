@@ -3,12 +3,12 @@
 #include <set>
 #include <vector>
 
-#include "host/element_evaluation.h"
-#include "render/bitmap_set.h"
-#include "render/picture.h"
-#include "render/text_renderer.h"
+#include "bitmap_set.h"
+#include "element_evaluation.h"
+#include "picture.h"
+#include "text_renderer.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 // Draws one evaluated gauge the way the design relies on the panel host drawing it: elements in
 // chain order, hidden ones skipped, black transparent under image_use_transparency, moving
@@ -28,7 +28,7 @@ Picture render_face(const std::vector<host::ElementState>& elements, const Bitma
 
 // The bitmaps render_face draws a gauge's elements from: each element's own, and the window
 // of every moving image.
-std::set<int32_t> bitmaps_drawn(GaugeHeader& gauge);
+std::set<int32_t> bitmaps_drawn(module::GaugeHeader& gauge);
 
 // Where a value lies in an axis range, clamped to 0..1; 0 for an empty range.
 double range_fraction(double value, double minimum, double maximum);
@@ -38,4 +38,4 @@ int strip_offset(double fraction, int strip_size, int window_size);
 
 Colour record_colour(uint32_t value);  // red in the lowest byte
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/gif_animation.h"
+#include "gif_animation.h"
 
 #include <gif_lib.h>
 
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 GifAnimation::GifAnimation(const std::string& path, int width, int height)
     : path_(path), width_(width), height_(height) {
@@ -49,7 +49,7 @@ namespace {
 
 // The smallest box holding every pixel that differs; a single pixel when nothing does, since
 // every frame must still be written to keep its time on screen.
-PixelBox changed_box(const Picture& before, const Picture& after) {
+module::PixelBox changed_box(const Picture& before, const Picture& after) {
     if (before.width != after.width || before.height != after.height) return {0, 0, after.width, after.height};
     int left = after.width, top = after.height, right = -1, bottom = -1;
     for (int y = 0; y < after.height; ++y) {
@@ -77,7 +77,7 @@ void GifAnimation::add_frame(const Picture& frame, double seconds) {
     previous_ = frame;
 }
 
-void GifAnimation::put_box(const Picture& frame, PixelBox box, int hundredths) {
+void GifAnimation::put_box(const Picture& frame, module::PixelBox box, int hundredths) {
     const size_t count = static_cast<size_t>(box.width) * box.height;
     std::vector<GifByteType> red(count), green(count), blue(count), indices(count);
     size_t i = 0;
@@ -118,4 +118,4 @@ void GifAnimation::finish() {
     if (EGifCloseFile(gif, &error) == GIF_ERROR) fail("close", error);
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

@@ -2,12 +2,12 @@
 #pragma once
 #include <string>
 
-#include "module/pixel_geometry.h"
-#include "render/picture.h"
+#include "picture.h"
+#include "pixel_geometry.h"
 
 struct GifFileType;
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 // An endlessly looping animated GIF, written frame by frame. Each frame stores only the box
 // that changed since the one before, with a palette of its own.
@@ -25,7 +25,7 @@ public:
 
 private:
     void fail(const char* step, int error) const;
-    void put_box(const Picture& frame, PixelBox box, int hundredths);
+    void put_box(const Picture& frame, module::PixelBox box, int hundredths);
 
     std::string path_;
     GifFileType* gif_ = nullptr;
@@ -36,4 +36,4 @@ private:
     Picture previous_;
 };
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "resource_reader/dib_image.h"
+#include "dib_image.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 // The colour the module's bitmaps decode to.
 using Colour = resource_reader::Rgb;
@@ -27,4 +27,4 @@ struct Picture {
     const Colour& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

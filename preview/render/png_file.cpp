@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/png_file.h"
+#include "png_file.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 static_assert(sizeof(Colour) == 3, "pictures are handed to libpng as packed RGB");
 
@@ -96,4 +96,4 @@ Picture read_png(const std::string& path) {
     return picture;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

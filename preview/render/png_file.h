@@ -2,9 +2,9 @@
 #pragma once
 #include <string>
 
-#include "render/picture.h"
+#include "picture.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 void write_png(const std::string& path, const Picture& picture);  // throws std::runtime_error
 // Creates the file and never replaces one, even one that appeared since the caller checked the
@@ -14,4 +14,4 @@ void write_new_png(const std::string& path, const Picture& picture);
 std::string encode_png(const Picture& picture);
 Picture read_png(const std::string& path);  // throws std::runtime_error
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "render/preview_recorder.h"
+#include "preview_recorder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "render/face_renderer.h"
-#include "render/png_file.h"
+#include "face_renderer.h"
+#include "png_file.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 namespace {
 
-bool is_preview_gauge(const GaugeHeader& gauge) {
+bool is_preview_gauge(const module::GaugeHeader& gauge) {
     return gauge.name && std::any_of(std::begin(preview_gauges), std::end(preview_gauges),
                                      [&](const char* name) { return std::strcmp(name, gauge.name) == 0; });
 }
@@ -39,15 +39,15 @@ int64_t animation_step(int64_t last_frame) {
     return animation_frame_step * std::max<int64_t>(1, thinning);
 }
 
-PreviewRecorder::PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text,
+PreviewRecorder::PreviewRecorder(const output::OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text,
                                  int64_t last_frame)
     : folder_(folder), bitmaps_(bitmaps), text_(text), animation_step_(animation_step(last_frame)) {}
 
-void PreviewRecorder::on_frame(const Frame& frame) {
+void PreviewRecorder::on_frame(const driver::Frame& frame) {
     const bool animated = frame.index % animation_step_ == 0;
     if (!animated && frame.captures.empty()) return;
     std::vector<Picture> faces;
-    for (const GaugeFrame& gauge : frame.gauges) {
+    for (const driver::GaugeFrame& gauge : frame.gauges) {
         if (!is_preview_gauge(*gauge.gauge)) continue;
         faces.push_back(render_face(gauge.elements, bitmaps_, text_, {frame.night}));
         for (const std::string& capture : frame.captures)
@@ -57,11 +57,11 @@ void PreviewRecorder::on_frame(const Frame& frame) {
     const Picture both = side_by_side(faces);
     if (!animation_)
         animation_ = std::make_unique<GifAnimation>(folder_.file(animation_file).string(), both.width, both.height);
-    animation_->add_frame(both, static_cast<double>(animation_step_) / frames_per_second);
+    animation_->add_frame(both, static_cast<double>(animation_step_) / driver::frames_per_second);
 }
 
 void PreviewRecorder::on_finish(double, const std::vector<host::SoundCall>&) {
     if (animation_) animation_->finish();
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

@@ -3,26 +3,27 @@
 #include <memory>
 #include <string>
 
-#include "driver/scenario_driver.h"
-#include "output/output_folder.h"
-#include "render/bitmap_set.h"
-#include "render/gif_animation.h"
-#include "render/text_renderer.h"
+#include "bitmap_set.h"
+#include "gif_animation.h"
+#include "output_folder.h"
+#include "scenario_driver.h"
+#include "text_renderer.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 // The bench's pictures of a run: a PNG of every engine monitor face at each capture, named
 // <capture>.<gauge>.png, and run.gif, the faces side by side at every third frame (fewer for
 // long runs, see animation_step).
-class PreviewRecorder : public RunObserver {
+class PreviewRecorder : public driver::RunObserver {
 public:
     // `last_frame`: the run's last frame, which sets the animation's step.
-    PreviewRecorder(const OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text, int64_t last_frame);
-    void on_frame(const Frame& frame) override;
+    PreviewRecorder(const output::OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text,
+                    int64_t last_frame);
+    void on_frame(const driver::Frame& frame) override;
     void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
 
 private:
-    const OutputFolder& folder_;
+    const output::OutputFolder& folder_;
     const BitmapSet& bitmaps_;
     const TextRenderer& text_;
     int64_t animation_step_;
@@ -40,4 +41,4 @@ constexpr const char* animation_file = "run.gif";
 // Pictures placed left to right, top-aligned, on black.
 Picture side_by_side(const std::vector<Picture>& pictures);
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

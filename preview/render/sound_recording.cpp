@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/sound_recording.h"
+#include "sound_recording.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <iostream>
 #include <stdexcept>
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 using gauge_sound::output_rate;
 
@@ -106,7 +106,7 @@ void SoundRecording::apply(const host::SoundCall& call) {
     }
 }
 
-void SoundRecording::on_frame(const Frame& frame) {
+void SoundRecording::on_frame(const driver::Frame& frame) {
     for (const host::SoundCall& call : frame.sound_calls) {
         render_until(frame_of(call.time));
         apply(call);
@@ -128,4 +128,4 @@ void SoundRecording::on_finish(double, const std::vector<host::SoundCall>& sound
     if (closed != 0) throw std::runtime_error(path_.string() + ": cannot be written: " + std::strerror(errno));
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/text_renderer.h"
+#include "text_renderer.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 struct TextRenderer::Library {
     FT_Library handle = nullptr;
@@ -39,8 +39,8 @@ uint8_t blend(uint8_t under, uint8_t over, double alpha) {
 
 }  // namespace
 
-void TextRenderer::draw(Picture& canvas, PixelBox box, std::string_view text, Colour colour, std::string_view face_name,
-                        double brightness) const {
+void TextRenderer::draw(Picture& canvas, module::PixelBox box, std::string_view text, Colour colour,
+                        std::string_view face_name, double brightness) const {
     const auto found = faces_.find(face_name);
     auto face = static_cast<FT_Face>(found != faces_.end() ? found->second : fallback_);
     if (!face || text.empty()) return;
@@ -82,4 +82,4 @@ void TextRenderer::draw(Picture& canvas, PixelBox box, std::string_view text, Co
     }
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

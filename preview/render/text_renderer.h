@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "module/pixel_geometry.h"
-#include "render/picture.h"
+#include "picture.h"
+#include "pixel_geometry.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::render {
 
 // Draws a string element's text with FreeType, standing in for the host's fonts: each face name
 // a record asks for maps to a font file; an unknown name falls back to the first face added.
@@ -23,7 +23,7 @@ public:
 
     void add_face(const std::string& face_name, const std::string& font_file);  // throws
     // The text in the box, left-aligned and vertically centred, at the given brightness (0..1).
-    void draw(Picture& canvas, PixelBox box, std::string_view text, Colour colour, std::string_view face_name,
+    void draw(Picture& canvas, module::PixelBox box, std::string_view text, Colour colour, std::string_view face_name,
               double brightness) const;
 
 private:
@@ -36,4 +36,4 @@ private:
 // Glyph size for a box: the two readouts' boxes are 75 pixels high.
 constexpr double text_height_per_box_height = 0.40;
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::render

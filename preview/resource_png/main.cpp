@@ -5,7 +5,6 @@
 // It writes only new files: an existing file of the same name is left alone and the run refused.
 // Exit status: 0 written, 1 a write failed, 2 bad input (nothing was written).
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -13,10 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "render/bitmap_loading.h"
-#include "render/png_file.h"
-#include "resource_reader/dib_image.h"
-#include "resource_reader/pe_resources.h"
+#include "bitmap_loading.h"
+#include "dib_image.h"
+#include "help_option.h"
+#include "pe_resources.h"
+#include "png_file.h"
 
 namespace kestrawing::resource_png {
 
@@ -39,17 +39,17 @@ bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-using Pictures = std::vector<std::pair<fs::path, bench::Picture>>;
+using Pictures = std::vector<std::pair<fs::path, render::Picture>>;
 
 // What the input holds, and where each picture goes.
 Pictures pictures_of(const std::string& input, const std::vector<uint8_t>& bytes, const fs::path& output) {
-    if (ends_with(input, ".bmp")) return {{output, bench::picture_of(resource_reader::decode_bmp_file(bytes))}};
+    if (ends_with(input, ".bmp")) return {{output, render::picture_of(resource_reader::decode_bmp_file(bytes))}};
     Pictures pictures;
     for (const resource_reader::PeResource& resource : resource_reader::read_pe_resources(bytes)) {
         if (resource.type != resource_reader::resource_type_bitmap) continue;
         char name[32];
         std::snprintf(name, sizeof name, "0x%X.png", resource.id);
-        pictures.emplace_back(output / name, bench::picture_of(resource_reader::decode_dib(resource.bytes)));
+        pictures.emplace_back(output / name, render::picture_of(resource_reader::decode_dib(resource.bytes)));
     }
     if (pictures.empty()) throw std::runtime_error("holds no bitmap resources");
     return pictures;
@@ -86,7 +86,7 @@ void write_all(const Pictures& pictures) {
         std::error_code error;
         fs::create_directories(folder, error);
         if (error) throw std::runtime_error(folder.string() + ": cannot make the folder: " + error.message());
-        bench::write_new_png(picture.first.string(), picture.second);
+        render::write_new_png(picture.first.string(), picture.second);
     }
 }
 
@@ -95,13 +95,21 @@ void write_all(const Pictures& pictures) {
 }  // namespace kestrawing::resource_png
 
 int main(int argc, char** argv) {
-    using namespace kestrawing::bench;
+    using namespace kestrawing::render;
     using namespace kestrawing::resource_reader;
     using namespace kestrawing::resource_png;
+    using namespace kestrawing::program_options;
     const char* usage = "usage: %s <module or .bmp> <output directory or .png>\n";
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    if (help_asked(argc, argv)) {
         std::printf(usage, argv[0]);
         return 0;
+    }
+    if (const char* option = unknown_option(argc, argv)) {
+        std::fprintf(
+            stderr, "kestrawing_resource_png: unknown option %s (a file whose name starts with - is given as ./NAME)\n",
+            option);
+        std::fprintf(stderr, usage, argv[0]);
+        return 2;
     }
     if (argc != 3) {
         std::fprintf(stderr, usage, argv[0]);

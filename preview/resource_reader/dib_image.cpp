@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "resource_reader/dib_image.h"
+#include "dib_image.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-#include "resource_reader/little_endian.h"
+#include "little_endian_reader.h"
 
 namespace kestrawing::resource_reader {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "resource_reader/pe_resources.h"
+#include "pe_resources.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "resource_reader/little_endian.h"
+#include "little_endian_reader.h"
 
 namespace kestrawing::resource_reader {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "resource_reader/version_info.h"
+#include "version_info.h"
 
 #include <stdexcept>
 
-#include "resource_reader/little_endian.h"
+#include "little_endian_reader.h"
 
 namespace kestrawing::resource_reader {
 

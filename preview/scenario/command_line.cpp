@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/command_line.h"
+#include "command_line.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace kestrawing::bench {
+#include "help_option.h"
+
+namespace kestrawing::scenario {
 
 namespace {
 
@@ -19,7 +21,7 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "-h" || argument == "--help") {
+        if (program_options::is_help_option(argv[i])) {
             line.help = true;
             return line;
         }
@@ -46,4 +48,4 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     return line;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

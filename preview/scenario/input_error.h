@@ -2,7 +2,7 @@
 #pragma once
 #include <stdexcept>
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 // Bad input, refused before anything is done with it: a scenario, a command line's output
 // folder, a bitmap source, a request to the live preview. The message names the file or the
@@ -12,4 +12,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/scenario.h"
+#include "scenario.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,11 +11,11 @@
 #include <set>
 #include <sstream>
 
-#include "scenario/strict_json.h"
-#include "scenario/token_names.h"
-#include "scenario/trace_format.h"
+#include "strict_json.h"
+#include "token_names.h"
+#include "trace_format.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 using nlohmann::json;
 
@@ -55,7 +55,7 @@ public:
         return value.get<double>();
     }
 
-    double seconds(const json& object, const std::string& path, const char* key) const {
+    double seconds_field(const json& object, const std::string& path, const char* key) const {
         const double value = number(object, path, key);
         if (!(value >= 0.0) || value > max_scenario_seconds)
             fail(path + "/" + key, "expected seconds from 0 to " + shortest(max_scenario_seconds) +
@@ -127,7 +127,7 @@ public:
 
         ScenarioEvent event;
         event.where = path;
-        if (timed) event.time = seconds(entry, path, "t");
+        if (timed) event.time = seconds_field(entry, path, "t");
         if (kind == "set") {
             only_keys(entry, path, with_time({"set", "value"}));
             event.kind = EventKind::set_token;
@@ -137,7 +137,7 @@ public:
             only_keys(entry, path, with_time({"until", "ramp", "from", "to"}));
             event.kind = EventKind::ramp_token;
             event.token = token(entry, path, "ramp");
-            event.until = seconds(entry, path, "until");
+            event.until = seconds_field(entry, path, "until");
             if (!(event.until > event.time))
                 fail(path + "/until",
                      std::string(timed ? "expected a time after \"t\"" : "expected seconds after now") + ", got " +
@@ -224,7 +224,7 @@ public:
             last = std::max({last, event.time, event.until});
             scenario.events.push_back(std::move(event));
         }
-        scenario.duration = root.contains("duration") ? seconds(root, "", "duration") : last;
+        scenario.duration = root.contains("duration") ? seconds_field(root, "", "duration") : last;
         if (scenario.duration < last)
             fail("/duration", "expected at least " + shortest(last) + " seconds, the time of the last event, got " +
                                   shown(root.at("duration")));
@@ -299,4 +299,4 @@ Scenario read_scenario_file(const std::string& path) {
     return parse_scenario(text.str(), path);
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "module/pixel_geometry.h"
-#include "scenario/input_error.h"
+#include "input_error.h"
+#include "pixel_geometry.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 // A run of the panel told as a timeline, read from a JSON file (the format is in docs/bench.md).
 enum class EventKind {
@@ -25,15 +25,15 @@ enum class EventKind {
 
 struct ScenarioEvent {
     EventKind kind = EventKind::set_token;
-    std::string where;   // its JSON path, for messages found while running
-    double time = 0.0;   // seconds of scenario time
-    double until = 0.0;  // ramps
-    int32_t token = 0;   // set and ramp
-    double value = 0.0;  // set and write; ramps start from "from"
-    double to = 0.0;     // ramps
-    std::string name;    // button tooltip, variable, capture, or the gauge of a point click
-    PixelPoint point{};  // point clicks
-    bool on = false;     // panel_visible and night
+    std::string where;           // its JSON path, for messages found while running
+    double time = 0.0;           // seconds of scenario time
+    double until = 0.0;          // ramps
+    int32_t token = 0;           // set and ramp
+    double value = 0.0;          // set and write; ramps start from "from"
+    double to = 0.0;             // ramps
+    std::string name;            // button tooltip, variable, capture, or the gauge of a point click
+    module::PixelPoint point{};  // point clicks
+    bool on = false;             // panel_visible and night
 };
 
 struct Scenario {
@@ -72,4 +72,4 @@ std::string name_fault(std::string_view name);
 // Upper case, for names compared as a case-insensitive file system would.
 std::string folded(std::string name);
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

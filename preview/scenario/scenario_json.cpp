@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/scenario_json.h"
+#include "scenario_json.h"
 
-#include "scenario/token_names.h"
-#include "scenario/trace_format.h"
+#include "token_names.h"
+#include "trace_format.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 using nlohmann::json;
 
@@ -57,4 +57,4 @@ json scenario_json(const Scenario& scenario) {
     return root;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/strict_json.h"
+#include "strict_json.h"
 
 #include <set>
 #include <vector>
 
-#include "scenario/scenario.h"
+#include "scenario.h"
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 using nlohmann::json;
 
@@ -121,4 +121,4 @@ json parse_strict_json(std::string_view text, const std::string& source) {
     return json::parse(text);
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

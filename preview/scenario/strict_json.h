@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 // JSON as the bench accepts it from users: besides the grammar, no key twice in one object, no
 // number beyond a double's range and no nesting deeper than max_json_depth. Everything is checked
@@ -16,4 +16,4 @@ nlohmann::json parse_strict_json(std::string_view text, const std::string& sourc
 // Objects and arrays inside each other; scenarios need four.
 constexpr size_t max_json_depth = 16;
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

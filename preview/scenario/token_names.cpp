@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/token_names.h"
+#include "token_names.h"
 
 #include <charconv>
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 std::optional<int32_t> token_from_name(std::string_view name) {
     for (const TokenName& entry : token_names)
@@ -28,4 +28,4 @@ std::string token_name_list() {
     return list;
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "scenario/trace_format.h"
+#include "trace_format.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace kestrawing::bench {
+namespace kestrawing::scenario {
 
 std::string shortest(double value) {
     if (std::isnan(value)) return "nan";
@@ -14,7 +14,7 @@ std::string shortest(double value) {
     return std::string(text, result.ptr);
 }
 
-std::string seconds(double value) {
+std::string trace_seconds(double value) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
     return std::string(text, result.ptr);
@@ -26,7 +26,7 @@ std::string hex(uint32_t value, int digits) {
     return text;
 }
 
-std::string quoted(std::string_view text) {
+std::string trace_quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -41,4 +41,4 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-}  // namespace kestrawing::bench
+}  // namespace kestrawing::scenario

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/substitute_host.h"
-#include "tests/gauge_sound/wave_fixture.h"
+#include "substitute_host.h"
+#include "wave_fixture.h"
 
 using namespace kestrawing::host;
 
@@ -91,7 +91,7 @@ protected:
 TEST_F(OurGaugeSound, TheModuleBindsItAndEveryCommandFrameReturnsWithinAMillisecond) {
     ASSERT_EQ(GetModuleHandleA("GaugeSound"), nullptr);
     SubstituteHost host(KESTRAWING_MODULE_PATH);
-    GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
+    kestrawing::module::GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
     host.set_recording(false);
     host.send_service(gauge, 4);
     host.send_service(gauge, 6);

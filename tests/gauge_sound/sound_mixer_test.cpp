@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gauge_sound/mixer.h"
-#include "gauge_sound/sound_cache.h"
-#include "gauge_sound/wave_reader.h"
-#include "tests/gauge_sound/wave_fixture.h"
+#include "mixer.h"
+#include "sound_cache.h"
+#include "wave_fixture.h"
+#include "wave_reader.h"
 
 using namespace gauge_sound;
 

@@ -12,15 +12,19 @@
 #include <httplib.h>
 #include <unistd.h>
 
-#include "driver/gauge_sound_preload.h"
-#include "host/program_folder.h"
-#include "live/http_server.h"
-#include "live/state_json.h"
-#include "render/bitmap_loading.h"
-#include "render/face_renderer.h"
-#include "render/png_file.h"
+#include "bitmap_loading.h"
+#include "face_renderer.h"
+#include "gauge_sound_preload.h"
+#include "http_server.h"
+#include "png_file.h"
+#include "program_folder.h"
+#include "state_json.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::render;
 using namespace kestrawing::host;
 
 namespace {

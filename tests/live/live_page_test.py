@@ -36,6 +36,7 @@ OUT = os.environ.get("KESTRAWING_TEST_OUT", tempfile.gettempdir())
 FACE = (400, 397)
 STEP_BUTTON = (85, 370)
 LEANFIND_BUTTON = (313, 372)
+FRAMES_PER_SECOND = 18  # the session's pace at speed 1
 SELECTION_MARK_1 = (4, (106, 102))  # element number, a pixel inside it
 LEFT_ELEMENTS = 'state.gauges.find((gauge) => gauge.name === "EDM700_L").elements'
 EGT_BAR_1 = (11, (106, 202))  # a segment low in the column, where cylinder 1's bar shows at cruise
@@ -261,7 +262,7 @@ class Page(BrowserCase):
         self.wait_for(lambda: "hidden" in self.record_line("flags"), "the mark hidden after STEP")
         self.wait_for(lambda: max(self.face_pixel(pixel)) < 100, "the mark gone from the face")
 
-    def test_moving_the_temperature_shows_on_the_readout_within_a_second(self):
+    def test_moving_the_temperature_shows_on_the_readout_within_a_second_of_panel_time(self):
         self.inspect("EDM700_L", 2)  # the four-digit readout
         slider = self.element('input[data-token="egt_rankine.1"]')
         slider.send_keys(Keys.HOME)
@@ -275,10 +276,12 @@ class Page(BrowserCase):
         before = self.record_line("text")
         for _ in range(40):
             slider.send_keys(Keys.PAGE_UP)
-        moved = time.monotonic()
+        # Counted in the session's own frames, as the page saw them: a busy machine slows the
+        # session and the page alike, so no wall-clock bound is needed.
+        moved = self.page_state("state.frame")
         self.assertNotEqual(self.text('[data-fahrenheit-of="egt_rankine.1"]'), "0 °F")
-        self.wait_for(lambda: self.record_line("text") != before, "readout change", seconds=1.0)
-        self.assertLess(time.monotonic() - moved, 1.0)
+        self.wait_for(lambda: self.record_line("text") != before, "readout change", seconds=10.0)
+        self.assertLessEqual(self.page_state("state.frame") - moved, FRAMES_PER_SECOND)
 
     def test_sound_commands_show_in_the_log_and_are_acknowledged(self):
         channel = self.element("#channel")

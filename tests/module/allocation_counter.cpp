@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/module/allocation_counter.h"
+#include "allocation_counter.h"
 
 #include <dlfcn.h>
 

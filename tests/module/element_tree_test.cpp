@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/module/engine_monitor_fixture.h"
-#include "tests/module/packed_field.h"
+#include "engine_monitor_fixture.h"
+#include "packed_field.h"
 
 using namespace kestrawing::host;
 
@@ -36,16 +36,17 @@ std::vector<ExpectedElement> expected_chain() {
     return chain;
 }
 
-void expect_unbound(const ModuleVar& var) {
+void expect_unbound(const kestrawing::module::ModuleVar& var) {
     EXPECT_EQ(var.token, 0);
     EXPECT_EQ(value_of(var.host_pointer), nullptr);
     EXPECT_EQ(var.host_value_type, 0);
 }
 
-void expect_readout_fields(const StringElement& element, PixelPoint box, const MonitorEngine& engine) {
+void expect_readout_fields(const kestrawing::module::StringElement& element, kestrawing::module::PixelPoint box,
+                           const MonitorEngine& engine) {
     EXPECT_EQ(element.box_size.x, box.x);
     EXPECT_EQ(element.box_size.y, box.y);
-    for (const ModuleVar& var : element.source_vars) expect_unbound(var);
+    for (const kestrawing::module::ModuleVar& var : element.source_vars) expect_unbound(var);
     for (size_t i = 0; i < sizeof element.source_var_callbacks / sizeof(void*); ++i)
         EXPECT_EQ(value_of(element.source_var_callbacks[i]), nullptr);
     EXPECT_EQ(value_of(element.source_function), nullptr);
@@ -73,14 +74,14 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
     const auto expected = expected_chain();
     ASSERT_EQ(expected.size(), chain::length);
     for (const MonitorEngine& engine : both_engines) {
-        GaugeHeader& header = gauge(engine);
+        kestrawing::module::GaugeHeader& header = gauge(engine);
         ASSERT_NE(value_of(header.element_list), nullptr);
         EXPECT_EQ(header.element_list[1], nullptr) << "the list names the root alone";
         const auto order = ElementEvaluator::drawing_order(header);
         ASSERT_EQ(order.size(), chain::length) << engine.gauge;
         for (size_t i = 0; i < chain::length; ++i) {
             SCOPED_TRACE(testing::Message() << engine.gauge << " element " << i);
-            const ElementHeader& element = *order[i];
+            const kestrawing::module::ElementHeader& element = *order[i];
             EXPECT_EQ(element.kind, expected[i].kind);
             EXPECT_EQ(element.bitmap_id, expected[i].bitmap);
             EXPECT_EQ(element.position.x, expected[i].x);
@@ -98,8 +99,8 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
             } else {
                 EXPECT_EQ(value_of(element.next_elements), nullptr);
             }
-            if (element.kind == element_kind::slider) {
-                const auto& slider = reinterpret_cast<const SliderElement&>(element);
+            if (element.kind == kestrawing::module::element_kind::slider) {
+                const auto& slider = reinterpret_cast<const kestrawing::module::SliderElement&>(element);
                 expect_unbound(slider.x_var);
                 expect_unbound(slider.y_var);
                 EXPECT_EQ(value_of(slider.x_scale), 0.0);
@@ -111,8 +112,8 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
                 EXPECT_NE(value_of(slider.x_callback), nullptr);
                 EXPECT_NE(value_of(slider.y_callback), nullptr);
             }
-            if (element.kind == element_kind::moving_image) {
-                const auto& image = reinterpret_cast<const MovingImageElement&>(element);
+            if (element.kind == kestrawing::module::element_kind::moving_image) {
+                const auto& image = reinterpret_cast<const kestrawing::module::MovingImageElement&>(element);
                 expect_unbound(image.x_var);
                 expect_unbound(image.y_var);
                 EXPECT_EQ(value_of(image.x_min), 0.0);
@@ -130,13 +131,15 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
                 EXPECT_NE(value_of(image.y_callback), nullptr);
             }
         }
-        expect_readout_fields(*reinterpret_cast<StringElement*>(order[chain::egt_readout]), {308, 75}, engine);
-        expect_readout_fields(*reinterpret_cast<StringElement*>(order[chain::cht_readout]), {188, 75}, engine);
+        expect_readout_fields(*reinterpret_cast<kestrawing::module::StringElement*>(order[chain::egt_readout]),
+                              {308, 75}, engine);
+        expect_readout_fields(*reinterpret_cast<kestrawing::module::StringElement*>(order[chain::cht_readout]),
+                              {188, 75}, engine);
     }
 }
 
 template <typename Element>
-Element& as(ElementHeader* element) {
+Element& as(kestrawing::module::ElementHeader* element) {
     return *reinterpret_cast<Element*>(element);
 }
 
@@ -145,24 +148,27 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
     const auto right = ElementEvaluator::drawing_order(gauge(engine_2));
     ASSERT_EQ(left.size(), chain::length);
     ASSERT_EQ(right.size(), chain::length);
-    std::set<MovingImageCallback> x_callbacks;
+    std::set<kestrawing::module::MovingImageCallback> x_callbacks;
     std::set<const void*> left_callbacks;
     std::set<const void*> right_callbacks;
     for (size_t i = 0; i < chain::length; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NE(left[i], right[i]) << "each monitor has records of its own";
         switch (left[i]->kind) {
-            case element_kind::string:
-                EXPECT_NE(value_of(as<StringElement>(left[i]).string_callback),
-                          value_of(as<StringElement>(right[i]).string_callback));
-                left_callbacks.insert(reinterpret_cast<const void*>(as<StringElement>(left[i]).string_callback));
-                right_callbacks.insert(reinterpret_cast<const void*>(as<StringElement>(right[i]).string_callback));
+            case kestrawing::module::element_kind::string:
+                EXPECT_NE(value_of(as<kestrawing::module::StringElement>(left[i]).string_callback),
+                          value_of(as<kestrawing::module::StringElement>(right[i]).string_callback));
+                left_callbacks.insert(
+                    reinterpret_cast<const void*>(as<kestrawing::module::StringElement>(left[i]).string_callback));
+                right_callbacks.insert(
+                    reinterpret_cast<const void*>(as<kestrawing::module::StringElement>(right[i]).string_callback));
                 break;
-            case element_kind::slider: {
-                const auto& l = as<SliderElement>(left[i]);
-                const auto& r = as<SliderElement>(right[i]);
-                const SliderCallback left_pair[] = {value_of(l.x_callback), value_of(l.y_callback)};
-                const SliderCallback right_pair[] = {value_of(r.x_callback), value_of(r.y_callback)};
+            case kestrawing::module::element_kind::slider: {
+                const auto& l = as<kestrawing::module::SliderElement>(left[i]);
+                const auto& r = as<kestrawing::module::SliderElement>(right[i]);
+                const kestrawing::module::SliderCallback left_pair[] = {value_of(l.x_callback), value_of(l.y_callback)};
+                const kestrawing::module::SliderCallback right_pair[] = {value_of(r.x_callback),
+                                                                         value_of(r.y_callback)};
                 for (size_t axis = 0; axis < 2; ++axis) {
                     EXPECT_NE(left_pair[axis], right_pair[axis]);
                     left_callbacks.insert(reinterpret_cast<const void*>(left_pair[axis]));
@@ -170,9 +176,9 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
                 }
                 break;
             }
-            case element_kind::moving_image: {
-                const auto& l = as<MovingImageElement>(left[i]);
-                const auto& r = as<MovingImageElement>(right[i]);
+            case kestrawing::module::element_kind::moving_image: {
+                const auto& l = as<kestrawing::module::MovingImageElement>(left[i]);
+                const auto& r = as<kestrawing::module::MovingImageElement>(right[i]);
                 EXPECT_EQ(value_of(l.x_callback), value_of(r.x_callback)) << "bar_x_cb serves both monitors";
                 x_callbacks.insert(value_of(l.x_callback));
                 EXPECT_NE(value_of(l.y_callback), value_of(r.y_callback));
@@ -190,25 +196,26 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
     for (const void* callback : left_callbacks) EXPECT_EQ(right_callbacks.count(callback), 0u);
     // The CHT columns share their factor's callback: 2 with 3, 4 with 6.
     const auto cht_callback = [&](int column) {
-        return as<MovingImageElement>(left[chain::cht_mark(column)]).y_callback;
+        return as<kestrawing::module::MovingImageElement>(left[chain::cht_mark(column)]).y_callback;
     };
     EXPECT_EQ(cht_callback(2), cht_callback(3));
     EXPECT_EQ(cht_callback(4), cht_callback(6));
-    const std::set<MovingImageCallback> distinct = {cht_callback(1), cht_callback(2), cht_callback(4), cht_callback(5)};
+    const std::set<kestrawing::module::MovingImageCallback> distinct = {cht_callback(1), cht_callback(2),
+                                                                        cht_callback(4), cht_callback(5)};
     EXPECT_EQ(distinct.size(), 4u);
 }
 
 TEST_F(ElementTree, NoRecordNamesTheMasksTheDimFaceOrTheSoundBitmap) {
     for (const MonitorEngine& engine : both_engines)
-        for (ElementHeader* element : ElementEvaluator::drawing_order(gauge(engine)))
+        for (kestrawing::module::ElementHeader* element : ElementEvaluator::drawing_order(gauge(engine)))
             for (int32_t unnamed : {0x1201, 0x1501, 0xAC40, 0x100})
                 EXPECT_NE(element->bitmap_id, unnamed) << engine.gauge;
 }
 
 TEST_F(ElementTree, HeadersNameTheirMonitorsListsAndCallbacks) {
-    GaugeHeader& left = gauge(engine_1);
-    GaugeHeader& right = gauge(engine_2);
-    for (GaugeHeader* header : {&left, &right}) {
+    kestrawing::module::GaugeHeader& left = gauge(engine_1);
+    kestrawing::module::GaugeHeader& right = gauge(engine_2);
+    for (kestrawing::module::GaugeHeader* header : {&left, &right}) {
         EXPECT_EQ(header->header_version, 800);
         EXPECT_EQ(header->nominal_width_mm, 100);
         EXPECT_NE(value_of(header->mouse_areas), nullptr);

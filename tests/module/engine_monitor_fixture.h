@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 
@@ -51,7 +51,7 @@ class EngineMonitorTest : public ::testing::Test {
 protected:
     SubstituteHost host{KESTRAWING_MODULE_PATH};
 
-    GaugeHeader& gauge(const MonitorEngine& engine) { return host.gauge(engine.gauge); }
+    kestrawing::module::GaugeHeader& gauge(const MonitorEngine& engine) { return host.gauge(engine.gauge); }
     void set_power(double value) { host.tokens().set(power_token, value); }
     void set_lights(double value) { host.tokens().set(lights_token, value); }
     void set_egt_rankine(const MonitorEngine& engine, double value) { host.tokens().set(engine.egt, value); }

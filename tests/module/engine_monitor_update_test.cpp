@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/module/engine_monitor_fixture.h"
-#include "tests/module/services_relay.h"
+#include "engine_monitor_fixture.h"
+#include "services_relay.h"
 
 #if defined(_WIN32) && !defined(_WIN64)
 #include <float.h>

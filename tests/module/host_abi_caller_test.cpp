@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gauge_sound_stand_in/sound_report.h"
+#include "sound_report.h"
 
 namespace {
 

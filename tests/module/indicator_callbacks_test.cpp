@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/module/engine_monitor_fixture.h"
-#include "tests/module/packed_field.h"
+#include "engine_monitor_fixture.h"
+#include "packed_field.h"
 
 using namespace kestrawing::host;
 
@@ -138,7 +138,7 @@ TEST_F(IndicatorCallbacks, CallbacksChangeNoFlagBitButBrightAndHidden) {
         for (const MonitorEngine& engine : both_engines) {
             update(engine);
             for (uint32_t pattern : {0xFFFFFFFFu, 0x00000000u, 0x83u, ~callback_bits, callback_bits}) {
-                for (ElementHeader* element : ElementEvaluator::drawing_order(gauge(engine)))
+                for (kestrawing::module::ElementHeader* element : ElementEvaluator::drawing_order(gauge(engine)))
                     element->image_flags = pattern;
                 for (const ElementState& state : evaluate(engine))
                     EXPECT_EQ((state.element->image_flags ^ pattern) & ~callback_bits, 0u)
@@ -155,22 +155,24 @@ TEST_F(IndicatorCallbacks, AxisCallbacksReturnTheElementsOwnAxisValue) {
     for (const MonitorEngine& engine : both_engines) {
         const auto order = ElementEvaluator::drawing_order(gauge(engine));
         double next = 0.25;
-        for (ElementHeader* element : order) {
-            if (element->kind == element_kind::slider) {
-                auto* slider = reinterpret_cast<SliderElement*>(element);
+        for (kestrawing::module::ElementHeader* element : order) {
+            if (element->kind == kestrawing::module::element_kind::slider) {
+                auto* slider = reinterpret_cast<kestrawing::module::SliderElement*>(element);
                 slider->x_var.value = next++;
                 slider->y_var.value = -next++;
-            } else if (element->kind == element_kind::moving_image) {
-                reinterpret_cast<MovingImageElement*>(element)->x_var.value = next++;
+            } else if (element->kind == kestrawing::module::element_kind::moving_image) {
+                reinterpret_cast<kestrawing::module::MovingImageElement*>(element)->x_var.value = next++;
             }
         }
         for (const ElementState& state : evaluate(engine)) {
-            if (state.element->kind == element_kind::slider) {
-                const auto* slider = reinterpret_cast<SliderElement*>(state.element);
+            if (state.element->kind == kestrawing::module::element_kind::slider) {
+                const auto* slider = reinterpret_cast<kestrawing::module::SliderElement*>(state.element);
                 EXPECT_EQ(state.x, value_of(slider->x_var.value));
                 EXPECT_EQ(state.y, value_of(slider->y_var.value));
-            } else if (state.element->kind == element_kind::moving_image) {
-                EXPECT_EQ(state.x, value_of(reinterpret_cast<MovingImageElement*>(state.element)->x_var.value));
+            } else if (state.element->kind == kestrawing::module::element_kind::moving_image) {
+                EXPECT_EQ(
+                    state.x,
+                    value_of(reinterpret_cast<kestrawing::module::MovingImageElement*>(state.element)->x_var.value));
             }
         }
     }

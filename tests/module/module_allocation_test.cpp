@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine_monitor/engine_monitor_tokens.h"
-#include "host/counting_sound_reporter.h"
-#include "host/element_callbacks.h"
-#include "host/mouse_areas.h"
-#include "host/substitute_host.h"
-#include "tests/module/allocation_counter.h"
+#include "allocation_counter.h"
+#include "counting_sound_reporter.h"
+#include "element_callbacks.h"
+#include "engine_monitor_tokens.h"
+#include "mouse_areas.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 
@@ -26,25 +26,28 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 class ModuleAllocations : public ::testing::Test {
 protected:
     // The stand-in loaded first, so the bridge finds it as one another component loaded.
-    static void SetUpTestSuite() { ASSERT_NE(dlopen(KESTRAWING_GAUGE_SOUND_PATH, RTLD_NOW), nullptr); }
+    static void SetUpTestSuite() {
+        counting_sound_reporter::start();
+        ASSERT_NE(dlopen(KESTRAWING_GAUGE_SOUND_PATH, RTLD_NOW), nullptr);
+    }
 
     void SetUp() override {
         host.set_recording(false);
         set_readings(1859.67, 1.0, 1.0, 400.0, 8640.0);
-        host.send_service(sound, gauge_service::pre_initialize);
+        host.send_service(sound, kestrawing::module::gauge_service::pre_initialize);
         // The first pre-update loads the sound library: the loader's work, not a frame's.
-        host.send_service(sound, gauge_service::pre_update);
-        for (GaugeHeader* monitor : monitors) {
+        host.send_service(sound, kestrawing::module::gauge_service::pre_update);
+        for (kestrawing::module::GaugeHeader* monitor : monitors) {
             host.evaluate_elements(*monitor);  // attaches the readouts' text buffers
             for (const ElementCallback& callback : element_callbacks(*monitor)) callbacks.push_back(callback);
             for (const auto& area : resolve_mouse_areas(monitor->mouse_areas, default_gauge_box))
-                if (area.record->kind == mouse_area_kind::child && area.record->target.handler)
+                if (area.record->kind == kestrawing::module::mouse_area_kind::child && area.record->target.handler)
                     handlers.push_back(area.record->target.handler);
         }
     }
 
     void set_readings(double egt, double power, double lights, double cht, double pressure) {
-        namespace t = engine_monitor_tokens;
+        namespace t = kestrawing::engine_monitor::engine_monitor_tokens;
         host.tokens().set(t::power, power);
         host.tokens().set(t::lights, lights);
         for (const auto& engine : t::engines) {
@@ -56,16 +59,17 @@ protected:
 
     size_t allocations_in_monitor_frames() {
         AllocationCount count;
-        for (GaugeHeader* monitor : monitors) host.send_service(*monitor, gauge_service::pre_update);
+        for (kestrawing::module::GaugeHeader* monitor : monitors)
+            host.send_service(*monitor, kestrawing::module::gauge_service::pre_update);
         for (const ElementCallback& callback : callbacks) callback.call();
         return count.allocations();
     }
 
     SubstituteHost host{KESTRAWING_MODULE_PATH};
-    GaugeHeader& sound = host.gauge("Kestrawing_XMLSound");
-    GaugeHeader* monitors[2] = {&host.gauge("EDM700_L"), &host.gauge("EDM700_R")};
+    kestrawing::module::GaugeHeader& sound = host.gauge("Kestrawing_XMLSound");
+    kestrawing::module::GaugeHeader* monitors[2] = {&host.gauge("EDM700_L"), &host.gauge("EDM700_R")};
     std::vector<ElementCallback> callbacks;
-    std::vector<MouseHandler> handlers;
+    std::vector<kestrawing::module::MouseHandler> handlers;
 };
 
 TEST_F(ModuleAllocations, CounterSeesAllocationsOfLoadedLibraries) {
@@ -97,7 +101,7 @@ TEST_F(ModuleAllocations, SoundBridgeFrameAllocatesNothing) {
         for (const auto& [name, value] : frame.commands) host.named_variables().write(name, value);
         counting_sound_reporter::reset();
         AllocationCount count;
-        host.send_service(sound, gauge_service::pre_update);
+        host.send_service(sound, kestrawing::module::gauge_service::pre_update);
         EXPECT_EQ(count.allocations(), 0u) << frame.what;
         EXPECT_EQ(counting_sound_reporter::reports(), frame.library_calls) << frame.what;
     }
@@ -123,11 +127,12 @@ TEST_F(ModuleAllocations, EngineMonitorFramesAllocateNothing) {
 }
 
 TEST_F(ModuleAllocations, ButtonPressesAllocateNothing) {
-    PixelPoint point{0, 0};
+    kestrawing::module::PixelPoint point{0, 0};
     AllocationCount count;
     // Enough presses to take each monitor's selection round and lean-find both ways.
     for (int press = 0; press < 16; ++press)
-        for (MouseHandler handler : handlers) handler(&point, mouse_left_single_click);
+        for (kestrawing::module::MouseHandler handler : handlers)
+            handler(&point, kestrawing::module::mouse_left_single_click);
     EXPECT_EQ(count.allocations(), 0u);
 }
 

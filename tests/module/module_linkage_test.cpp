@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/substitute_host.h"
-#include "tests/module/packed_field.h"
+#include "packed_field.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 
@@ -12,7 +12,7 @@ namespace {
 
 TEST(ModuleAtLoad, ImportTableHoldsTheEmptyPanelServicesEntryThenTheEnd) {
     ModuleLibrary module(KESTRAWING_MODULE_PATH);
-    const ImportTableRecord& table = module.import_table();
+    const kestrawing::module::ImportTableRecord& table = module.import_table();
     EXPECT_EQ(table.panel_services.import_id, 0x0F);
     EXPECT_EQ(value_of(table.panel_services.table), nullptr);
     EXPECT_EQ(table.end.import_id, 0);
@@ -21,7 +21,7 @@ TEST(ModuleAtLoad, ImportTableHoldsTheEmptyPanelServicesEntryThenTheEnd) {
 
 TEST(ModuleAtLoad, LinkageListsTheThreeGaugesInOrder) {
     ModuleLibrary module(KESTRAWING_MODULE_PATH);
-    const ModuleLinkage& linkage = module.linkage();
+    const kestrawing::module::ModuleLinkage& linkage = module.linkage();
     EXPECT_EQ(linkage.module_id, 0x13);
     EXPECT_EQ(linkage.version, 0x900u);
     EXPECT_EQ(linkage.flags, 0u);
@@ -39,7 +39,7 @@ TEST(ModuleAtLoad, LinkageListsTheThreeGaugesInOrder) {
 
 TEST(ModuleAtLoad, InitAndDeinitAreTheSameNoopAndChangeNothing) {
     ModuleLibrary module(KESTRAWING_MODULE_PATH);
-    ModuleLinkage& linkage = module.linkage();
+    kestrawing::module::ModuleLinkage& linkage = module.linkage();
     EXPECT_EQ(value_of(linkage.module_init), value_of(linkage.module_deinit));
     for (int i = 0; i < 3; ++i) {
         linkage.module_init();

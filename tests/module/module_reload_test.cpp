@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "tests/module/engine_monitor_fixture.h"
+#include "engine_monitor_fixture.h"
 
 using namespace kestrawing::host;
 
@@ -11,7 +11,7 @@ namespace {
 TEST(ModuleReload, EachLoadStartsFromTheModulesInitialState) {
     for (int load = 0; load < 2; ++load) {
         SubstituteHost host(KESTRAWING_MODULE_PATH);
-        GaugeHeader& left = host.gauge(engine_1.gauge);
+        kestrawing::module::GaugeHeader& left = host.gauge(engine_1.gauge);
         host.tokens().set(power_token, 1);
         host.tokens().set(lights_token, 1);
         host.tokens().set(engine_1.egt, 1859.67);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <string>
 
-#include "host/mouse_areas.h"
-#include "tests/module/engine_monitor_fixture.h"
-#include "tests/module/packed_field.h"
+#include "engine_monitor_fixture.h"
+#include "mouse_areas.h"
+#include "packed_field.h"
 
 using namespace kestrawing::host;
 
@@ -15,15 +15,15 @@ enum class Target { none, step_tooltip, lean_find_tooltip, step_click, lean_find
 
 struct ExpectedArea {
     int32_t kind;
-    PixelBox box;
+    kestrawing::module::PixelBox box;
     int32_t cursor;
     uint32_t event_mask;
     Target target;
 };
 
-constexpr PixelBox no_box = {0, 0, 0, 0};
-constexpr PixelBox step_box = {61, 347, 48, 47};
-constexpr PixelBox lean_find_box = {292, 354, 43, 38};
+constexpr kestrawing::module::PixelBox no_box = {0, 0, 0, 0};
+constexpr kestrawing::module::PixelBox step_box = {61, 347, 48, 47};
+constexpr kestrawing::module::PixelBox lean_find_box = {292, 354, 43, 38};
 
 const ExpectedArea expected_areas[] = {
     {1, no_box, -1, 0, Target::none},
@@ -40,13 +40,13 @@ const ExpectedArea expected_areas[] = {
 };
 
 TEST_F(MonitorControls, EachMonitorListsElevenAreasAsTheHostReadsThem) {
-    MouseHandler handlers[2][2] = {};
+    kestrawing::module::MouseHandler handlers[2][2] = {};
     for (int e = 0; e < 2; ++e) {
         const MonitorEngine& engine = both_engines[e];
-        const MouseArea* areas = gauge(engine).mouse_areas;
+        const kestrawing::module::MouseArea* areas = gauge(engine).mouse_areas;
         ASSERT_NE(areas, nullptr);
         for (size_t i = 0; i < std::size(expected_areas); ++i) {
-            const MouseArea& area = areas[i];
+            const kestrawing::module::MouseArea& area = areas[i];
             const ExpectedArea& expected = expected_areas[i];
             SCOPED_TRACE(testing::Message() << engine.gauge << " record " << i + 1);
             EXPECT_EQ(area.kind, expected.kind);
@@ -71,7 +71,7 @@ TEST_F(MonitorControls, EachMonitorListsElevenAreasAsTheHostReadsThem) {
         }
     }
     for (int e = 0; e < 2; ++e)
-        for (MouseHandler handler : handlers[e]) EXPECT_NE(handler, nullptr);
+        for (kestrawing::module::MouseHandler handler : handlers[e]) EXPECT_NE(handler, nullptr);
     EXPECT_NE(handlers[0][0], handlers[0][1]);
     EXPECT_NE(handlers[0][0], handlers[1][0]) << "each engine's handlers act on its own state";
     EXPECT_NE(handlers[0][1], handlers[1][1]);
@@ -79,7 +79,7 @@ TEST_F(MonitorControls, EachMonitorListsElevenAreasAsTheHostReadsThem) {
 
 TEST_F(MonitorControls, TooltipsCoverExactlyTheButtons) {
     const struct {
-        PixelPoint point;
+        kestrawing::module::PixelPoint point;
         const char* tooltip;  // engine 1's; null for none
     } cases[] = {
         {{61, 347}, "eng1_step"},      {{108, 393}, "eng1_step"},     {{60, 360}, nullptr},
@@ -106,19 +106,19 @@ TEST_F(MonitorControls, TooltipsCoverExactlyTheButtons) {
 TEST_F(MonitorControls, ClicksAreTakenOnlyInsideTheButtons) {
     set_power(1);
     update(engine_1);
-    EXPECT_TRUE(host.click(gauge(engine_1), PixelPoint{61, 347}));
-    EXPECT_TRUE(host.click(gauge(engine_1), PixelPoint{108, 393}));
-    EXPECT_FALSE(host.click(gauge(engine_1), PixelPoint{109, 393}));
-    EXPECT_FALSE(host.click(gauge(engine_1), PixelPoint{60, 347}));
-    EXPECT_FALSE(host.click(gauge(engine_1), PixelPoint{61, 347}, 0x1));  // not a left click
+    EXPECT_TRUE(host.click(gauge(engine_1), kestrawing::module::PixelPoint{61, 347}));
+    EXPECT_TRUE(host.click(gauge(engine_1), kestrawing::module::PixelPoint{108, 393}));
+    EXPECT_FALSE(host.click(gauge(engine_1), kestrawing::module::PixelPoint{109, 393}));
+    EXPECT_FALSE(host.click(gauge(engine_1), kestrawing::module::PixelPoint{60, 347}));
+    EXPECT_FALSE(host.click(gauge(engine_1), kestrawing::module::PixelPoint{61, 347}, 0x1));  // not a left click
     EXPECT_EQ(shown_marks(engine_1), std::vector<int>{2});
 }
 
 TEST_F(MonitorControls, HandlersReturnZeroAndCallNoHostOperation) {
     for (const MonitorEngine& engine : both_engines) {
-        const MouseArea* areas = gauge(engine).mouse_areas;
+        const kestrawing::module::MouseArea* areas = gauge(engine).mouse_areas;
         host.clear_calls();
-        PixelPoint point{0, 0};
+        kestrawing::module::PixelPoint point{0, 0};
         EXPECT_EQ(areas[7].target.handler(&point, 0x20000000), 0);
         EXPECT_EQ(areas[8].target.handler(nullptr, 0), 0);
         EXPECT_TRUE(host.calls().empty());

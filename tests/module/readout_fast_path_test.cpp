@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine_monitor/readout_text.h"
+#include "readout_text.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ bool same_text(float value, const Field& field) {
     char general[16];
     std::memset(fast, 'x', sizeof fast);
     std::memset(general, 'y', sizeof general);
-    write_readout_text(fast, field.char_count, value, field.width);
-    write_readout_text_in_general(general, field.char_count, value, field.width);
+    kestrawing::engine_monitor::write_readout_text(fast, field.char_count, value, field.width);
+    kestrawing::engine_monitor::write_readout_text_in_general(general, field.char_count, value, field.width);
     return std::strcmp(fast, general) == 0;
 }
 
@@ -62,8 +62,10 @@ void check_both_signs(float value, const Field& field, Mismatch& mismatch) {
 std::string describe(const Mismatch& mismatch) {
     char fast[16];
     char general[16];
-    write_readout_text(fast, mismatch.field.char_count, mismatch.value, mismatch.field.width);
-    write_readout_text_in_general(general, mismatch.field.char_count, mismatch.value, mismatch.field.width);
+    kestrawing::engine_monitor::write_readout_text(fast, mismatch.field.char_count, mismatch.value,
+                                                   mismatch.field.width);
+    kestrawing::engine_monitor::write_readout_text_in_general(general, mismatch.field.char_count, mismatch.value,
+                                                              mismatch.field.width);
     char text[160];
     std::snprintf(text, sizeof text, "%.9g (%zu chars, width %d): short way \"%s\", general \"%s\"",
                   static_cast<double>(mismatch.value), mismatch.field.char_count, mismatch.field.width, fast, general);

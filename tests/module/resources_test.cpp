@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "resource_reader/dib_image.h"
-#include "resource_reader/pe_resources.h"
-#include "resource_reader/version_info.h"
+#include "dib_image.h"
+#include "pe_resources.h"
+#include "version_info.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "tests/module/services_relay.h"
+#include "services_relay.h"
 
 using namespace kestrawing::host;
 
 namespace {
 
-HostPanelServices* host_table = nullptr;
-ImportEntry* import_entry = nullptr;
+kestrawing::module::HostPanelServices* host_table = nullptr;
+kestrawing::module::ImportEntry* import_entry = nullptr;
 ServicesRelay relays[2];
 
 // The table's entries carry no context, so each relay has a set of its own.
@@ -26,7 +26,7 @@ struct RelayEntries {
         count_call();
         return host_table->is_panel_window_visible(panel_id);
     }
-    static void KW_STDCALL refresh_module_var(ModuleVar* var) {
+    static void KW_STDCALL refresh_module_var(kestrawing::module::ModuleVar* var) {
         count_call();
         host_table->refresh_module_var(var);
     }
@@ -47,7 +47,7 @@ struct RelayEntries {
         host_table->set_named_var(id - self.id_shift, value);
     }
 
-    static HostPanelServices table() {
+    static kestrawing::module::HostPanelServices table() {
         return panel_services_table(is_panel_window_visible, refresh_module_var, find_named_var, register_named_var,
                                     get_named_var, set_named_var);
     }

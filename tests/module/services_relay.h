@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "host/substitute_host.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 
@@ -10,7 +10,7 @@ using namespace kestrawing::host;
 // its first call points ImportTable at that other relay before it is passed on, as a host may
 // replace its table at any time.
 struct ServicesRelay {
-    HostPanelServices table{};
+    kestrawing::module::HostPanelServices table{};
     int calls = 0;
     int32_t id_shift = 0;
     ServicesRelay* hand_over = nullptr;

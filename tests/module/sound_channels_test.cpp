@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/module/services_relay.h"
-#include "tests/module/sound_gauge_fixture.h"
+#include "services_relay.h"
+#include "sound_gauge_fixture.h"
 
 using namespace kestrawing::host;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "tests/module/sound_export_decoys.h"
+#include "sound_export_decoys.h"
 
-#include "module/abi_attributes.h"
+#include "abi_attributes.h"
 
 namespace {
 int decoy_calls = 0;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "tests/module/sound_gauge_fixture.h"
+#include "sound_gauge_fixture.h"
 
 #include <cstdio>
 
-#include "host/library_file.h"
+#include "library_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -45,14 +45,14 @@ std::string set_line(const std::string& name, double value) {
 }
 
 SoundGaugeFixture::SoundGaugeFixture() {
-    sound_trace::clear();
-    sound_trace::set_clock([this] { return static_cast<double>(host.calls().size()); });
+    sound_call_log::clear();
+    sound_call_log::set_clock([this] { return static_cast<double>(host.calls().size()); });
 }
 
 SoundGaugeFixture::~SoundGaugeFixture() {
     // Whatever reference is left, the next test starts with GaugeSound not loaded.
     for (int i = 0; i < 8 && gauge_sound_loaded(); ++i) free_gauge_sound(find_gauge_sound());
-    sound_trace::set_clock(nullptr);
+    sound_call_log::set_clock(nullptr);
 }
 
 double SoundGaugeFixture::read(const std::string& name) {
@@ -63,7 +63,7 @@ double SoundGaugeFixture::read(const std::string& name) {
 
 std::vector<LibraryCall> SoundGaugeFixture::library_calls() const {
     std::vector<LibraryCall> found;
-    for (const SoundCall& call : sound_trace::calls())
+    for (const SoundCall& call : sound_call_log::calls())
         if (call.operation != SoundOperation::attach && call.operation != SoundOperation::detach)
             found.push_back({call.operation, call.path, call.alias, call.loop_flag});
     return found;

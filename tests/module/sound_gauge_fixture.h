@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sound_trace.h"
-#include "host/substitute_host.h"
+#include "sound_call_log.h"
+#include "substitute_host.h"
 
 using namespace kestrawing::host;
 
@@ -53,11 +53,11 @@ protected:
     std::vector<LibraryCall> library_calls() const;
     // The host calls since the last clear, each as one readable line.
     std::vector<std::string> host_call_lines();
-    static int loads() { return sound_trace::count(SoundOperation::attach); }
-    static int unloads() { return sound_trace::count(SoundOperation::detach); }
+    static int loads() { return sound_call_log::count(SoundOperation::attach); }
+    static int unloads() { return sound_call_log::count(SoundOperation::detach); }
 
     SubstituteHost host{KESTRAWING_MODULE_PATH};
-    GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
+    kestrawing::module::GaugeHeader& gauge = host.gauge("Kestrawing_XMLSound");
 };
 
 // Whether GaugeSound is loaded in the process, asked the platform's way; adds no reference.

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "tests/module/packed_field.h"
-#include "tests/module/services_relay.h"
-#include "tests/module/sound_export_decoys.h"
-#include "tests/module/sound_gauge_fixture.h"
+#include <ostream>
+#include <string>
+
+#include "packed_field.h"
+#include "services_relay.h"
+#include "sound_export_decoys.h"
+#include "sound_gauge_fixture.h"
 
 using namespace kestrawing::host;
 
@@ -15,7 +18,7 @@ using SoundLibraryLifecycle = SoundGaugeFixture;
 
 std::vector<SoundOperation> operations() {
     std::vector<SoundOperation> found;
-    for (const SoundCall& call : sound_trace::calls()) found.push_back(call.operation);
+    for (const SoundCall& call : sound_call_log::calls()) found.push_back(call.operation);
     return found;
 }
 
@@ -26,17 +29,17 @@ TEST_P(SoundGaugeIgnoredService, MakesNoHostCallNoLibraryCallAndChangesNothing) 
     host.clear_calls();
     send(GetParam());
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_FALSE(gauge_sound_loaded());
 
     pre_initialize();
     pre_update();
     write("XMLSND1", 1.0);
     host.clear_calls();
-    sound_trace::clear();
+    sound_call_log::clear();
     send(GetParam());
     EXPECT_TRUE(host.calls().empty());
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_TRUE(gauge_sound_loaded());
     EXPECT_EQ(read("XMLSND1"), 1.0);
 }
@@ -49,7 +52,7 @@ TEST_F(SoundGauge, ElementListIsOneStaticImageOfBitmap0x100) {
     ASSERT_NE(value_of(gauge.element_list), nullptr);
     ASSERT_NE(gauge.element_list[0], nullptr);
     EXPECT_EQ(gauge.element_list[1], nullptr) << "a list of exactly one";
-    const auto& image = *reinterpret_cast<const StaticImageElement*>(gauge.element_list[0]);
+    const auto& image = *reinterpret_cast<const kestrawing::module::StaticImageElement*>(gauge.element_list[0]);
     EXPECT_EQ(image.common.kind, 0);
     EXPECT_EQ(image.common.bitmap_id, 0x100);
     EXPECT_EQ(image.common.position.x, 0);
@@ -89,7 +92,7 @@ TEST_F(SoundGauge, PreInitializeRegistersTheVariablesInOrderAndLeavesTheLibraryA
     for (int n = 1; n <= 200; ++n) expected.push_back("register_named_var(" + var_name(n) + ")");
     expected.push_back("register_named_var(XMLStopSND)");
     EXPECT_EQ(host_call_lines(), expected);
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_FALSE(gauge_sound_loaded());
 }
 
@@ -115,7 +118,7 @@ TEST_F(SoundGauge, PreUpdateBindsPublishesReadsAllDispatchesThenWritesAll) {
 
     // Each sound call is stamped with the number of host calls before it: the library is bound
     // before the first host call, and every command runs between the last read and the first write.
-    const auto& trace = sound_trace::calls();
+    const auto& trace = sound_call_log::calls();
     ASSERT_EQ(trace.size(), 3u);
     EXPECT_EQ(trace[0].operation, SoundOperation::attach);
     EXPECT_EQ(trace[0].time, 0.0);
@@ -126,9 +129,12 @@ TEST_F(SoundGauge, PreUpdateBindsPublishesReadsAllDispatchesThenWritesAll) {
 }
 
 struct VisibilityCase {
+    const char* name;
     int32_t window_visible;
     double published;
 };
+
+void PrintTo(const VisibilityCase& row, std::ostream* out) { *out << row.name; }
 
 class SoundGaugePanelView : public SoundGaugeFixture, public ::testing::WithParamInterface<VisibilityCase> {};
 
@@ -145,8 +151,11 @@ TEST_P(SoundGaugePanelView, PublishesOneForAnyNonzeroResultAndZeroForZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, SoundGaugePanelView,
-                         ::testing::Values(VisibilityCase{5, 1.0}, VisibilityCase{1, 1.0}, VisibilityCase{-1, 1.0},
-                                           VisibilityCase{0, 0.0}));
+                         ::testing::Values(VisibilityCase{"five", 5, 1.0}, VisibilityCase{"one", 1, 1.0},
+                                           VisibilityCase{"minus_one", -1, 1.0}, VisibilityCase{"zero", 0, 0.0}),
+                         [](const ::testing::TestParamInfo<VisibilityCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SoundGauge, PanelViewActiveFollowsEveryUpdateAndOutlastsPreKill) {
     pre_initialize();
@@ -162,7 +171,7 @@ TEST_F(SoundGauge, PanelViewActiveFollowsEveryUpdateAndOutlastsPreKill) {
 }
 
 TEST_F(SoundGauge, ASecondPlacementSharesTheStateAndSeesTheCommandAcknowledged) {
-    GaugeHeader second = gauge;
+    kestrawing::module::GaugeHeader second = gauge;
     pre_initialize();
     host.send_service(second, 4);
     write("XMLSND6", 1.0);
@@ -201,7 +210,7 @@ TEST_F(SoundLibraryLifecycle, PreKillEndsAllSoundsButLeavesAPendingCommandInPlac
     pre_update();
     write("XMLSND9", 2.0);
     host.clear_calls();
-    sound_trace::clear();
+    sound_call_log::clear();
     pre_kill();
     EXPECT_TRUE(host.calls().empty());
     EXPECT_EQ(operations(), (std::vector<SoundOperation>{SoundOperation::terminate, SoundOperation::detach}));

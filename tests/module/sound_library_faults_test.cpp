@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "tests/module/sound_export_decoys.h"
-#include "tests/module/sound_gauge_fixture.h"
+#include "sound_export_decoys.h"
+#include "sound_gauge_fixture.h"
 
 using namespace kestrawing::host;
 
@@ -33,7 +33,7 @@ TEST_F(SoundLibraryAbsent, CommandsWaitUnacknowledgedWhileEverythingElseProceeds
     host.clear_calls();
     pre_update();
     EXPECT_FALSE(gauge_sound_loaded());
-    EXPECT_TRUE(sound_trace::calls().empty());
+    EXPECT_TRUE(sound_call_log::calls().empty());
     EXPECT_EQ(sound_export_decoy_calls(), 0);
     EXPECT_EQ(read("PanelViewActive"), 1.0);
     expect_commands_pending();

@@ -68,7 +68,13 @@ def run_bench(bench, make_sounds, scenario):
     failures = []
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
+        # A file of the user's own beside the wave files, under a name a temporary file could take.
+        (work / "sounds").mkdir()
+        (work / "sounds" / ".SND5.wav.partial").write_text("the user's notes\n")
         subprocess.run([make_sounds, work / "sounds"], check=True)
+        notes = work / "sounds" / ".SND5.wav.partial"
+        if not notes.is_file() or notes.read_text() != "the user's notes\n":
+            failures.append("make-demo-sounds wrote over or removed .SND5.wav.partial, a file it did not make")
         result = subprocess.run([bench, "--sounds", work / "sounds", "--out", work / "out", scenario],
                                 capture_output=True, text=True)
         if result.returncode != 0:

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/face_renderer.h"
+#include "face_renderer.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::render;
 using namespace kestrawing::host;
 
 namespace {
@@ -21,7 +21,8 @@ constexpr int32_t bar_id = 0x20;   // its window is 0x21
 constexpr int32_t dash_id = 0x30;  // its window is 0x31
 constexpr int32_t dot_id = 0x40;
 
-constexpr uint32_t drawn = image_use_transparency | image_use_erase | image_bilinear_colour;
+constexpr uint32_t drawn = kestrawing::module::image_use_transparency | kestrawing::module::image_use_erase |
+                           kestrawing::module::image_bilinear_colour;
 
 // A strip of 4 x 20 seen through a 5 x 6 window, so the strip moves by up to 14 rows: like the
 // monitors' 24 x 236 strips behind their 25 x 106 windows, small enough to count by hand.
@@ -52,28 +53,70 @@ struct Fixture : ::testing::Test {
         dot.at(0, 0) = black;  // a corner the transparency flag must leave out
         bitmaps.add(dot_id, dot);
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        background.common = {
-            element_kind::static_image, face_id, {0, 0}, {}, {}, nullptr, nullptr, nullptr, nullptr, drawn, 0, 0};
+        background.common = {kestrawing::module::element_kind::static_image,
+                             face_id,
+                             {0, 0},
+                             {},
+                             {},
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             drawn,
+                             0,
+                             0};
     }
 
-    MovingImageElement moving(int32_t bitmap, PixelPoint at, double y_max, uint32_t flags = drawn) {
-        MovingImageElement element{};
-        element.common = {
-            element_kind::moving_image, bitmap, at, {}, {}, nullptr, nullptr, nullptr, nullptr, flags, 0, 0};
+    kestrawing::module::MovingImageElement moving(int32_t bitmap, kestrawing::module::PixelPoint at, double y_max,
+                                                  uint32_t flags = drawn) {
+        kestrawing::module::MovingImageElement element{};
+        element.common = {kestrawing::module::element_kind::moving_image,
+                          bitmap,
+                          at,
+                          {},
+                          {},
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          flags,
+                          0,
+                          0};
         element.y_max = y_max;
         return element;
     }
 
-    SliderElement slider(PixelPoint at, uint32_t flags = drawn) {
-        SliderElement element{};
-        element.common = {element_kind::slider, dot_id, at, {}, {}, nullptr, nullptr, nullptr, nullptr, flags, 0, 0};
+    kestrawing::module::SliderElement slider(kestrawing::module::PixelPoint at, uint32_t flags = drawn) {
+        kestrawing::module::SliderElement element{};
+        element.common = {kestrawing::module::element_kind::slider,
+                          dot_id,
+                          at,
+                          {},
+                          {},
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          flags,
+                          0,
+                          0};
         return element;
     }
 
-    StringElement readout(PixelBox box, uint32_t flags = drawn) {
-        StringElement element{};
-        element.common = {
-            element_kind::string, no_bitmap, {box.x, box.y}, {}, {}, nullptr, nullptr, nullptr, nullptr, flags, 0, 0};
+    kestrawing::module::StringElement readout(kestrawing::module::PixelBox box, uint32_t flags = drawn) {
+        kestrawing::module::StringElement element{};
+        element.common = {kestrawing::module::element_kind::string,
+                          kestrawing::module::no_bitmap,
+                          {box.x, box.y},
+                          {},
+                          {},
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          flags,
+                          0,
+                          0};
         element.box_size = {box.width, box.height};
         element.text_colour = 0x0080FFFF;
         std::strcpy(element.font_face, "Quartz");
@@ -86,7 +129,7 @@ struct Fixture : ::testing::Test {
     }
 
     // Rows of the window's first column that show a colour, counted from the window's top.
-    static std::vector<int> rows_of(const Picture& face, PixelPoint window_at, Colour colour) {
+    static std::vector<int> rows_of(const Picture& face, kestrawing::module::PixelPoint window_at, Colour colour) {
         std::vector<int> rows;
         for (int r = 0; r < window_height; ++r)
             if (face.at(window_at.x, window_at.y + r) == colour) rows.push_back(r);
@@ -95,7 +138,7 @@ struct Fixture : ::testing::Test {
 
     BitmapSet bitmaps;
     TextRenderer text;
-    StaticImageElement background{};
+    kestrawing::module::StaticImageElement background{};
 };
 
 using FaceRendering = Fixture;
@@ -108,7 +151,7 @@ TEST_F(FaceRendering, BarFillsFromTheBottomAsItsValueRises) {
     // Value v of 0..1400 moves the strip by round(v / 100) rows; yellow starts at strip row 10.
     const Case cases[] = {{0, 0}, {400, 0}, {500, 1}, {700, 3}, {1000, 6}, {1400, 6}, {3000, 6}, {-200, 0}};
     for (const Case& c : cases) {
-        MovingImageElement bar = moving(bar_id, {10, 5}, 1400);
+        kestrawing::module::MovingImageElement bar = moving(bar_id, {10, 5}, 1400);
         const Picture face = draw({{&bar.common, 0, c.value, {}}});
         std::vector<int> expected;
         for (int r = window_height - c.lit_rows; r < window_height; ++r) expected.push_back(r);
@@ -124,21 +167,22 @@ TEST_F(FaceRendering, CylinderHeadDashClimbsWithItsValue) {
     // The red strip row 9 shows at window row 9 - offset, offset = round(14 * value / 1400).
     const Case cases[] = {{0, {}}, {400, {5}}, {900, {0}}, {1400, {}}};
     for (const Case& c : cases) {
-        MovingImageElement dash = moving(dash_id, {20, 5}, 1400);
+        kestrawing::module::MovingImageElement dash = moving(dash_id, {20, 5}, 1400);
         const Picture face = draw({{&dash.common, 0, c.value, {}}});
         EXPECT_EQ(rows_of(face, {20, 5}, red), c.rows) << "value " << c.value;
     }
 }
 
 TEST_F(FaceRendering, BlackIsTransparentOnlyUnderTheTransparencyFlag) {
-    MovingImageElement empty_bar = moving(bar_id, {10, 5}, 1400);
-    SliderElement dot = slider({30, 20});
+    kestrawing::module::MovingImageElement empty_bar = moving(bar_id, {10, 5}, 1400);
+    kestrawing::module::SliderElement dot = slider({30, 20});
     Picture face = draw({{&empty_bar.common, 0, 0, {}}, {&dot.common, 0, 0, {}}});
     EXPECT_EQ(face.at(10, 5), grey);
     EXPECT_EQ(face.at(30, 20), grey);
     EXPECT_EQ(face.at(31, 20), yellow);
 
-    SliderElement opaque_dot = slider({30, 20}, drawn & ~image_use_transparency);
+    kestrawing::module::SliderElement opaque_dot =
+        slider({30, 20}, drawn & ~kestrawing::module::image_use_transparency);
     face = draw({{&opaque_dot.common, 0, 0, {}}});
     EXPECT_EQ(face.at(30, 20), black);
 }
@@ -147,7 +191,7 @@ TEST_F(FaceRendering, WindowShowsTheStripOnlyWhereItsMaskIsNotBlack) {
     Picture mask(5, window_height, window);
     mask.at(1, 5) = black;
     bitmaps.add(bar_id + 1, mask);
-    MovingImageElement bar = moving(bar_id, {10, 5}, 1400);
+    kestrawing::module::MovingImageElement bar = moving(bar_id, {10, 5}, 1400);
     const Picture face = draw({{&bar.common, 0, 1400, {}}});
     EXPECT_EQ(face.at(10, 10), yellow);
     EXPECT_EQ(face.at(11, 10), grey);
@@ -155,26 +199,29 @@ TEST_F(FaceRendering, WindowShowsTheStripOnlyWhereItsMaskIsNotBlack) {
 }
 
 TEST_F(FaceRendering, HiddenElementsAreNotDrawn) {
-    MovingImageElement bar = moving(bar_id, {10, 5}, 1400, drawn | image_hidden);
-    SliderElement dot = slider({30, 20}, drawn | image_hidden | image_bright);
+    kestrawing::module::MovingImageElement bar =
+        moving(bar_id, {10, 5}, 1400, drawn | kestrawing::module::image_hidden);
+    kestrawing::module::SliderElement dot =
+        slider({30, 20}, drawn | kestrawing::module::image_hidden | kestrawing::module::image_bright);
     const Picture face = draw({{&bar.common, 0, 1400, {}}, {&dot.common, 0, 0, {}}});
     EXPECT_EQ(rows_of(face, {10, 5}, yellow), std::vector<int>{});
     EXPECT_EQ(face.at(31, 21), grey);
 }
 
 TEST_F(FaceRendering, LaterElementsInTheChainLieOverEarlierOnes) {
-    MovingImageElement bar = moving(bar_id, {10, 5}, 1400);
+    kestrawing::module::MovingImageElement bar = moving(bar_id, {10, 5}, 1400);
     Picture dot_picture(3, 3, red);
     bitmaps.add(dot_id, dot_picture);
-    SliderElement dot = slider({10, 9});
+    kestrawing::module::SliderElement dot = slider({10, 9});
     const Picture face = draw({{&bar.common, 0, 1400, {}}, {&dot.common, 0, 0, {}}});
     EXPECT_EQ(face.at(10, 8), yellow);
     EXPECT_EQ(face.at(10, 9), red);
 }
 
 TEST_F(FaceRendering, NightDimsElementsThatAreNotSelfLit) {
-    MovingImageElement plain_bar = moving(bar_id, {10, 5}, 1400);
-    MovingImageElement lit_bar = moving(bar_id, {20, 5}, 1400, drawn | image_bright);
+    kestrawing::module::MovingImageElement plain_bar = moving(bar_id, {10, 5}, 1400);
+    kestrawing::module::MovingImageElement lit_bar =
+        moving(bar_id, {20, 5}, 1400, drawn | kestrawing::module::image_bright);
     const std::vector<ElementState> elements = {{&plain_bar.common, 0, 1400, {}}, {&lit_bar.common, 0, 1400, {}}};
     const Picture day = draw(elements);
     const Picture night = draw(elements, true);
@@ -190,7 +237,7 @@ struct Ink {
     int pixels = 0;
 };
 
-Ink ink_in(const Picture& face, PixelBox box) {
+Ink ink_in(const Picture& face, kestrawing::module::PixelBox box) {
     Ink ink;
     int best = -1;
     for (int y = box.y; y < box.y + box.height; ++y) {
@@ -209,8 +256,8 @@ Ink ink_in(const Picture& face, PixelBox box) {
 
 TEST_F(FaceRendering, ReadoutDrawsItsDigitsInTheRecordsColourInsideItsBox) {
     bitmaps.add(face_id, Picture(200, 80, grey));
-    const PixelBox box = {10, 5, 150, 60};
-    StringElement element = readout(box, drawn | image_bright);
+    const kestrawing::module::PixelBox box = {10, 5, 150, 60};
+    kestrawing::module::StringElement element = readout(box, drawn | kestrawing::module::image_bright);
     const Picture face = draw({{&element.common, 0, 0, "1450"}});
     const Ink inside = ink_in(face, box);
     EXPECT_GT(inside.pixels, 200);
@@ -223,17 +270,18 @@ TEST_F(FaceRendering, ReadoutDrawsItsDigitsInTheRecordsColourInsideItsBox) {
 
 TEST_F(FaceRendering, ReadoutShowsNothingWhenHiddenOrBlank) {
     bitmaps.add(face_id, Picture(200, 80, grey));
-    const PixelBox box = {10, 5, 150, 60};
-    StringElement hidden = readout(box, drawn | image_hidden | image_bright);
-    StringElement blank = readout(box);
+    const kestrawing::module::PixelBox box = {10, 5, 150, 60};
+    kestrawing::module::StringElement hidden =
+        readout(box, drawn | kestrawing::module::image_hidden | kestrawing::module::image_bright);
+    kestrawing::module::StringElement blank = readout(box);
     EXPECT_EQ(ink_in(draw({{&hidden.common, 0, 0, "1450"}}), box).pixels, 0);
     EXPECT_EQ(ink_in(draw({{&blank.common, 0, 0, "    "}}), box).pixels, 0);
 }
 
 TEST_F(FaceRendering, ReadoutTextIsClippedToItsBox) {
     bitmaps.add(face_id, Picture(200, 80, grey));
-    const PixelBox narrow = {10, 5, 30, 60};
-    StringElement element = readout(narrow);
+    const kestrawing::module::PixelBox narrow = {10, 5, 30, 60};
+    kestrawing::module::StringElement element = readout(narrow);
     const Picture face = draw({{&element.common, 0, 0, "8888"}});
     const Ink inside = ink_in(face, narrow);
     EXPECT_GT(inside.pixels, 0);
@@ -242,7 +290,7 @@ TEST_F(FaceRendering, ReadoutTextIsClippedToItsBox) {
 
 TEST_F(FaceRendering, SpacesKeepTheDigitsColumns) {
     bitmaps.add(face_id, Picture(200, 80, grey));
-    StringElement element = readout({10, 5, 180, 60});
+    kestrawing::module::StringElement element = readout({10, 5, 180, 60});
     const Picture padded = draw({{&element.common, 0, 0, "  60"}});
     const Picture full = draw({{&element.common, 0, 0, "1060"}});
     const Picture lead = draw({{&element.common, 0, 0, "10"}});

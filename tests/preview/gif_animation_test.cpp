@@ -6,10 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "render/gif_animation.h"
-#include "render/preview_recorder.h"
+#include "gif_animation.h"
+#include "preview_recorder.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::output;
+
+using namespace kestrawing::render;
 
 namespace {
 

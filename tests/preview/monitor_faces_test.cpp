@@ -5,13 +5,17 @@
 #include <cmath>
 #include <map>
 
-#include "driver/scenario_driver.h"
-#include "engine_monitor/engine_monitor_tokens.h"
-#include "host/program_folder.h"
-#include "render/bitmap_loading.h"
-#include "render/face_renderer.h"
+#include "bitmap_loading.h"
+#include "engine_monitor_tokens.h"
+#include "face_renderer.h"
+#include "program_folder.h"
+#include "scenario_driver.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::render;
 using namespace kestrawing::host;
 
 // Pixel probes on the real engine monitor faces: the native module driven through scenarios,
@@ -61,7 +65,7 @@ protected:
 bool yellowish(Colour c) { return c.red > 120 && c.green > 100 && c.blue < 90; }
 bool readout_ink(Colour c) { return c.red > 200 && c.green > 200 && c.blue > 80; }
 
-int count_in(const Picture& face, PixelBox box, bool (*test)(Colour)) {
+int count_in(const Picture& face, kestrawing::module::PixelBox box, bool (*test)(Colour)) {
     int found = 0;
     for (int y = box.y; y < box.y + box.height; ++y)
         for (int x = box.x; x < box.x + box.width; ++x) found += test(face.at(x, y));
@@ -75,9 +79,9 @@ int bar_top(const Picture& face) {
     return 226;
 }
 
-constexpr PixelBox egt_readout_box = {94, 240, 120, 75};
-constexpr PixelBox annunciator_box = {216, 65, 25, 10};
-PixelBox selection_mark_box(int k) { return {98 + 31 * (k - 1), 94, 16, 16}; }
+constexpr kestrawing::module::PixelBox egt_readout_box = {94, 240, 120, 75};
+constexpr kestrawing::module::PixelBox annunciator_box = {216, 65, 25, 10};
+kestrawing::module::PixelBox selection_mark_box(int k) { return {98 + 31 * (k - 1), 94, 16, 16}; }
 
 TEST_F(MonitorFaces, BarsLitHeightFollowsTheExhaustGasTemperature) {
     const Faces faces = run(R"({"events": [
@@ -158,13 +162,13 @@ TEST_F(MonitorFaces, NightDimsTheBarsButNotTheReadouts) {
         {"t": 0, "set": "egt_rankine.1", "value": 1859.67}, {"t": 0.5, "capture": "day"},
         {"t": 1, "night": true}, {"t": 1.5, "capture": "night"},
         {"t": 2, "set": "lights", "value": 1}, {"t": 2.5, "capture": "night_lit"}]})");
-    auto brightest_green = [](const Picture& face, PixelBox box) {
+    auto brightest_green = [](const Picture& face, kestrawing::module::PixelBox box) {
         int best = 0;
         for (int y = box.y; y < box.y + box.height; ++y)
             for (int x = box.x; x < box.x + box.width; ++x) best = std::max<int>(best, face.at(x, y).green);
         return best;
     };
-    const PixelBox bar = {94, 120, 24, 106};
+    const kestrawing::module::PixelBox bar = {94, 120, 24, 106};
     const int day_bar = brightest_green(faces.at.at("day"), bar);
     EXPECT_GT(day_bar, 150);
     EXPECT_LE(brightest_green(faces.at.at("night"), bar), day_bar * night_brightness + 1);
@@ -178,14 +182,14 @@ TEST_F(MonitorFaces, NightDimsTheBarsButNotTheReadouts) {
 // the longest readouts the callbacks write ink nothing outside either.
 TEST_F(MonitorFaces, LongReadoutsInkOnlyInsideTheirBoxesAndTheFace) {
     SubstituteHost host(KESTRAWING_MODULE_PATH);
-    GaugeHeader& gauge = host.gauge("EDM700_L");
-    host.tokens().set(engine_monitor_tokens::power, 1);
-    host.send_service(gauge, gauge_service::pre_initialize);
-    host.send_service(gauge, gauge_service::pre_update);
+    kestrawing::module::GaugeHeader& gauge = host.gauge("EDM700_L");
+    host.tokens().set(kestrawing::engine_monitor::engine_monitor_tokens::power, 1);
+    host.send_service(gauge, kestrawing::module::gauge_service::pre_initialize);
+    host.send_service(gauge, kestrawing::module::gauge_service::pre_update);
     const std::vector<ElementState> elements = host.evaluate_elements(gauge);
     std::vector<size_t> readouts;
     for (size_t i = 0; i < elements.size(); ++i)
-        if (elements[i].element->kind == element_kind::string) readouts.push_back(i);
+        if (elements[i].element->kind == kestrawing::module::element_kind::string) readouts.push_back(i);
     ASSERT_EQ(readouts.size(), 2u);
     auto drawn = [&](size_t which, const std::string& readout) {
         std::vector<ElementState> states = elements;
@@ -195,9 +199,9 @@ TEST_F(MonitorFaces, LongReadoutsInkOnlyInsideTheirBoxesAndTheFace) {
     const Picture face = drawn(elements.size(), "");
     ASSERT_EQ(face.width, 400);
     for (const size_t which : readouts) {
-        const auto& element = reinterpret_cast<const StringElement&>(*elements[which].element);
-        const PixelBox box = {element.common.position.x, element.common.position.y, element.box_size.x,
-                              element.box_size.y};
+        const auto& element = reinterpret_cast<const kestrawing::module::StringElement&>(*elements[which].element);
+        const kestrawing::module::PixelBox box = {element.common.position.x, element.common.position.y,
+                                                  element.box_size.x, element.box_size.y};
         for (const char* readout : {"888888", "-8888888", "88888888"}) {
             const Picture picture = drawn(which, readout);
             ASSERT_EQ(picture.width, face.width);

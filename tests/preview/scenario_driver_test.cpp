@@ -5,11 +5,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "bench/scenario_run.h"
-#include "driver/gauge_sound_preload.h"
-#include "driver/scenario_driver.h"
-#include "output/element_trace.h"
-#include "output/sound_trace.h"
+#include "element_trace.h"
+#include "gauge_sound_preload.h"
+#include "scenario_driver.h"
+#include "scenario_run.h"
+#include "sound_trace.h"
+
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::output;
 
 using namespace kestrawing::bench;
 using namespace kestrawing::host;
@@ -133,21 +139,21 @@ TEST(ScenarioDriver, ButtonsAndGaugesAreCheckedAgainstTheModule) {
 }
 
 TEST(ElementTrace, ListsEveryElementOfCapturedFramesOnly) {
-    StaticImageElement face{};
-    face.common.kind = element_kind::static_image;
+    kestrawing::module::StaticImageElement face{};
+    face.common.kind = kestrawing::module::element_kind::static_image;
     face.common.bitmap_id = 0x1000;
     face.common.image_flags = 0x83;
-    StringElement readout{};
-    readout.common.kind = element_kind::string;
-    readout.common.bitmap_id = no_bitmap;
+    kestrawing::module::StringElement readout{};
+    readout.common.kind = kestrawing::module::element_kind::string;
+    readout.common.bitmap_id = kestrawing::module::no_bitmap;
     readout.common.position = {94, 240};
     readout.common.image_flags = 0x87;
-    MovingImageElement bar{};
-    bar.common.kind = element_kind::moving_image;
+    kestrawing::module::MovingImageElement bar{};
+    bar.common.kind = kestrawing::module::element_kind::moving_image;
     bar.common.bitmap_id = 0x1200;
     bar.common.position = {94, 120};
     bar.common.image_flags = 0x40000083;
-    GaugeHeader gauge{};
+    kestrawing::module::GaugeHeader gauge{};
     gauge.name = "EDM700_L";
 
     Frame quiet;

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "scenario/scenario.h"
+#include "scenario.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
 
 namespace {
 

@@ -7,10 +7,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "render/sound_recording.h"
-#include "tests/gauge_sound/wave_fixture.h"
+#include "sound_recording.h"
+#include "wave_fixture.h"
 
-using namespace kestrawing::bench;
+using namespace kestrawing::scenario;
+
+using namespace kestrawing::driver;
+
+using namespace kestrawing::render;
 using namespace kestrawing::host;
 
 namespace {

@@ -3,11 +3,15 @@
 # panel developer gets it: its files and checksums, each gauge file and GaugeSound.dll as the
 # loader sees it (of its machine) and without debug sections, the same traces under wine as the
 # unstripped files, the XML examples, Windows line ends in every text file and the guide's
-# sections; then that a second run replaces its own outputs with the same bytes and that a file
-# not its own stops it untouched.
+# sections; the 32-bit binaries' imports within what Windows XP has, both GaugeSound.dll's
+# versions, the notices, the guide's panel.cfg blocks, pop-up window and virtual cockpit, a
+# playable wave for every channel of the examples and every file the guide names (and that each
+# spoilt copy of the archive is refused); then that a second run replaces its own outputs with the
+# same bytes and that a file not its own stops it untouched.
 # -D PACKAGE=tools/package MODULE=... VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
 #    MODULE_64=... OBJDUMP_64=... TRACE_64=... (the win64 build's)
 #    SCENARIOS="a.json;b.json" TESTS=<tests folder> PE_CHECK=tools/pe-header-check
+#    STAND_IN=<a GaugeSound.dll without a version resource>
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../checked_run.cmake)
@@ -35,35 +39,36 @@ foreach(file "${archive}" "${dist}/${folder}.gau.debug" "${dist}/${folder}-64bit
   endif()
 endforeach()
 
-# The files, and every one of them in SHA256SUMS with its right digest.
+# The files, and every one of them in SHA256SUMS.txt with its right digest.
 set(unpacked "${OUT}/unpacked")
 file(ARCHIVE_EXTRACT INPUT "${archive}" DESTINATION "${unpacked}")
 file(GLOB_RECURSE listed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT listed)
-set(expected_files GaugeSound/GaugeSound.dll GaugeSound/README.txt Kestrawing.gau
+set(expected_files DemoSounds/SND1.wav DemoSounds/SND2.wav DemoSounds/SND3.wav
+  GaugeSound/GaugeSound.dll GaugeSound/README.txt Kestrawing.gau
   KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml
-  KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE ${x64}/GaugeSound.dll ${x64}/Kestrawing.gau
-  SHA256SUMS USER-GUIDE.txt)
+  KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE.txt Notices/GCC-runtime-libraries.txt
+  Notices/MinGW-w64-runtime.txt ${x64}/GaugeSound.dll ${x64}/Kestrawing.gau SHA256SUMS.txt USER-GUIDE.txt)
 list(TRANSFORM expected_files PREPEND "${folder}/")
 if(NOT listed STREQUAL expected_files)
   message(FATAL_ERROR "${archive} holds [${listed}], expected [${expected_files}]")
 endif()
 set(release "${unpacked}/${folder}")
-file(STRINGS "${release}/SHA256SUMS" sums)
+file(STRINGS "${release}/SHA256SUMS.txt" sums)
 set(summed "")
 foreach(line IN LISTS sums)
   if(NOT line MATCHES "^([0-9a-f]+)  (.+)$")
-    message(FATAL_ERROR "${release}/SHA256SUMS: line \"${line}\", expected a digest, two spaces and a name")
+    message(FATAL_ERROR "${release}/SHA256SUMS.txt: line \"${line}\", expected a digest, two spaces and a name")
   endif()
   file(SHA256 "${release}/${CMAKE_MATCH_2}" actual)
   if(NOT actual STREQUAL CMAKE_MATCH_1)
-    message(FATAL_ERROR "${release}/${CMAKE_MATCH_2}: SHA-256 ${actual}, SHA256SUMS says ${CMAKE_MATCH_1}")
+    message(FATAL_ERROR "${release}/${CMAKE_MATCH_2}: SHA-256 ${actual}, SHA256SUMS.txt says ${CMAKE_MATCH_1}")
   endif()
   list(APPEND summed "${folder}/${CMAKE_MATCH_2}")
 endforeach()
-list(REMOVE_ITEM expected_files "${folder}/SHA256SUMS")
+list(REMOVE_ITEM expected_files "${folder}/SHA256SUMS.txt")
 if(NOT summed STREQUAL expected_files)
-  message(FATAL_ERROR "${release}/SHA256SUMS names [${summed}], expected [${expected_files}]")
+  message(FATAL_ERROR "${release}/SHA256SUMS.txt names [${summed}], expected [${expected_files}]")
 endif()
 
 function(debug_sections objdump file variable)
@@ -112,9 +117,14 @@ shipped_pair("${release}/${x64}/Kestrawing.gau" "${release}/${x64}/GaugeSound.dl
 checked_run("${TESTS}/release/xml_gauge_check.py" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml"
   "${release}/KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml")
 # Every text file with Windows line ends, and the guide with its sections.
-checked_run("${TESTS}/release/release_texts_check.py" --guide "${release}/USER-GUIDE.txt" "${release}/USER-GUIDE.txt"
-  "${release}/LICENSE" "${release}/SHA256SUMS" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml"
-  "${release}/KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml")
+file(GLOB_RECURSE texts "${release}/*.txt" "${release}/*.xml")
+checked_run("${TESTS}/release/release_texts_check.py" --guide "${release}/USER-GUIDE.txt" ${texts})
+# The archive as a panel developer reads it, and the same check refusing each spoilt copy of it
+# (and the trace program, which imports what Windows XP lacks).
+checked_run("${TESTS}/release/release_archive_check.py" --folder "${release}" --version "${VERSION}"
+  --known-beyond-xp "${TRACE}")
+checked_run("${TESTS}/release/release_archive_faults.py" --folder "${release}" --version "${VERSION}"
+  --without-version "${STAND_IN}")
 
 # A second run replaces its own outputs, with the same bytes.
 file(SHA256 "${archive}" first_digest)

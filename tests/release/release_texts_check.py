@@ -10,9 +10,11 @@ import argparse
 import sys
 
 GUIDE_SECTIONS = [
-    "Supported simulators and the 32-bit limit",
+    "Supported simulators and Windows versions",
     "Installing the gauge file",
     "The panel.cfg lines",
+    "A pop-up window for the monitors",
+    "The virtual cockpit",
     "GaugeSound.dll: the sound library",
     "The sound folder and the wave format",
     "The sound protocol: commands and the handshake",
@@ -22,6 +24,9 @@ GUIDE_SECTIONS = [
     "The readout font",
     "Uninstalling",
     "Troubleshooting by symptom",
+    "Checking the files",
+    "Version, history and reporting a fault",
+    "Licence and notices",
 ]
 
 

@@ -12,7 +12,8 @@ file(GLOB committed RELATIVE ${COMMITTED} ${COMMITTED}/*.bmp)
 if(NOT fresh STREQUAL committed)
   message(FATAL_ERROR "generated ${fresh}, committed ${committed}")
 endif()
-foreach(name IN LISTS fresh)
+# The generator's record of what it wrote, which lets a later run replace the committed files.
+foreach(name IN LISTS fresh ITEMS .kestrawing-bitmaps)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${name} ${COMMITTED}/${name}
     RESULT_VARIABLE differs)
   if(differs)

@@ -8,11 +8,9 @@ each case checks the exit code, the message, and that only the run's own new fil
 import argparse
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 
-from tools_sandbox import outcome_failures, report, Link, tree, write
+from tools_sandbox import outcome_failures, report, run_in_sandbox, Link
 
 # Each case: the files it adds, the arguments (BMP is the bitmap), the exit code, the message's
 # text, and the paths the run may create.
@@ -40,19 +38,12 @@ def main():
     args = parser.parse_args()
     failures = []
     for title, files, arguments, code, message, created in CASES:
-        with tempfile.TemporaryDirectory(prefix="kestrawing-resource-png-") as sandbox:
-            write(sandbox, {"notes.txt": "the user's notes\n", "keep/data.bin": "data\n"})
-            write(sandbox, files)
-            shutil.copy(args.bitmap, os.path.join(sandbox, "face.bmp"))
-            before = tree(sandbox)
-            command = [os.path.abspath(args.program)] + ["face.bmp" if a == "BMP" else a for a in arguments]
-            result = subprocess.run(command, cwd=sandbox, capture_output=True, text=True, errors="replace",
-                                    stdin=subprocess.DEVNULL, timeout=60)
-            after = tree(sandbox)
-            failures += outcome_failures(title, result, code, [message])
-            changed = {path for path in set(before) | set(after) if before.get(path) != after.get(path)}
-            if changed != created:
-                failures.append("%s: changed %s, expected %s" % (title, sorted(changed), sorted(created)))
+        command = [os.path.abspath(args.program)] + ["face.bmp" if a == "BMP" else a for a in arguments]
+        result, changed = run_in_sandbox(command, files, "kestrawing-resource-png-",
+                                         lambda sandbox: shutil.copy(args.bitmap, os.path.join(sandbox, "face.bmp")))
+        failures += outcome_failures(title, result, code, [message])
+        if changed != created:
+            failures.append("%s: changed %s, expected %s" % (title, sorted(changed), sorted(created)))
     return report(failures, len(CASES))
 
 

@@ -179,6 +179,21 @@ def report(failures, ran):
     return 1 if failures else 0
 
 
+def run_in_sandbox(command, files, prefix, prepare=None):
+    """Runs command in a new sandbox of the user's own files and `files` (and whatever `prepare`
+    puts there); gives its result and the paths whose type, content or mode it changed."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as sandbox:
+        write(sandbox, {"notes.txt": "the user's notes\n", "keep/data.bin": "data\n"})
+        write(sandbox, files)
+        if prepare:
+            prepare(sandbox)
+        before = tree(sandbox)
+        result = subprocess.run(command, cwd=sandbox, capture_output=True, text=True, errors="replace",
+                                stdin=subprocess.DEVNULL, timeout=60)
+        after = tree(sandbox)
+    return result, {path for path in set(before) | set(after) if before.get(path) != after.get(path)}
+
+
 def write(root, files):
     for path, text in files.items():
         full = os.path.join(root, path)

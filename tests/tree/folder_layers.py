@@ -24,10 +24,11 @@ LAYERS = {
     "kestrawing/gauge_registry": {MODULE, RESOURCES, SOUND_BRIDGE, ENGINE_MONITOR},
     "gauge_sound": set(),
     "gauge_sound/windows": {"gauge_sound"},
-    "preview/resource_reader": set(),
+    "preview/program_options": set(),
+    "preview/resource_reader": {"gauge_sound"},
     "preview/host/gauge_sound_stand_in": set(),
     "preview/host": MODULE_HEADERS | {"preview/host/gauge_sound_stand_in"},
-    "preview/scenario": MODULE_HEADERS,
+    "preview/scenario": MODULE_HEADERS | {"preview/program_options"},
     "preview/driver": MODULE_HEADERS | {"preview/host", "preview/scenario"},
     "preview/output": MODULE_HEADERS | {"preview/host", "preview/scenario", "preview/driver"},
     "preview/render": MODULE_HEADERS | {"gauge_sound", "preview/resource_reader", "preview/host", "preview/scenario",
@@ -35,7 +36,7 @@ LAYERS = {
 }
 LAYERS["preview/bench"] = LAYERS["preview/render"] | {"preview/render"}
 LAYERS["preview/live"] = LAYERS["preview/render"] | {"preview/render"}
-LAYERS["preview/resource_png"] = {"preview/resource_reader", "preview/render"}
+LAYERS["preview/resource_png"] = {"preview/program_options", "preview/resource_reader", "preview/render"}
 # Only a folder of their own area includes the tests, benchmarks and fuzz targets.
 TEST_AREAS = ("tests", "perf", "fuzz")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "tools/bitmap_generator/bmp_writer.h"
+#include "bmp_writer.h"
 
-#include <fstream>
-#include <stdexcept>
+#include <cstddef>
 
 namespace kestrawing::bitmap_generator {
 
@@ -71,14 +70,6 @@ std::vector<uint8_t> encode_bmp(const TrueColourPicture& picture) {
         out.insert(out.end(), static_cast<size_t>(padding), 0);
     }
     return out;
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file) {
-        throw std::runtime_error("cannot write " + path);
-    }
 }
 
 }  // namespace kestrawing::bitmap_generator

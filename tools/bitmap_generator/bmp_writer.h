@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace kestrawing::bitmap_generator {
@@ -31,6 +30,5 @@ struct TrueColourPicture {
 // resource compiler copies into the module unchanged (less the 14-byte file header).
 std::vector<uint8_t> encode_bmp(const IndexedPicture& picture);
 std::vector<uint8_t> encode_bmp(const TrueColourPicture& picture);
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace kestrawing::bitmap_generator

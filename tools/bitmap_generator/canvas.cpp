@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/bitmap_generator/canvas.h"
+#include "canvas.h"
 
 namespace kestrawing::bitmap_generator {
 

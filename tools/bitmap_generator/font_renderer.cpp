@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tools/bitmap_generator/font_renderer.h"
+#include "font_renderer.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "tools/bitmap_generator/canvas.h"
+#include "canvas.h"
 
 namespace kestrawing::bitmap_generator {
 

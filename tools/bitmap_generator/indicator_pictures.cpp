@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "tools/bitmap_generator/indicator_pictures.h"
+#include "indicator_pictures.h"
 
 #include <cmath>
 
-#include "tools/bitmap_generator/shapes.h"
+#include "shapes.h"
 
 namespace kestrawing::bitmap_generator {
 

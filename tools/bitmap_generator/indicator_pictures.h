@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "tools/bitmap_generator/bmp_writer.h"
+#include "bmp_writer.h"
 
 namespace kestrawing::bitmap_generator {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "tools/bitmap_generator/monitor_face.h"
+#include "monitor_face.h"
 
 #include <cmath>
 
-#include "engine_monitor/face_geometry.h"
-#include "tools/bitmap_generator/font_renderer.h"
-#include "tools/bitmap_generator/shapes.h"
+#include "face_geometry.h"
+#include "font_renderer.h"
+#include "shapes.h"
 
 namespace kestrawing::bitmap_generator {
 
@@ -22,7 +22,10 @@ Colour mix(Colour a, Colour b, float t) {
     return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
 }
 
-float column_centre(int column) { return column_left + column_pitch * (column - 1) + column_width / 2.0f; }
+float column_centre(int column) {
+    return engine_monitor::column_left + engine_monitor::column_pitch * (column - 1) +
+           engine_monitor::column_width / 2.0f;
+}
 
 // Light from the upper left: the metal rim is brighter at the top and darker at the bottom.
 void draw_case(Canvas& canvas) {
@@ -49,14 +52,19 @@ void draw_display_window(Canvas& canvas) {
 
     // Faint guides at the scale marks and one under the bars, behind the bars.
     const Colour guide = grey(0.09f);
-    for (int row : {bar_top + 2, (bar_top + bar_bottom) / 2, bar_bottom - 2}) {
-        for (int x = column_left - 2; x < column_left + 6 * column_pitch + column_width + 2; x += 4) {
+    for (int row : {engine_monitor::bar_top + 2, (engine_monitor::bar_top + engine_monitor::bar_bottom) / 2,
+                    engine_monitor::bar_bottom - 2}) {
+        for (int x = engine_monitor::column_left - 2;
+             x < engine_monitor::column_left + 6 * engine_monitor::column_pitch + engine_monitor::column_width + 2;
+             x += 4) {
             fill(canvas, RoundedBox{float(x), row - 0.5f, x + 2.0f, row + 0.5f, 0.0f}, solid(guide));
         }
     }
     // Scale ticks at both edges of the bar area, and the line that parts bars from readouts.
-    const float right_edge = column_left + 6 * column_pitch + column_width;
-    for (int row : {bar_top + 2, (bar_top + bar_bottom) / 2, bar_bottom - 2}) {
+    const float right_edge =
+        engine_monitor::column_left + 6 * engine_monitor::column_pitch + engine_monitor::column_width;
+    for (int row : {engine_monitor::bar_top + 2, (engine_monitor::bar_top + engine_monitor::bar_bottom) / 2,
+                    engine_monitor::bar_bottom - 2}) {
         fill(canvas, RoundedBox{88.0f, row - 0.5f, 93.0f, row + 0.5f, 0.0f}, solid(grey(0.45f)));
         fill(canvas, RoundedBox{right_edge + 2, row - 0.5f, right_edge + 7, row + 0.5f, 0.0f}, solid(grey(0.45f)));
     }
@@ -77,7 +85,8 @@ void draw_labels(Canvas& canvas, const std::string& fonts) {
         bold.draw(canvas, std::to_string(cylinder), column_centre(cylinder), 90, white, Alignment::centre);
     }
 
-    const int scale_rows[] = {bar_top + 2, (bar_top + bar_bottom) / 2, bar_bottom - 2};
+    const int scale_rows[] = {engine_monitor::bar_top + 2, (engine_monitor::bar_top + engine_monitor::bar_bottom) / 2,
+                              engine_monitor::bar_bottom - 2};
     const char* scale_texts[] = {"500", "400", "300"};
     for (int i = 0; i < 3; ++i) {
         small.draw(canvas, scale_texts[i], 80, scale_rows[i] + 4, soft, Alignment::right);

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "tools/bitmap_generator/bmp_writer.h"
+#include "bmp_writer.h"
 
 namespace kestrawing::bitmap_generator {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/bitmap_generator/canvas.h"
+#include "canvas.h"
 
 namespace kestrawing::bitmap_generator {
 

@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
-# Build and test jobs: one per core.
-kw_jobs() { nproc; }
+# Build and test jobs: KESTRAWING_JOBS (which tools/run-tests -j sets for every tool it runs), or
+# one per core.
+kw_jobs() { echo "${KESTRAWING_JOBS:-$(nproc)}"; }
 
 # Wine as the tools and tests run it: quiet, and without the Mono and Gecko installers a new
 # prefix would otherwise offer, which nothing here uses.
@@ -22,6 +23,34 @@ kw_build() {
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(kw_jobs)" "${targets[@]}"
+}
+
+# kw_build_progress LOGS LABEL:PID...: until every PID has ended, shows each one's progress every
+# few seconds: a build's last percentage in LOGS/LABEL, or whether it still runs. On a terminal
+# the line is rewritten in place.
+kw_build_progress() {
+  local logs=$1 began=$SECONDS job label pid percent line running
+  shift
+  while true; do
+    running=no
+    line=""
+    for job in "$@"; do
+      label=${job%:*}
+      pid=${job##*:}
+      if kw_still_running "$pid"; then
+        running=yes
+        percent=$(grep -o '^\[ *[0-9]*%\]' "$logs/$label" 2>/dev/null | tail -n 1 | tr -d '[] ' || true)
+        line="$line, $label ${percent:-running}"
+      else
+        line="$line, $label finished"
+      fi
+    done
+    line="  $((SECONDS - began)) s: ${line#, }"
+    if [ -t 1 ]; then printf '\r%-100s' "$line"; else echo "$line"; fi
+    [ "$running" = yes ] || break
+    sleep 5
+  done
+  if [ -t 1 ]; then echo; fi
 }
 
 # kw_still_running PID: whether the process runs yet (not ended, nor ended and not yet collected).
@@ -94,4 +123,16 @@ kw_help() {
       exit 0
       ;;
   esac
+}
+
+# kw_disk_use FOLDER...: how much disk each folder takes, and each folder in it.
+kw_disk_use() {
+  local folder part
+  echo "disk used:"
+  for folder in "$@"; do
+    [ -d "$folder" ] || continue
+    for part in "$folder" "$folder"/*/; do
+      [ ! -d "$part" ] || du -sh "$part" | sed 's/^/  /'
+    done
+  done
 }

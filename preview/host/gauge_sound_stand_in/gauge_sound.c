@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #endif
 
-#include "host/gauge_sound_stand_in/sound_report.h"
+#include "sound_report.h"
 
 #if defined(_WIN32)
 #define GAUGE_SOUND_EXPORT __declspec(dllexport)
@@ -42,16 +42,14 @@ static void report(int operation, const char* path, const char* alias, int loop_
    saved frame pointer and the return address. */
 #define REPORT_STACK(operation) report_stack(operation, __builtin_frame_address(0))
 static void report_stack(int operation, const void* frame) {
-    SoundStackReportFunction reporter =
-        (SoundStackReportFunction)find_in_program(SOUND_STACK_REPORT_FUNCTION);
+    SoundStackReportFunction reporter = (SoundStackReportFunction)find_in_program(SOUND_STACK_REPORT_FUNCTION);
     if (reporter) reporter(operation, (const char*)frame + 2 * sizeof(void*));
 }
 #else
 #define REPORT_STACK(operation)
 #endif
 
-GAUGE_SOUND_EXPORT int GAUGE_SOUND_CALL GaugePlaySound(const char* path, const char* alias,
-                                                       int loop_flag) {
+GAUGE_SOUND_EXPORT int GAUGE_SOUND_CALL GaugePlaySound(const char* path, const char* alias, int loop_flag) {
     REPORT_STACK(sound_report_play);
     report(sound_report_play, path, alias, loop_flag);
     return 1;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "host/sound_trace.h"
+#include "sound_call_log.h"
 
-#include "host/gauge_sound_stand_in/sound_report.h"
-#include "module/abi_attributes.h"
+#include "abi_attributes.h"
+#include "sound_report.h"
 
 namespace kestrawing::host {
 
@@ -11,6 +11,7 @@ namespace {
 struct SoundTrace {
     std::vector<SoundCall> calls;
     std::function<double()> clock;
+    sound_call_log::SoundReportReceiver receiver = nullptr;
 };
 
 // Never destroyed: a stand-in still loaded at exit reports its unloading after the program's
@@ -37,6 +38,10 @@ SoundOperation operation_of(int reported) {
 KW_EXPORT void kestrawing_report_sound_call(int operation, const char* path, const char* alias, int loop_flag) {
     using namespace kestrawing::host;
     SoundTrace& record = trace();
+    if (record.receiver) {
+        record.receiver(operation, path, alias, loop_flag);
+        return;
+    }
     SoundCall call;
     call.time = record.clock ? record.clock() : 0.0;
     call.operation = operation_of(operation);
@@ -59,11 +64,12 @@ const char* sound_operation_name(SoundOperation operation) {
     return "?";
 }
 
-namespace sound_trace {
+namespace sound_call_log {
 
 const std::vector<SoundCall>& calls() { return trace().calls; }
 void clear() { trace().calls.clear(); }
 void set_clock(std::function<double()> clock) { trace().clock = std::move(clock); }
+void receive_reports_by(SoundReportReceiver receiver) { trace().receiver = receiver; }
 
 int count(SoundOperation operation) {
     int found = 0;
@@ -71,6 +77,6 @@ int count(SoundOperation operation) {
     return found;
 }
 
-}  // namespace sound_trace
+}  // namespace sound_call_log
 
 }  // namespace kestrawing::host

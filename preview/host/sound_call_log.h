@@ -9,7 +9,8 @@ namespace kestrawing::host {
 
 // The record of what a GaugeSound stand-in was asked to do, kept in the host program so that it
 // outlasts the library: the stand-in reports through kestrawing_report_sound_call, which the
-// program must export (ENABLE_EXPORTS natively; dllexport'ed on Windows, as declared here).
+// program must export (ENABLE_EXPORTS natively; dllexport'ed on Windows, as defined beside the
+// record). A program that must not store the reports chooses another receiver at run time.
 enum class SoundOperation { attach, detach, play, stop, terminate };
 
 struct SoundCall {
@@ -22,7 +23,7 @@ struct SoundCall {
 
 const char* sound_operation_name(SoundOperation operation);
 
-namespace sound_trace {
+namespace sound_call_log {
 
 // Every report in order, the library's loading (attach) and unloading (detach) among them.
 const std::vector<SoundCall>& calls();
@@ -32,6 +33,10 @@ void clear();
 void set_clock(std::function<double()> clock);
 int count(SoundOperation operation);
 
-}  // namespace sound_trace
+// What receives the stand-in's reports instead of the record, or null for the record again.
+using SoundReportReceiver = void (*)(int operation, const char* path, const char* alias, int loop_flag);
+void receive_reports_by(SoundReportReceiver receiver);
+
+}  // namespace sound_call_log
 
 }  // namespace kestrawing::host

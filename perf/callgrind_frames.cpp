@@ -2,26 +2,27 @@
 // Runs each gauge's frame and its floors a number of times under callgrind, collecting only
 // inside the frames and dumping one profile part per scenario named after it; without valgrind
 // the client requests do nothing; then prints the frame and floor pairs with their instruction
-// bounds. Usage: kestrawing_frame_driver FRAMES
+// bounds. Usage: kestrawing_callgrind_frames FRAMES
 #include <valgrind/callgrind.h>
 
 #include <climits>
 #include <cstdio>
 
-#include "host/program_folder.h"
-#include "perf/count_argument.h"
-#include "perf/measured_frames.h"
+#include "count_argument.h"
+#include "measured_frames.h"
+#include "program_folder.h"
 
 int main(int argc, char** argv) {
     using namespace kestrawing::host;
     using namespace kestrawing::perf;
-    if (help_asked(argc, argv)) {
+    if (kestrawing::program_options::help_asked(argc, argv)) {
         std::printf("usage: %s [FRAMES]   (frames per scenario for callgrind, default 1000)\n", argv[0]);
         return 0;
     }
     const long frames_per_scenario = count_argument(argc, argv, 1000, INT_MAX);
     if (frames_per_scenario == 0) {
-        std::fprintf(stderr, "usage: %s [FRAMES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [FRAMES]: FRAMES is a whole number from 1 to %d, got '%s'\n", argv[0], INT_MAX,
+                     argc > 2 ? "more than one argument" : argv[1]);
         return 2;
     }
     GaugeFrames frames(beside_program(KESTRAWING_MODULE_PATH), beside_program(KESTRAWING_GAUGE_SOUND_PATH),

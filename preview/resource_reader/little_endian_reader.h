@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "little_endian.h"
+
 namespace kestrawing::resource_reader {
 
 // Little-endian fields of a file's bytes, every read within them: a field that does not fit
@@ -16,9 +18,12 @@ public:
 
     uint16_t u16(size_t offset) const {
         check(offset, 2);
-        return static_cast<uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+        return gauge_sound::le16(bytes_.data() + offset);
     }
-    uint32_t u32(size_t offset) const { return u16(offset) | static_cast<uint32_t>(u16(offset + 2)) << 16; }
+    uint32_t u32(size_t offset) const {
+        check(offset, 4);
+        return gauge_sound::le32(bytes_.data() + offset);
+    }
     void check(size_t offset, size_t size) const {
         if (offset > bytes_.size() || size > bytes_.size() - offset) throw std::runtime_error(truncated_);
     }

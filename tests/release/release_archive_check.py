@@ -1,0 +1,321 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Reads an unpacked release as a panel developer does and refuses what would stop a first
+install: a 32-bit binary importing what Windows XP lacks, a 64-bit one importing from beyond
+Windows' own libraries, a binary of the wrong kind for its place or with other exports than its
+own, a GaugeSound.dll whose version cannot be told,
+missing notices, a panel.cfg block of the guide that would not load as written (a gap in its
+numbers, a gauge past its window, a pop-up window without its title line), a guide without its
+virtual cockpit or pop-up window sections, an XML example whose channel has no playable wave in
+the archive, and a file the guide names that the archive lacks or one it holds that the guide
+does not name.
+
+  release_archive_check.py --folder UNPACKED/Kestrawing-<version> --version VERSION
+                           [--known-beyond-xp FILE]
+
+--known-beyond-xp names a binary that imports GetTickCount64, which the import check must refuse.
+"""
+import argparse
+import re
+import sys
+import wave
+from pathlib import Path
+from typing import Callable, NamedTuple
+from xml.parsers import expat
+
+import pefile
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "lib"))
+from windows_imports import imports_beyond_windows  # noqa: E402
+from windows_xp_imports import imports_beyond_xp  # noqa: E402
+
+GUIDE = "USER-GUIDE.txt"
+X64 = "Prepar3D-v4-and-later-64bit"
+
+
+class Kind(NamedTuple):
+    """One kind of the archive's binaries: its gauge file and GaugeSound.dll, their PE header's
+    machine and optional-header magic, and the check of what they import."""
+    name: str
+    module: str
+    library: str
+    machine: int
+    magic: int
+    imports_beyond: Callable[[Path], list]
+
+
+# The 32-bit files load on Windows XP too, as the guide promises; the 64-bit ones need only
+# Windows' own libraries.
+KINDS = [
+    Kind("32-bit", "Kestrawing.gau", "GaugeSound/GaugeSound.dll", 0x14C, 0x10B, imports_beyond_xp),
+    Kind("64-bit", f"{X64}/Kestrawing.gau", f"{X64}/GaugeSound.dll", 0x8664, 0x20B, imports_beyond_windows),
+]
+MODULE_EXPORTS = {"Linkage", "ImportTable"}
+LIBRARY_EXPORTS = {"GaugePlaySound", "GaugeStopSound", "TerminateSounds"}
+# What each notice must hold: the licence texts of the runtimes linked into the binaries.
+NOTICES = {
+    "Notices/GCC-runtime-libraries.txt": ["GCC RUNTIME LIBRARY EXCEPTION", "GNU GENERAL PUBLIC LICENSE",
+                                          "Version 3, 29 June 2007"],
+    "Notices/MinGW-w64-runtime.txt": ["License: ZPL-2.1", "Redistributions in binary form must reproduce",
+                                      "Files: mingw-w64-libraries/winpthreads/*"],
+}
+# The guide's sections that a panel developer looks for, by the words of their headings.
+SECTIONS = {"pop-up window": "A pop-up window for the monitors", "virtual cockpit": "The virtual cockpit"}
+MONITOR_SIZE = (400, 397)
+# Files the guide may name that are the user's, Windows' or a Prepar3D add-on package's own, not
+# the archive's.
+NOT_SHIPPED = {"SND200.wav", "SNDn.wav", "msvcrt.dll", "add-on.xml"}
+# A name with the extension of a file the archive could hold, with any folders before it.
+FILE_NAME = re.compile(r"(?:[A-Za-z0-9_-]+[\\/])*[A-Za-z0-9_-]+\.(?:gau|dll|txt|xml|wav)\b")
+OUR_GAUGE = re.compile(r"^(Kestrawing|KestrawingSoundDemo)!")
+
+
+def version_strings(image):
+    for group in getattr(image, "FileInfo", []):
+        for block in group:
+            for table in getattr(block, "StringTable", []):
+                return {key.decode(): value.decode("utf-8", "replace") for key, value in table.entries.items()}
+    return {}
+
+
+def fixed_version(image):
+    info = image.VS_FIXEDFILEINFO[0]
+    return (info.FileVersionMS >> 16, info.FileVersionMS & 0xFFFF, info.FileVersionLS >> 16, info.FileVersionLS & 0xFFFF)
+
+
+def header_problems(path, image, kind, exports):
+    """The binary of its kind's machine and PE format, exporting exactly its entries."""
+    problems = []
+    if image.FILE_HEADER.Machine != kind.machine or image.OPTIONAL_HEADER.Magic != kind.magic:
+        problems.append(f"{path}: machine {image.FILE_HEADER.Machine:#x}, optional header "
+                        f"{image.OPTIONAL_HEADER.Magic:#x}; expected a {kind.name} file (machine {kind.machine:#x}, "
+                        f"{'PE32+' if kind.magic == 0x20B else 'PE32'})")
+    found = {symbol.name.decode("ascii", "replace") for symbol in
+             getattr(getattr(image, "DIRECTORY_ENTRY_EXPORT", None), "symbols", []) if symbol.name}
+    if found != exports:
+        problems.append(f"{path}: exports [{', '.join(sorted(found))}], "
+                        f"expected exactly [{', '.join(sorted(exports))}]")
+    return problems
+
+
+def version_problems(folder, version, kind, library, module):
+    strings = version_strings(library)
+    where = f"{folder / kind.library}: version resource"
+    if not strings or not hasattr(library, "VS_FIXEDFILEINFO"):
+        return [f"{where}: none, expected one that tells our GaugeSound.dll apart"]
+    problems = []
+    for key in ("FileVersion", "ProductVersion"):
+        if strings.get(key) != version:
+            problems.append(f"{where}: {key} \"{strings.get(key)}\", expected \"{version}\"")
+    if "GaugeSound" not in strings.get("FileDescription", ""):
+        problems.append(f"{where}: FileDescription \"{strings.get('FileDescription')}\", expected one naming GaugeSound")
+    if "MIT" not in strings.get("LegalCopyright", ""):
+        problems.append(f"{where}: LegalCopyright \"{strings.get('LegalCopyright')}\", expected the MIT licence")
+    if version_strings(module).get("ProductVersion") != version or fixed_version(library) != fixed_version(module):
+        problems.append(f"{where}: version {fixed_version(library)}, expected the module's, "
+                        f"{fixed_version(module)} ({version})")
+    return problems
+
+
+def binary_problems(folder, version):
+    problems = []
+    for kind in KINDS:
+        module, library = pefile.PE(str(folder / kind.module)), pefile.PE(str(folder / kind.library))
+        for name, image, exports in ((kind.module, module, MODULE_EXPORTS), (kind.library, library, LIBRARY_EXPORTS)):
+            problems += kind.imports_beyond(folder / name) + header_problems(folder / name, image, kind, exports)
+        problems += version_problems(folder, version, kind, library, module)
+    return problems
+
+
+def notice_problems(folder):
+    problems = []
+    for name, phrases in NOTICES.items():
+        path = folder / name
+        text = path.read_text(encoding="utf-8") if path.is_file() else ""
+        problems += [f"{path}: expected a notice holding \"{phrase}\", found {'none' if not text else 'it without'}"
+                     for phrase in phrases if phrase not in text]
+    return problems
+
+
+def panel_blocks(lines):
+    """The guide's panel.cfg examples: (line number, section name, [(line number, key, value)])."""
+    blocks, current = [], None
+    for number, line in enumerate(lines, start=1):
+        text = line.strip()
+        header = re.fullmatch(r"\[([^\]]+)\]", text)
+        if header and line.startswith("  "):
+            current = (number, header.group(1), [])
+            blocks.append(current)
+        elif current and line.startswith("  ") and "=" in text and not text.startswith("//"):
+            key, value = text.split("=", 1)
+            current[2].append((number, key.strip(), value.strip()))
+        elif current and not (line.startswith("  ") and text.startswith("//")):
+            current = None
+    return blocks
+
+
+def block_problems(path, blocks):
+    problems, titled, windows = [], set(), []
+    for start, section, entries in blocks:
+        keys = {}
+        for number, key, value in entries:
+            numbered = re.fullmatch(r"([A-Za-z]+)([0-9]{2})", key)
+            if numbered:
+                keys.setdefault(numbered.group(1).lower(), []).append((number, int(numbered.group(2))))
+        for prefix, found in keys.items():
+            for place, (number, index) in enumerate(found):
+                if index != place:
+                    problems.append(f"{path}:{number}: [{section}] numbers {prefix}{index:02d} after "
+                                    f"{place} line(s) of {prefix}, expected {prefix}{place:02d}: the simulator stops "
+                                    "reading at the first number missing")
+                    break
+        values = {key.lower(): (number, value) for number, key, value in entries}
+        width, height = 1024, 768
+        if "size_mm" in values:
+            width, height = (int(part) for part in values["size_mm"][1].split(","))
+        for number, key, value in entries:
+            fields = [field.strip() for field in value.split(",")]
+            if not key.lower().startswith("gauge") or not OUR_GAUGE.match(fields[0]):
+                continue
+            if len(fields) != 5 or not all(re.fullmatch(r"[0-9]+", field) for field in fields[1:]):
+                problems.append(f"{path}:{number}: {key}={value}: expected the gauge, x, y, width and height")
+                continue
+            x, y, w, h = (int(field) for field in fields[1:])
+            if x + w > width or y + h > height:
+                problems.append(f"{path}:{number}: {fields[0]} ends at x = {x + w}, y = {y + h}, expected it "
+                                f"within the window's {width} x {height}")
+            if fields[0].startswith("Kestrawing!EDM700") and abs(w * MONITOR_SIZE[1] - h * MONITOR_SIZE[0]) > w * 2:
+                problems.append(f"{path}:{number}: {fields[0]} at {w} x {h}, expected the face's 400 x 397 aspect")
+        if section == "Window Titles":
+            titled |= {int(key[6:]) for _, key, _ in entries if re.fullmatch(r"(?i)window[0-9]{2}", key)}
+        window = re.fullmatch(r"Window([0-9]{2})", section)
+        if window:
+            windows.append((start, section, int(window.group(1)), values))
+    # Every window but the main one that holds a monitor is a pop-up window at the face's size.
+    popups = [(start, section, index, values) for start, section, index, values in windows
+              if index != 0 and any(key.startswith("gauge") and value.startswith("Kestrawing!EDM700")
+                                    for key, (_, value) in values.items())]
+    if not popups:
+        problems.append(f"{path}: expected a pop-up window section for a monitor, found none")
+    for start, section, index, values in popups:
+        missing = sorted({"window_size", "position", "ident", "visible"} - set(values))
+        if values.get("size_mm", (0, ""))[1] != "400,397" or missing or \
+                not re.match(r"Kestrawing!EDM700_[LR], 0, 0, 400, 397$", values.get("gauge00", (0, ""))[1]):
+            problems.append(f"{path}:{start}: [{section}]: expected a complete pop-up window at 400 x 397 (size_mm, "
+                            f"window_size, position, visible, ident, gauge00 a monitor at 0, 0, 400, 397)"
+                            f"{', lacking ' + ', '.join(missing) if missing else ''}")
+        if index not in titled:
+            problems.append(f"{path}:{start}: [{section}] has no line in a [Window Titles] section, "
+                            f"expected Window{index:02d}=")
+    if not any(re.fullmatch(r"VCockpit[0-9]{2}", section) and any(OUR_GAUGE.match(value) for _, _, value in entries)
+               for _, section, entries in blocks):
+        problems.append(f"{path}: expected a [VCockpitNN] section placing the monitors, found none")
+    return problems
+
+
+def listed_files(path, lines):
+    """The files of the guide's "What is in this archive" list."""
+    start = lines.index("What is in this archive") + 2
+    names = []
+    for line in lines[start:]:
+        if line.strip() and not line.startswith("  "):
+            break
+        first = line.split()[0] if line.strip() else ""
+        if FILE_NAME.fullmatch(first):
+            names.append(first)
+    return names
+
+
+def guide_problems(folder, version):
+    path = folder / GUIDE
+    text = path.read_text(encoding="utf-8")
+    lines = text.replace("\r\n", "\n").split("\n")
+    problems = block_problems(path, panel_blocks(lines))
+    # A section's heading is its numbered title over a line of dashes, not its line in the contents.
+    headings = {line.split(". ", 1)[1] for line, below in zip(lines, lines[1:])
+                if re.match(r"[0-9]+\. ", line) and re.fullmatch(r"-+", below)}
+    problems += [f"{path}: expected a section on the {what}, \"{title}\", found none"
+                 for what, title in SECTIONS.items() if title not in headings]
+    if f"Kestrawing {version}" not in text or re.search(r"@[A-Z_]+@", text):
+        problems.append(f"{path}: expected the version {version} in place of every placeholder")
+    shipped = sorted(str(file.relative_to(folder)) for file in folder.rglob("*") if file.is_file())
+    listed = listed_files(path, lines)
+    if sorted(listed) != shipped:
+        problems.append(f"{path}: \"What is in this archive\" lists [{', '.join(sorted(listed))}], the archive "
+                        f"holds [{', '.join(shipped)}]")
+    names = {Path(name).name for name in shipped} | set(shipped)
+    for readme in (path, folder / "GaugeSound" / "README.txt"):
+        for number, line in enumerate(readme.read_text(encoding="utf-8").splitlines(), start=1):
+            for match in FILE_NAME.finditer(line):
+                name = match.group(0).replace("\\", "/")
+                if name not in names and Path(name).name not in names and Path(name).name not in NOT_SHIPPED:
+                    problems.append(f"{readme}:{number}: names {match.group(0)}, which the archive does not hold")
+    return problems
+
+
+def example_channels(path):
+    """The channels an XML gauge writes commands into, from its attributes and texts."""
+    channels = set()
+    parser = expat.ParserCreate()
+    pieces = []
+    parser.CharacterDataHandler = pieces.append
+    parser.StartElementHandler = lambda tag, attributes: pieces.extend(attributes.values())
+    with open(path, "rb") as file:
+        parser.ParseFile(file)
+    for match in re.finditer(r"\(\s*>?\s*L:XMLSND([0-9]+)", "".join(pieces)):
+        channels.add(int(match.group(1)))
+    return channels
+
+
+def sound_problems(folder):
+    problems = []
+    for example in sorted(folder.glob("KestrawingSoundDemo/*.xml")):
+        for channel in sorted(example_channels(example)):
+            name = f"SND{channel}.wav"
+            found = sorted(folder.rglob(name))
+            if not found:
+                problems.append(f"{example}: plays channel {channel}, expected {name} in the archive, found none")
+                continue
+            try:
+                with wave.open(str(found[0]), "rb") as sound:
+                    shape = (sound.getsampwidth(), sound.getnchannels(), sound.getframerate())
+                    frames = sound.readframes(sound.getnframes())
+            except (wave.Error, EOFError) as error:
+                problems.append(f"{found[0]}: expected a PCM wave file, got: {error}")
+                continue
+            silence = b"\x80" if shape[0] == 1 else b"\x00"
+            if shape[0] not in (1, 2) or shape[1] not in (1, 2) or not 8000 <= shape[2] <= 48000 or \
+                    not frames.strip(silence):
+                problems.append(f"{found[0]}: {shape[0] * 8}-bit, {shape[1]} channel(s), {shape[2]} Hz, "
+                                f"{len(frames)} bytes; expected a sounding 8- or 16-bit mono or stereo wave "
+                                "at 8000 to 48000 Hz, as the guide promises GaugeSound.dll plays")
+    return problems
+
+
+def archive_problems(folder, version):
+    return binary_problems(folder, version) + notice_problems(folder) + guide_problems(folder, version) + \
+        sound_problems(folder)
+
+
+def report(problems):
+    """Prints each problem; the exit status, 1 when there was any."""
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--folder", type=Path, required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--known-beyond-xp", type=Path)
+    arguments = parser.parse_args()
+    problems = archive_problems(arguments.folder, arguments.version)
+    if arguments.known_beyond_xp and not any("GetTickCount64" in problem
+                                             for problem in imports_beyond_xp(arguments.known_beyond_xp)):
+        problems.append(f"{arguments.known_beyond_xp}: imports GetTickCount64, which the XP import check let pass")
+    return report(problems)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
