@@ -17,7 +17,7 @@ endfunction()
 # leaves the file.
 function(kestrawing_module_code target)
   kestrawing_shipped_warnings(${target})
-  if(KESTRAWING_WIN32 AND NOT MSVC)
+  if(KESTRAWING_WINDOWS AND NOT MSVC)
     # The debug information is for ourselves: the release package splits it off into a file of
     # its own.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-g>)
@@ -28,7 +28,7 @@ endfunction()
 # Cross-built programs and libraries carry the compiler's own runtimes, so wine and the simulator
 # need no extra DLLs.
 function(kestrawing_static_runtime target)
-  if(KESTRAWING_WIN32 AND NOT MSVC)
+  if(KESTRAWING_WINDOWS AND NOT MSVC)
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
   endif()
 endfunction()

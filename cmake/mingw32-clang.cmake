@@ -1,22 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Cross build for 32-bit Windows with clang, on the C and C++ runtimes of Debian's MinGW-w64 GCC
-# (posix-thread variant). Microsoft-style asm blocks are on, as Visual Studio has them.
-include(${CMAKE_CURRENT_LIST_DIR}/mingw32-target.cmake)
-set(CMAKE_C_COMPILER clang)
-set(CMAKE_CXX_COMPILER clang++)
-set(CMAKE_C_COMPILER_TARGET i686-w64-mingw32)
-set(CMAKE_CXX_COMPILER_TARGET i686-w64-mingw32)
-set(CMAKE_SYSROOT ${KESTRAWING_MINGW_ROOT})
-# clang would find LLVM's objdump, whose output the module-file checks do not read.
-set(CMAKE_OBJDUMP i686-w64-mingw32-objdump CACHE FILEPATH "")
+# Cross build for 32-bit Windows with clang. Microsoft-style asm blocks are on, as Visual Studio
+# has them.
+set(KESTRAWING_MINGW_TARGET i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-clang.cmake)
 set(CMAKE_C_FLAGS_INIT "-fms-extensions -fasm-blocks")
 set(CMAKE_CXX_FLAGS_INIT "-fms-extensions -fasm-blocks")
-set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
-  ${mingw_gcc_dir}/include/c++ ${mingw_gcc_dir}/include/c++/i686-w64-mingw32)
-# GCC's own crtbegin.o and crtend.o register the DWARF unwind tables that exceptions need; the
-# MinGW ones that clang would take otherwise do not.
-foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-B${mingw_gcc_dir} -L${mingw_gcc_dir}")
-endforeach()
-# GCC's posix-thread runtimes need winpthread after them, which only g++ itself adds.
-set(CMAKE_CXX_STANDARD_LIBRARIES "-lstdc++ -lgcc -lgcc_eh -lpthread")

@@ -13,7 +13,7 @@ void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, int32_t 
 
 // The gauge callback of one engine's monitor.
 template <int engine>
-void KW_STDCALL engine_monitor_update(module::GaugeHeader*, int32_t service, uint32_t) {
+void KW_STDCALL engine_monitor_update(module::GaugeHeader*, int32_t service, uintptr_t) {
     update_engine_monitor(engine_states[engine], engine_vars[engine], service);
 }
 

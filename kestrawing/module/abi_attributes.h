@@ -3,6 +3,7 @@
 // Calling-convention and export attributes, kept in one place so the same sources build with
 // GCC (native and MinGW) and with MSVC.
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -13,16 +14,14 @@
 #define KW_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-// Record offsets are pinned for the 32-bit Windows target only; a 64-bit native build keeps the
-// field order with native sizes.
-#if defined(_WIN32) && !defined(_WIN64)
-#define KW_PIN_LAYOUT 1
-#else
-#define KW_PIN_LAYOUT 0
-#endif
-
-#if KW_PIN_LAYOUT
-#define KW_LAYOUT(condition) static_assert(condition, #condition)
-#else
-#define KW_LAYOUT(condition) static_assert(true, "")
-#endif
+// Every host record is pinned in both of the host's layouts: KW_OFFSET(Record, field, at_32, at_64)
+// and KW_SIZE(Record, size_32, size_64) hold the 32-bit figure where pointers are 32-bit and the
+// x64 figure where they are 64-bit. The records have fixed-width fields and 4-byte packing on
+// every target, so the native Linux x86_64 build has the x64 layout too and is pinned to it.
+#define KW_PINNED(actual, at_32, at_64) ((actual) == (sizeof(void*) == 4 ? (at_32) : (at_64)))
+#define KW_OFFSET(record, field, at_32, at_64)                      \
+    static_assert(KW_PINNED(offsetof(record, field), at_32, at_64), \
+                  #record "::" #field " at " #at_32 " (32-bit) or " #at_64 " (x64)")
+#define KW_SIZE(record, size_32, size_64)                      \
+    static_assert(KW_PINNED(sizeof(record), size_32, size_64), \
+                  #record ": " #size_32 " bytes (32-bit) or " #size_64 " (x64)")

@@ -17,7 +17,8 @@ constexpr int32_t pre_update = 6;
 constexpr int32_t pre_kill = 12;
 }  // namespace gauge_service
 
-using GaugeCallback = void(KW_STDCALL*)(GaugeHeader* gauge, int32_t service, uint32_t extra);
+// The third argument is pointer-sized: 32-bit on the 32-bit host, 64-bit on x64.
+using GaugeCallback = void(KW_STDCALL*)(GaugeHeader* gauge, int32_t service, uintptr_t extra);
 
 #include "host_packing_begin.h"
 
@@ -26,14 +27,14 @@ struct GaugeHeader {
     const char* name;
     ElementHeader** element_list;
     void* legacy_routines[7];  // query, install, initialize, update, generate, draw, kill
-    int32_t reserved_40;
+    void* reserved_40;
     int32_t nominal_width_mm;
     int32_t nominal_height_mm;
     float x_adjust;
     float y_adjust;
     void* reserved_60[2];
     PixelPoint position;
-    int32_t reserved_76;
+    void* reserved_76;
     MouseArea* mouse_areas;
     GaugeCallback gauge_callback;
     void* user_data;
@@ -44,7 +45,7 @@ struct GaugeHeader {
     PixelPoint size;
     double user_area[10];
     uint32_t flags;
-    int32_t reserved_200;
+    void* reserved_200;
     uint32_t guid[4];
     uint32_t key_id;
     void* serialisation[5];
@@ -69,30 +70,32 @@ constexpr GaugeHeader gauge_header(const char* name, ElementHeader** element_lis
     return header;
 }
 
-KW_LAYOUT(sizeof(GaugeHeader) == 252);
-KW_LAYOUT(offsetof(GaugeHeader, name) == 4);
-KW_LAYOUT(offsetof(GaugeHeader, element_list) == 8);
-KW_LAYOUT(offsetof(GaugeHeader, legacy_routines) == 12);
-KW_LAYOUT(offsetof(GaugeHeader, reserved_40) == 40);
-KW_LAYOUT(offsetof(GaugeHeader, nominal_width_mm) == 44);
-KW_LAYOUT(offsetof(GaugeHeader, nominal_height_mm) == 48);
-KW_LAYOUT(offsetof(GaugeHeader, x_adjust) == 52);
-KW_LAYOUT(offsetof(GaugeHeader, reserved_60) == 60);
-KW_LAYOUT(offsetof(GaugeHeader, position) == 68);
-KW_LAYOUT(offsetof(GaugeHeader, reserved_76) == 76);
-KW_LAYOUT(offsetof(GaugeHeader, mouse_areas) == 80);
-KW_LAYOUT(offsetof(GaugeHeader, gauge_callback) == 84);
-KW_LAYOUT(offsetof(GaugeHeader, user_data) == 88);
-KW_LAYOUT(offsetof(GaugeHeader, parameters) == 92);
-KW_LAYOUT(offsetof(GaugeHeader, usage) == 96);
-KW_LAYOUT(offsetof(GaugeHeader, reserved_100) == 100);
-KW_LAYOUT(offsetof(GaugeHeader, size) == 108);
-KW_LAYOUT(offsetof(GaugeHeader, user_area) == 116);
-KW_LAYOUT(offsetof(GaugeHeader, flags) == 196);
-KW_LAYOUT(offsetof(GaugeHeader, reserved_200) == 200);
-KW_LAYOUT(offsetof(GaugeHeader, guid) == 204);
-KW_LAYOUT(offsetof(GaugeHeader, key_id) == 220);
-KW_LAYOUT(offsetof(GaugeHeader, serialisation) == 224);
-KW_LAYOUT(offsetof(GaugeHeader, original_position) == 244);
+KW_SIZE(GaugeHeader, 252, 352);
+KW_OFFSET(GaugeHeader, name, 4, 4);
+KW_OFFSET(GaugeHeader, element_list, 8, 12);
+KW_OFFSET(GaugeHeader, legacy_routines, 12, 20);
+KW_OFFSET(GaugeHeader, reserved_40, 40, 76);
+KW_OFFSET(GaugeHeader, nominal_width_mm, 44, 84);
+KW_OFFSET(GaugeHeader, nominal_height_mm, 48, 88);
+KW_OFFSET(GaugeHeader, x_adjust, 52, 92);
+KW_OFFSET(GaugeHeader, y_adjust, 56, 96);
+KW_OFFSET(GaugeHeader, reserved_60, 60, 100);
+KW_OFFSET(GaugeHeader, position, 68, 116);
+KW_OFFSET(GaugeHeader, reserved_76, 76, 124);
+KW_OFFSET(GaugeHeader, mouse_areas, 80, 132);
+KW_OFFSET(GaugeHeader, gauge_callback, 84, 140);
+KW_OFFSET(GaugeHeader, user_data, 88, 148);
+KW_OFFSET(GaugeHeader, parameters, 92, 156);
+KW_OFFSET(GaugeHeader, usage, 96, 164);
+KW_OFFSET(GaugeHeader, reserved_100, 100, 172);
+KW_OFFSET(GaugeHeader, reserved_104, 104, 176);
+KW_OFFSET(GaugeHeader, size, 108, 184);
+KW_OFFSET(GaugeHeader, user_area, 116, 192);
+KW_OFFSET(GaugeHeader, flags, 196, 272);
+KW_OFFSET(GaugeHeader, reserved_200, 200, 276);
+KW_OFFSET(GaugeHeader, guid, 204, 284);
+KW_OFFSET(GaugeHeader, key_id, 220, 300);
+KW_OFFSET(GaugeHeader, serialisation, 224, 304);
+KW_OFFSET(GaugeHeader, original_position, 244, 344);
 
 }  // namespace kestrawing::module

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Host records use 4-byte packing on the 32-bit target (a double inside a record is aligned to
-// 4). A 64-bit native build keeps natural alignment, so its pointers and doubles stay aligned.
-// Included before a group of records, with host_packing_end.h after it; no include guard.
+// Host records use 4-byte packing on every target (a pointer or double inside a record is
+// aligned to 4), as the host lays them out in its 32-bit and its x64 build alike. Included before
+// a group of records, with host_packing_end.h after it; no include guard.
 #include "abi_attributes.h"
-#if KW_PIN_LAYOUT
 #pragma pack(push, 4)
-#endif

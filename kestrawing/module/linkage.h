@@ -40,16 +40,17 @@ struct ImportTableRecord {
 
 #include "host_packing_end.h"
 
-KW_LAYOUT(offsetof(ModuleLinkage, module_init) == 4);
-KW_LAYOUT(offsetof(ModuleLinkage, module_deinit) == 8);
-KW_LAYOUT(offsetof(ModuleLinkage, flags) == 12);
-KW_LAYOUT(offsetof(ModuleLinkage, priority) == 16);
-KW_LAYOUT(offsetof(ModuleLinkage, version) == 20);
-KW_LAYOUT(offsetof(ModuleLinkage, gauges) == 24);
-KW_LAYOUT(sizeof(ModuleLinkage) == 24 + 4 * (module_gauge_count + 1));
-KW_LAYOUT(sizeof(ImportTableRecord) == 16);
-KW_LAYOUT(offsetof(ImportTableRecord, panel_services) == 0);
-KW_LAYOUT(offsetof(ImportTableRecord, end) == 8);
+KW_OFFSET(ModuleLinkage, module_init, 4, 4);
+KW_OFFSET(ModuleLinkage, module_deinit, 8, 12);
+KW_OFFSET(ModuleLinkage, flags, 12, 20);
+KW_OFFSET(ModuleLinkage, priority, 16, 24);
+KW_OFFSET(ModuleLinkage, version, 20, 28);
+KW_OFFSET(ModuleLinkage, gauges, 24, 32);
+KW_SIZE(ModuleLinkage, 24 + 4 * (module_gauge_count + 1), 32 + 8 * (module_gauge_count + 1));
+KW_SIZE(ImportTableRecord, 16, 24);
+KW_OFFSET(ImportTableRecord, panel_services, 0, 0);
+KW_OFFSET(ImportTableRecord, end, 8, 12);
+KW_OFFSET(ImportEntry, table, 4, 4);
 
 }  // namespace kestrawing::module
 

@@ -22,11 +22,11 @@ struct ModuleVar {
 
 constexpr ModuleVar module_var(int32_t token) { return ModuleVar{token, nullptr, 0, 0.0, 0.0}; }
 
-KW_LAYOUT(sizeof(ModuleVar) == 28);
-KW_LAYOUT(offsetof(ModuleVar, token) == 0);
-KW_LAYOUT(offsetof(ModuleVar, host_pointer) == 4);
-KW_LAYOUT(offsetof(ModuleVar, host_value_type) == 8);
-KW_LAYOUT(offsetof(ModuleVar, value) == 12);
-KW_LAYOUT(offsetof(ModuleVar, host_previous_value) == 20);
+KW_SIZE(ModuleVar, 28, 32);
+KW_OFFSET(ModuleVar, token, 0, 0);
+KW_OFFSET(ModuleVar, host_pointer, 4, 4);
+KW_OFFSET(ModuleVar, host_value_type, 8, 12);
+KW_OFFSET(ModuleVar, value, 12, 16);
+KW_OFFSET(ModuleVar, host_previous_value, 20, 24);
 
 }  // namespace kestrawing::module

@@ -44,13 +44,13 @@ struct MouseArea {
 
 #include "host_packing_end.h"
 
-KW_LAYOUT(sizeof(MouseArea) == 44);
-KW_LAYOUT(offsetof(MouseArea, box) == 4);
-KW_LAYOUT(offsetof(MouseArea, cursor) == 20);
-KW_LAYOUT(offsetof(MouseArea, help_id) == 24);
-KW_LAYOUT(offsetof(MouseArea, event_mask) == 28);
-KW_LAYOUT(offsetof(MouseArea, event_id) == 32);
-KW_LAYOUT(offsetof(MouseArea, target) == 36);
-KW_LAYOUT(offsetof(MouseArea, extra) == 40);
+KW_SIZE(MouseArea, 44, 52);
+KW_OFFSET(MouseArea, box, 4, 4);
+KW_OFFSET(MouseArea, cursor, 20, 20);
+KW_OFFSET(MouseArea, help_id, 24, 24);
+KW_OFFSET(MouseArea, event_mask, 28, 28);
+KW_OFFSET(MouseArea, event_id, 32, 32);
+KW_OFFSET(MouseArea, target, 36, 36);
+KW_OFFSET(MouseArea, extra, 40, 44);
 
 }  // namespace kestrawing::module

@@ -20,7 +20,7 @@ struct PixelBox {
 
 #include "host_packing_end.h"
 
-KW_LAYOUT(sizeof(PixelPoint) == 8);
-KW_LAYOUT(sizeof(PixelBox) == 16);
+KW_SIZE(PixelPoint, 8, 8);
+KW_SIZE(PixelBox, 16, 16);
 
 }  // namespace kestrawing::module

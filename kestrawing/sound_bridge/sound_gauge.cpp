@@ -23,7 +23,7 @@ module::StaticImageElement sound_gauge_image = {
 
 module::ElementHeader* sound_gauge_element_list[] = {&sound_gauge_image.common, nullptr};
 
-void KW_STDCALL sound_gauge_callback(module::GaugeHeader*, int32_t service, uint32_t) {
+void KW_STDCALL sound_gauge_callback(module::GaugeHeader*, int32_t service, uintptr_t) {
     switch (service) {
         case module::gauge_service::pre_initialize: register_sound_variables(); break;
         case module::gauge_service::pre_update:

@@ -13,6 +13,6 @@ extern module::GaugeHeader sound_gauge_header;
 extern module::StaticImageElement sound_gauge_image;
 extern module::ElementHeader* sound_gauge_element_list[];
 
-void KW_STDCALL sound_gauge_callback(module::GaugeHeader* gauge, int32_t service, uint32_t extra);
+void KW_STDCALL sound_gauge_callback(module::GaugeHeader* gauge, int32_t service, uintptr_t extra);
 
 }  // namespace kestrawing::sound_bridge

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "library_file.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -22,6 +24,48 @@ std::string exact_path(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().make_preferred().string();
+}
+
+// The kinds of Windows module there are builds of; a program loads only libraries of its own kind.
+struct WindowsKind {
+    uint32_t machine;  // in the PE file header
+    const char* bits;
+    const char* preset;
+};
+constexpr WindowsKind windows_kinds[] = {{0x14C, "32-bit", "win32"}, {0x8664, "64-bit", "win64"}};
+
+// The kind of a Windows module from its PE header, or null for any other file.
+const WindowsKind* windows_kind_of(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const auto bytes_at = [&](std::streamoff offset, int count) {
+        uint32_t value = 0;
+        file.seekg(offset);
+        for (int i = 0; i < count; ++i) value |= static_cast<uint32_t>(file.get() & 0xFF) << (8 * i);
+        return file ? value : 0;
+    };
+    if (bytes_at(0, 2) != 0x5A4D) return nullptr;  // "MZ"
+    const std::streamoff header = bytes_at(0x3C, 4);
+    if (bytes_at(header, 4) != 0x4550) return nullptr;  // "PE\0\0"
+    const uint32_t machine = bytes_at(header + 4, 2);
+    for (const WindowsKind& kind : windows_kinds)
+        if (kind.machine == machine) return &kind;
+    return nullptr;
+}
+
+// Which program runs a Windows module that this one cannot load.
+std::string kind_advice(const std::string& path) {
+    const WindowsKind* kind = windows_kind_of(path);
+    if (!kind) return "";
+    const std::string module = std::string("; it is a ") + kind->bits + " Windows module, which this ";
+#if defined(_WIN32)
+    const WindowsKind& own = windows_kinds[sizeof(void*) == 4 ? 0 : 1];
+    if (kind == &own) return "";
+    return module + own.bits + " program cannot load: run it with the kestrawing-trace.exe of the " + kind->preset +
+           " build";
+#else
+    return module + "native program cannot load: run it under wine with the kestrawing-trace.exe of the " +
+           kind->preset + " build";
+#endif
 }
 
 #if defined(_WIN32)
@@ -52,7 +96,11 @@ void* open_library_file(const std::string& path) {
 #else
     void* library = dlopen(exact_path(path).c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
-    if (!library) throw std::runtime_error("cannot load " + path + ": " + loader_reason(path));
+    if (!library) {
+        // The loader's reason first: reading the file would replace the error it left.
+        const std::string reason = loader_reason(path);
+        throw std::runtime_error("cannot load " + path + ": " + reason + kind_advice(path));
+    }
     return library;
 }
 

@@ -65,7 +65,7 @@ module::GaugeHeader& SubstituteHost::gauge(std::string_view name) const {
     throw std::out_of_range("the module has no gauge named " + std::string(name));
 }
 
-void SubstituteHost::send_service(module::GaugeHeader& gauge, int32_t service, uint32_t extra) {
+void SubstituteHost::send_service(module::GaugeHeader& gauge, int32_t service, uintptr_t extra) {
     if (gauge.gauge_callback) gauge.gauge_callback(&gauge, service, extra);
 }
 

@@ -31,7 +31,7 @@ public:
     std::vector<module::GaugeHeader*> gauges() const;
     module::GaugeHeader& gauge(std::string_view name) const;  // throws std::out_of_range
 
-    void send_service(module::GaugeHeader& gauge, int32_t service, uint32_t extra = 0);
+    void send_service(module::GaugeHeader& gauge, int32_t service, uintptr_t extra = 0);
     std::vector<ElementState> evaluate_elements(module::GaugeHeader& gauge);
     bool text_buffers_intact() const { return evaluator_.text_buffers_intact(); }
 

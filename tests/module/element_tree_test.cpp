@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_monitor_fixture.h"
+#include "packed_field.h"
 
 using namespace kestrawing::host;
 
@@ -37,7 +38,7 @@ std::vector<ExpectedElement> expected_chain() {
 
 void expect_unbound(const kestrawing::module::ModuleVar& var) {
     EXPECT_EQ(var.token, 0);
-    EXPECT_EQ(var.host_pointer, nullptr);
+    EXPECT_EQ(value_of(var.host_pointer), nullptr);
     EXPECT_EQ(var.host_value_type, 0);
 }
 
@@ -46,8 +47,9 @@ void expect_readout_fields(const kestrawing::module::StringElement& element, kes
     EXPECT_EQ(element.box_size.x, box.x);
     EXPECT_EQ(element.box_size.y, box.y);
     for (const kestrawing::module::ModuleVar& var : element.source_vars) expect_unbound(var);
-    for (void* callback : element.source_var_callbacks) EXPECT_EQ(callback, nullptr);
-    EXPECT_EQ(element.source_function, nullptr);
+    for (size_t i = 0; i < sizeof element.source_var_callbacks / sizeof(void*); ++i)
+        EXPECT_EQ(value_of(element.source_var_callbacks[i]), nullptr);
+    EXPECT_EQ(value_of(element.source_function), nullptr);
     EXPECT_EQ(element.text_colour, 0x0080FFFFu);
     EXPECT_EQ(element.background_colour, 0u);
     EXPECT_EQ(element.highlight_colour, 0u);
@@ -56,13 +58,13 @@ void expect_readout_fields(const kestrawing::module::StringElement& element, kes
     EXPECT_EQ(element.char_set, 1);
     EXPECT_EQ(element.font_size, 0);
     EXPECT_EQ(element.format_flags, 0x4240u);
-    EXPECT_EQ(element.highlight_list, nullptr);
+    EXPECT_EQ(value_of(element.highlight_list), nullptr);
     EXPECT_EQ(element.char_width, 0);
     EXPECT_EQ(element.selection_start, 0);
     EXPECT_EQ(element.selection_end, 0);
     EXPECT_EQ(element.use_user_colour, 0);
     EXPECT_EQ(element.user_colour, 0u);
-    EXPECT_NE(element.string_callback, nullptr);
+    EXPECT_NE(value_of(element.string_callback), nullptr);
     // Room for the widest text a running engine gives: "-999" to "9999" and its NUL at least.
     EXPECT_EQ(element.char_count, 8) << engine.gauge;
 }
@@ -73,7 +75,7 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
     ASSERT_EQ(expected.size(), chain::length);
     for (const MonitorEngine& engine : both_engines) {
         kestrawing::module::GaugeHeader& header = gauge(engine);
-        ASSERT_NE(header.element_list, nullptr);
+        ASSERT_NE(value_of(header.element_list), nullptr);
         EXPECT_EQ(header.element_list[1], nullptr) << "the list names the root alone";
         const auto order = ElementEvaluator::drawing_order(header);
         ASSERT_EQ(order.size(), chain::length) << engine.gauge;
@@ -86,47 +88,47 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
             EXPECT_EQ(element.position.y, expected[i].y);
             EXPECT_EQ(element.offset.x, 0);
             EXPECT_EQ(element.offset.y, 0);
-            EXPECT_EQ(element.gauge, &header);
+            EXPECT_EQ(value_of(element.gauge), &header);
             EXPECT_EQ(element.image_flags, 0x83u);
             EXPECT_EQ(element.special_flags, 0u);
-            EXPECT_EQ(element.failure_records, nullptr);
+            EXPECT_EQ(value_of(element.failure_records), nullptr);
             if (i + 1 < chain::length) {
-                ASSERT_NE(element.next_elements, nullptr);
+                ASSERT_NE(value_of(element.next_elements), nullptr);
                 EXPECT_EQ(element.next_elements[0], order[i + 1]);
                 EXPECT_EQ(element.next_elements[1], nullptr);
             } else {
-                EXPECT_EQ(element.next_elements, nullptr);
+                EXPECT_EQ(value_of(element.next_elements), nullptr);
             }
             if (element.kind == kestrawing::module::element_kind::slider) {
                 const auto& slider = reinterpret_cast<const kestrawing::module::SliderElement&>(element);
                 expect_unbound(slider.x_var);
                 expect_unbound(slider.y_var);
-                EXPECT_EQ(slider.x_scale, 0.0);
-                EXPECT_EQ(slider.y_scale, 0.0);
-                EXPECT_EQ(slider.x_var_callback, nullptr);
-                EXPECT_EQ(slider.y_var_callback, nullptr);
-                EXPECT_EQ(slider.x_lag, nullptr);
-                EXPECT_EQ(slider.y_lag, nullptr);
-                EXPECT_NE(slider.x_callback, nullptr);
-                EXPECT_NE(slider.y_callback, nullptr);
+                EXPECT_EQ(value_of(slider.x_scale), 0.0);
+                EXPECT_EQ(value_of(slider.y_scale), 0.0);
+                EXPECT_EQ(value_of(slider.x_var_callback), nullptr);
+                EXPECT_EQ(value_of(slider.y_var_callback), nullptr);
+                EXPECT_EQ(value_of(slider.x_lag), nullptr);
+                EXPECT_EQ(value_of(slider.y_lag), nullptr);
+                EXPECT_NE(value_of(slider.x_callback), nullptr);
+                EXPECT_NE(value_of(slider.y_callback), nullptr);
             }
             if (element.kind == kestrawing::module::element_kind::moving_image) {
                 const auto& image = reinterpret_cast<const kestrawing::module::MovingImageElement&>(element);
                 expect_unbound(image.x_var);
                 expect_unbound(image.y_var);
-                EXPECT_EQ(image.x_min, 0.0);
-                EXPECT_EQ(image.x_max, 0.0);
-                EXPECT_EQ(image.y_min, expected[i].y_min);
-                EXPECT_EQ(image.y_max, expected[i].y_max);
-                EXPECT_EQ(image.scale_x, 0.0);
-                EXPECT_EQ(image.scale_y, 0.0);
-                EXPECT_EQ(image.offset_x, 0.0);
-                EXPECT_EQ(image.offset_y, 0.0);
-                EXPECT_EQ(image.x_var_callback, nullptr);
-                EXPECT_EQ(image.y_var_callback, nullptr);
-                EXPECT_EQ(image.x_lag, nullptr);
-                EXPECT_EQ(image.y_lag, nullptr);
-                EXPECT_NE(image.y_callback, nullptr);
+                EXPECT_EQ(value_of(image.x_min), 0.0);
+                EXPECT_EQ(value_of(image.x_max), 0.0);
+                EXPECT_EQ(value_of(image.y_min), expected[i].y_min);
+                EXPECT_EQ(value_of(image.y_max), expected[i].y_max);
+                EXPECT_EQ(value_of(image.scale_x), 0.0);
+                EXPECT_EQ(value_of(image.scale_y), 0.0);
+                EXPECT_EQ(value_of(image.offset_x), 0.0);
+                EXPECT_EQ(value_of(image.offset_y), 0.0);
+                EXPECT_EQ(value_of(image.x_var_callback), nullptr);
+                EXPECT_EQ(value_of(image.y_var_callback), nullptr);
+                EXPECT_EQ(value_of(image.x_lag), nullptr);
+                EXPECT_EQ(value_of(image.y_lag), nullptr);
+                EXPECT_NE(value_of(image.y_callback), nullptr);
             }
         }
         expect_readout_fields(*reinterpret_cast<kestrawing::module::StringElement*>(order[chain::egt_readout]),
@@ -154,30 +156,32 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
         EXPECT_NE(left[i], right[i]) << "each monitor has records of its own";
         switch (left[i]->kind) {
             case kestrawing::module::element_kind::string:
-                EXPECT_NE(as<kestrawing::module::StringElement>(left[i]).string_callback,
-                          as<kestrawing::module::StringElement>(right[i]).string_callback);
+                EXPECT_NE(value_of(as<kestrawing::module::StringElement>(left[i]).string_callback),
+                          value_of(as<kestrawing::module::StringElement>(right[i]).string_callback));
                 left_callbacks.insert(
                     reinterpret_cast<const void*>(as<kestrawing::module::StringElement>(left[i]).string_callback));
                 right_callbacks.insert(
                     reinterpret_cast<const void*>(as<kestrawing::module::StringElement>(right[i]).string_callback));
                 break;
-            case kestrawing::module::element_kind::slider:
-                for (auto callback :
-                     {&kestrawing::module::SliderElement::x_callback, &kestrawing::module::SliderElement::y_callback}) {
-                    EXPECT_NE(as<kestrawing::module::SliderElement>(left[i]).*callback,
-                              as<kestrawing::module::SliderElement>(right[i]).*callback);
-                    left_callbacks.insert(
-                        reinterpret_cast<const void*>(as<kestrawing::module::SliderElement>(left[i]).*callback));
-                    right_callbacks.insert(
-                        reinterpret_cast<const void*>(as<kestrawing::module::SliderElement>(right[i]).*callback));
+            case kestrawing::module::element_kind::slider: {
+                const auto& l = as<kestrawing::module::SliderElement>(left[i]);
+                const auto& r = as<kestrawing::module::SliderElement>(right[i]);
+                const kestrawing::module::SliderCallback left_pair[] = {value_of(l.x_callback), value_of(l.y_callback)};
+                const kestrawing::module::SliderCallback right_pair[] = {value_of(r.x_callback),
+                                                                         value_of(r.y_callback)};
+                for (size_t axis = 0; axis < 2; ++axis) {
+                    EXPECT_NE(left_pair[axis], right_pair[axis]);
+                    left_callbacks.insert(reinterpret_cast<const void*>(left_pair[axis]));
+                    right_callbacks.insert(reinterpret_cast<const void*>(right_pair[axis]));
                 }
                 break;
+            }
             case kestrawing::module::element_kind::moving_image: {
                 const auto& l = as<kestrawing::module::MovingImageElement>(left[i]);
                 const auto& r = as<kestrawing::module::MovingImageElement>(right[i]);
-                EXPECT_EQ(l.x_callback, r.x_callback) << "bar_x_cb serves both monitors";
-                x_callbacks.insert(l.x_callback);
-                EXPECT_NE(l.y_callback, r.y_callback);
+                EXPECT_EQ(value_of(l.x_callback), value_of(r.x_callback)) << "bar_x_cb serves both monitors";
+                x_callbacks.insert(value_of(l.x_callback));
+                EXPECT_NE(value_of(l.y_callback), value_of(r.y_callback));
                 left_callbacks.insert(reinterpret_cast<const void*>(l.y_callback));
                 right_callbacks.insert(reinterpret_cast<const void*>(r.y_callback));
                 break;
@@ -214,12 +218,12 @@ TEST_F(ElementTree, HeadersNameTheirMonitorsListsAndCallbacks) {
     for (kestrawing::module::GaugeHeader* header : {&left, &right}) {
         EXPECT_EQ(header->header_version, 800);
         EXPECT_EQ(header->nominal_width_mm, 100);
-        EXPECT_NE(header->mouse_areas, nullptr);
-        EXPECT_NE(header->gauge_callback, nullptr);
+        EXPECT_NE(value_of(header->mouse_areas), nullptr);
+        EXPECT_NE(value_of(header->gauge_callback), nullptr);
     }
-    EXPECT_NE(left.element_list, right.element_list);
-    EXPECT_NE(left.mouse_areas, right.mouse_areas);
-    EXPECT_NE(left.gauge_callback, right.gauge_callback);
+    EXPECT_NE(value_of(left.element_list), value_of(right.element_list));
+    EXPECT_NE(value_of(left.mouse_areas), value_of(right.mouse_areas));
+    EXPECT_NE(value_of(left.gauge_callback), value_of(right.gauge_callback));
 }
 
 }  // namespace

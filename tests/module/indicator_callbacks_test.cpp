@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine_monitor_fixture.h"
+#include "packed_field.h"
 
 using namespace kestrawing::host;
 
@@ -166,11 +167,12 @@ TEST_F(IndicatorCallbacks, AxisCallbacksReturnTheElementsOwnAxisValue) {
         for (const ElementState& state : evaluate(engine)) {
             if (state.element->kind == kestrawing::module::element_kind::slider) {
                 const auto* slider = reinterpret_cast<kestrawing::module::SliderElement*>(state.element);
-                EXPECT_EQ(state.x, slider->x_var.value);
-                EXPECT_EQ(state.y, slider->y_var.value);
+                EXPECT_EQ(state.x, value_of(slider->x_var.value));
+                EXPECT_EQ(state.y, value_of(slider->y_var.value));
             } else if (state.element->kind == kestrawing::module::element_kind::moving_image) {
-                EXPECT_EQ(state.x,
-                          reinterpret_cast<kestrawing::module::MovingImageElement*>(state.element)->x_var.value);
+                EXPECT_EQ(
+                    state.x,
+                    value_of(reinterpret_cast<kestrawing::module::MovingImageElement*>(state.element)->x_var.value));
             }
         }
     }

@@ -3,9 +3,39 @@
 # as a PE file, needs no DLL beyond KERNEL32 and the C runtime that ships with Windows. Another
 # library of ours gives its own lists, comma-separated (EXPORTS sorted; IMPORTS compared ignoring
 # case, as Windows' loader does).
-#   cmake -DMODULE=<file> -DOBJDUMP=<objdump> [-DEXPORTS=a,b -DIMPORTS=x,y] -P module_file_check.cmake   (PE)
+# With MACHINE (14c for 32-bit x86, 8664 for x64) the PE file header must name that machine and
+# the optional header be the one of its kind: PE32 (magic 10b) or PE32+ (20b).
+#   cmake -DMODULE=<file> -DOBJDUMP=<objdump> [-DMACHINE=14c|8664] [-DEXPORTS=a,b -DIMPORTS=x,y] -P module_file_check.cmake   (PE)
 #   cmake -DMODULE=<file> -DNM=<nm> -P module_file_check.cmake             (ELF)
 cmake_minimum_required(VERSION 3.25)
+
+# LITTLE_ENDIAN_AT(OFFSET SIZE VARIABLE): the file's SIZE bytes at OFFSET, a little-endian number,
+# in hexadecimal (0x...).
+function(little_endian_at offset size variable)
+  file(READ "${MODULE}" bytes OFFSET ${offset} LIMIT ${size} HEX)
+  string(REGEX MATCHALL ".." pairs "${bytes}")
+  list(REVERSE pairs)
+  string(JOIN "" value ${pairs})
+  math(EXPR value "0x${value}" OUTPUT_FORMAT HEXADECIMAL)
+  set(${variable} ${value} PARENT_SCOPE)
+endfunction()
+if(DEFINED MACHINE)
+  little_endian_at(60 4 header_at)
+  math(EXPR header_at "${header_at}")
+  file(READ "${MODULE}" signature OFFSET ${header_at} LIMIT 4 HEX)
+  math(EXPR machine_at "${header_at} + 4")
+  math(EXPR magic_at "${header_at} + 24")
+  little_endian_at(${machine_at} 2 machine)
+  little_endian_at(${magic_at} 2 magic)
+  set(expected_magic 0x10b)
+  if(MACHINE STREQUAL "8664")
+    set(expected_magic 0x20b)
+  endif()
+  if(NOT signature STREQUAL "50450000" OR NOT machine STREQUAL "0x${MACHINE}" OR NOT magic STREQUAL expected_magic)
+    message(FATAL_ERROR "${MODULE}: PE header at ${header_at}: signature ${signature}, machine ${machine}, "
+                        "optional header magic ${magic}; expected 50450000, 0x${MACHINE} and ${expected_magic}")
+  endif()
+endif()
 
 set(expected_exports ImportTable Linkage)
 set(allowed_imports KERNEL32.dll msvcrt.dll)
@@ -56,4 +86,4 @@ foreach(import IN LISTS imports)
     message(FATAL_ERROR "${MODULE} needs ${import}; allowed are only [${allowed_imports}]")
   endif()
 endforeach()
-message(STATUS "${MODULE}: exports [${exports}], imports [${imports}]")
+message(STATUS "${MODULE}: machine ${machine} (optional header ${magic}), exports [${exports}], imports [${imports}]")

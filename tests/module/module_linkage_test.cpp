@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "packed_field.h"
 #include "substitute_host.h"
 
 using namespace kestrawing::host;
@@ -13,7 +14,7 @@ TEST(ModuleAtLoad, ImportTableHoldsTheEmptyPanelServicesEntryThenTheEnd) {
     ModuleLibrary module(KESTRAWING_MODULE_PATH);
     const kestrawing::module::ImportTableRecord& table = module.import_table();
     EXPECT_EQ(table.panel_services.import_id, 0x0F);
-    EXPECT_EQ(table.panel_services.table, nullptr);
+    EXPECT_EQ(value_of(table.panel_services.table), nullptr);
     EXPECT_EQ(table.end.import_id, 0);
     EXPECT_EQ(table.end.table, nullptr);
 }
@@ -33,23 +34,23 @@ TEST(ModuleAtLoad, LinkageListsTheThreeGaugesInOrder) {
         EXPECT_EQ(linkage.gauges[i]->nominal_width_mm, 100);
     }
     EXPECT_EQ(linkage.gauges[3], nullptr);
-    EXPECT_EQ(linkage.gauges[0]->mouse_areas, nullptr);
+    EXPECT_EQ(value_of(linkage.gauges[0]->mouse_areas), nullptr);
 }
 
 TEST(ModuleAtLoad, InitAndDeinitAreTheSameNoopAndChangeNothing) {
     ModuleLibrary module(KESTRAWING_MODULE_PATH);
     kestrawing::module::ModuleLinkage& linkage = module.linkage();
-    EXPECT_EQ(linkage.module_init, linkage.module_deinit);
+    EXPECT_EQ(value_of(linkage.module_init), value_of(linkage.module_deinit));
     for (int i = 0; i < 3; ++i) {
         linkage.module_init();
         linkage.module_deinit();
     }
-    EXPECT_EQ(module.import_table().panel_services.table, nullptr);
+    EXPECT_EQ(value_of(module.import_table().panel_services.table), nullptr);
 }
 
 TEST(LinkedModule, HostWritesItsServicesTableIntoImportTable) {
     SubstituteHost host(KESTRAWING_MODULE_PATH);
-    EXPECT_EQ(host.module().import_table().panel_services.table, &host.services_table());
+    EXPECT_EQ(value_of(host.module().import_table().panel_services.table), &host.services_table());
     EXPECT_EQ(host.gauges().size(), 3u);
 }
 

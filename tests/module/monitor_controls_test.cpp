@@ -3,6 +3,7 @@
 
 #include "engine_monitor_fixture.h"
 #include "mouse_areas.h"
+#include "packed_field.h"
 
 using namespace kestrawing::host;
 
@@ -57,9 +58,9 @@ TEST_F(MonitorControls, EachMonitorListsElevenAreasAsTheHostReadsThem) {
             EXPECT_EQ(area.help_id, 0);
             EXPECT_EQ(area.event_mask, expected.event_mask);
             EXPECT_EQ(area.event_id, 0);
-            EXPECT_EQ(area.extra, 0u);
+            EXPECT_EQ(value_of(area.extra), 0u);
             switch (expected.target) {
-                case Target::none: EXPECT_EQ(area.target.handler, nullptr); break;
+                case Target::none: EXPECT_EQ(value_of(area.target.handler), nullptr); break;
                 case Target::step_tooltip: EXPECT_EQ(std::string(area.target.text), engine.step_tooltip); break;
                 case Target::lean_find_tooltip:
                     EXPECT_EQ(std::string(area.target.text), engine.lean_find_tooltip);

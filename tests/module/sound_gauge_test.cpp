@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "packed_field.h"
 #include "services_relay.h"
 #include "sound_export_decoys.h"
 #include "sound_gauge_fixture.h"
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SoundGaugeIgnoredService,
 
 // The record as loaded, before any host has drawn it: one white square and nothing else.
 TEST_F(SoundGauge, ElementListIsOneStaticImageOfBitmap0x100) {
-    ASSERT_NE(gauge.element_list, nullptr);
+    ASSERT_NE(value_of(gauge.element_list), nullptr);
     ASSERT_NE(gauge.element_list[0], nullptr);
     EXPECT_EQ(gauge.element_list[1], nullptr) << "a list of exactly one";
     const auto& image = *reinterpret_cast<const kestrawing::module::StaticImageElement*>(gauge.element_list[0]);
@@ -64,7 +65,8 @@ TEST_F(SoundGauge, ElementListIsOneStaticImageOfBitmap0x100) {
     EXPECT_EQ(image.common.failure_records, nullptr);
     EXPECT_EQ(image.common.image_flags, 0x83u);
     EXPECT_EQ(image.common.special_flags, 0u);
-    for (void* runtime : image.host_runtime) EXPECT_EQ(runtime, nullptr);
+    for (size_t i = 0; i < sizeof image.host_runtime / sizeof(void*); ++i)
+        EXPECT_EQ(value_of(image.host_runtime[i]), nullptr);
 }
 
 // The host may replace its table at any time: the rest of the update, from the next call on,

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 """Reads an unpacked release as a panel developer does and refuses what would stop a first
-install: a binary importing what Windows XP lacks, a GaugeSound.dll whose version cannot be told,
+install: a 32-bit binary importing what Windows XP lacks, a 64-bit one importing from beyond
+Windows' own libraries, a binary of the wrong kind for its place or with other exports than its
+own, a GaugeSound.dll whose version cannot be told,
 missing notices, a panel.cfg block of the guide that would not load as written (a gap in its
 numbers, a gauge past its window, a pop-up window without its title line), a guide without its
 virtual cockpit or pop-up window sections, an XML example whose channel has no playable wave in
@@ -18,26 +20,51 @@ import re
 import sys
 import wave
 from pathlib import Path
+from typing import Callable, NamedTuple
 from xml.parsers import expat
 
 import pefile
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "lib"))
+from windows_imports import imports_beyond_windows  # noqa: E402
 from windows_xp_imports import imports_beyond_xp  # noqa: E402
 
 GUIDE = "USER-GUIDE.txt"
-BINARIES = ["Kestrawing.gau", "GaugeSound/GaugeSound.dll"]
+X64 = "Prepar3D-v4-and-later-64bit"
+
+
+class Kind(NamedTuple):
+    """One kind of the archive's binaries: its gauge file and GaugeSound.dll, their PE header's
+    machine and optional-header magic, and the check of what they import."""
+    name: str
+    module: str
+    library: str
+    machine: int
+    magic: int
+    imports_beyond: Callable[[Path], list]
+
+
+# The 32-bit files load on Windows XP too, as the guide promises; the 64-bit ones need only
+# Windows' own libraries.
+KINDS = [
+    Kind("32-bit", "Kestrawing.gau", "GaugeSound/GaugeSound.dll", 0x14C, 0x10B, imports_beyond_xp),
+    Kind("64-bit", f"{X64}/Kestrawing.gau", f"{X64}/GaugeSound.dll", 0x8664, 0x20B, imports_beyond_windows),
+]
+MODULE_EXPORTS = {"Linkage", "ImportTable"}
+LIBRARY_EXPORTS = {"GaugePlaySound", "GaugeStopSound", "TerminateSounds"}
 # What each notice must hold: the licence texts of the runtimes linked into the binaries.
 NOTICES = {
     "Notices/GCC-runtime-libraries.txt": ["GCC RUNTIME LIBRARY EXCEPTION", "GNU GENERAL PUBLIC LICENSE",
                                           "Version 3, 29 June 2007"],
-    "Notices/MinGW-w64-runtime.txt": ["License: ZPL-2.1", "Redistributions in binary form must reproduce"],
+    "Notices/MinGW-w64-runtime.txt": ["License: ZPL-2.1", "Redistributions in binary form must reproduce",
+                                      "Files: mingw-w64-libraries/winpthreads/*"],
 }
 # The guide's sections that a panel developer looks for, by the words of their headings.
 SECTIONS = {"pop-up window": "A pop-up window for the monitors", "virtual cockpit": "The virtual cockpit"}
 MONITOR_SIZE = (400, 397)
-# Files the guide may name that are the user's or Windows' own, not the archive's.
-NOT_SHIPPED = {"SND200.wav", "SNDn.wav", "msvcrt.dll"}
+# Files the guide may name that are the user's, Windows' or a Prepar3D add-on package's own, not
+# the archive's.
+NOT_SHIPPED = {"SND200.wav", "SNDn.wav", "msvcrt.dll", "add-on.xml"}
 # A name with the extension of a file the archive could hold, with any folders before it.
 FILE_NAME = re.compile(r"(?:[A-Za-z0-9_-]+[\\/])*[A-Za-z0-9_-]+\.(?:gau|dll|txt|xml|wav)\b")
 OUR_GAUGE = re.compile(r"^(Kestrawing|KestrawingSoundDemo)!")
@@ -56,14 +83,27 @@ def fixed_version(image):
     return (info.FileVersionMS >> 16, info.FileVersionMS & 0xFFFF, info.FileVersionLS >> 16, info.FileVersionLS & 0xFFFF)
 
 
-def binary_problems(folder, version):
-    problems = [problem for name in BINARIES for problem in imports_beyond_xp(folder / name)]
-    images = {name: pefile.PE(str(folder / name)) for name in BINARIES}
-    library, module = images["GaugeSound/GaugeSound.dll"], images["Kestrawing.gau"]
+def header_problems(path, image, kind, exports):
+    """The binary of its kind's machine and PE format, exporting exactly its entries."""
+    problems = []
+    if image.FILE_HEADER.Machine != kind.machine or image.OPTIONAL_HEADER.Magic != kind.magic:
+        problems.append(f"{path}: machine {image.FILE_HEADER.Machine:#x}, optional header "
+                        f"{image.OPTIONAL_HEADER.Magic:#x}; expected a {kind.name} file (machine {kind.machine:#x}, "
+                        f"{'PE32+' if kind.magic == 0x20B else 'PE32'})")
+    found = {symbol.name.decode("ascii", "replace") for symbol in
+             getattr(getattr(image, "DIRECTORY_ENTRY_EXPORT", None), "symbols", []) if symbol.name}
+    if found != exports:
+        problems.append(f"{path}: exports [{', '.join(sorted(found))}], "
+                        f"expected exactly [{', '.join(sorted(exports))}]")
+    return problems
+
+
+def version_problems(folder, version, kind, library, module):
     strings = version_strings(library)
-    where = f"{folder / 'GaugeSound/GaugeSound.dll'}: version resource"
+    where = f"{folder / kind.library}: version resource"
     if not strings or not hasattr(library, "VS_FIXEDFILEINFO"):
-        return problems + [f"{where}: none, expected one that tells our GaugeSound.dll apart"]
+        return [f"{where}: none, expected one that tells our GaugeSound.dll apart"]
+    problems = []
     for key in ("FileVersion", "ProductVersion"):
         if strings.get(key) != version:
             problems.append(f"{where}: {key} \"{strings.get(key)}\", expected \"{version}\"")
@@ -74,6 +114,16 @@ def binary_problems(folder, version):
     if version_strings(module).get("ProductVersion") != version or fixed_version(library) != fixed_version(module):
         problems.append(f"{where}: version {fixed_version(library)}, expected the module's, "
                         f"{fixed_version(module)} ({version})")
+    return problems
+
+
+def binary_problems(folder, version):
+    problems = []
+    for kind in KINDS:
+        module, library = pefile.PE(str(folder / kind.module)), pefile.PE(str(folder / kind.library))
+        for name, image, exports in ((kind.module, module, MODULE_EXPORTS), (kind.library, library, LIBRARY_EXPORTS)):
+            problems += kind.imports_beyond(folder / name) + header_problems(folder / name, image, kind, exports)
+        problems += version_problems(folder, version, kind, library, module)
     return problems
 
 

@@ -39,6 +39,10 @@ def replace_library(folder, arguments):
     shutil.copyfile(arguments.without_version, folder / "GaugeSound" / "GaugeSound.dll")
 
 
+def copy(source, target):
+    return lambda folder, _: shutil.copyfile(folder / source, folder / target)
+
+
 # Each case: what is spoilt, how, and the words of the refusal.
 CASES = [
     ("a gap in a window's gauge numbers", edit(GUIDE, "gauge05=Kestrawing!EDM700_L", "gauge07=Kestrawing!EDM700_L"),
@@ -66,6 +70,11 @@ CASES = [
      "SND3.wav: expected a PCM wave file"),
     ("a notice missing", remove("Notices/MinGW-w64-runtime.txt"), "expected a notice holding \"License: ZPL-2.1\""),
     ("a GaugeSound.dll without a version", replace_library, "version resource: none"),
+    ("the 32-bit gauge file in the 64-bit folder", copy("Kestrawing.gau", f"{check.X64}/Kestrawing.gau"),
+     "Kestrawing.gau: machine 0x14c, optional header 0x10b; expected a 64-bit file (machine 0x8664, PE32+)"),
+    ("a 64-bit gauge file that is the library", copy(f"{check.X64}/GaugeSound.dll", f"{check.X64}/Kestrawing.gau"),
+     "Kestrawing.gau: exports [GaugePlaySound, GaugeStopSound, TerminateSounds], "
+     "expected exactly [ImportTable, Linkage]"),
 ]
 
 

@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: MIT
-# Packages the built module with tools/package and checks the archive as a panel developer gets
-# it: its files and checksums, the gauge file as the loader sees it and without debug sections,
-# the same traces under wine as the unstripped file, the XML examples, Windows line ends in every
-# text file and the guide's sections; both binaries' imports within what Windows XP has,
-# GaugeSound.dll's version, the notices, the guide's panel.cfg blocks, pop-up window and virtual
-# cockpit, a playable wave for every channel of the examples and every file the guide names (and
-# that each spoilt copy of the archive is refused); then that a second run
-# replaces its own outputs with the same bytes and that a file not its own stops it untouched.
+# Packages the built 32-bit and 64-bit modules with tools/package and checks the archive as a
+# panel developer gets it: its files and checksums, each gauge file and GaugeSound.dll as the
+# loader sees it (of its machine) and without debug sections, the same traces under wine as the
+# unstripped files, the XML examples, Windows line ends in every text file and the guide's
+# sections; the 32-bit binaries' imports within what Windows XP has, both GaugeSound.dll's
+# versions, the notices, the guide's panel.cfg blocks, pop-up window and virtual cockpit, a
+# playable wave for every channel of the examples and every file the guide names (and that each
+# spoilt copy of the archive is refused); then that a second run replaces its own outputs with the
+# same bytes and that a file not its own stops it untouched.
 # -D PACKAGE=tools/package MODULE=... VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
+#    MODULE_64=... OBJDUMP_64=... TRACE_64=... (the win64 build's)
 #    SCENARIOS="a.json;b.json" TESTS=<tests folder> PE_CHECK=tools/pe-header-check
 #    STAND_IN=<a GaugeSound.dll without a version resource>
 cmake_minimum_required(VERSION 3.25)
@@ -15,12 +17,23 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../checked_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../compare_traces.cmake)
 
+foreach(needed MODULE_64 TRACE_64)
+  if(NOT EXISTS "${${needed}}")
+    message("release package skipped: ${${needed}} is not built; build the win64 preset first "
+            "(cmake --preset win64 && cmake --build --preset win64)")
+    return()
+  endif()
+endforeach()
+# Every run is given both modules, so none builds one.
+set(modules --module "${MODULE}" --module-64 "${MODULE_64}")
+set(x64 Prepar3D-v4-and-later-64bit)
+
 file(REMOVE_RECURSE "${OUT}")
 set(dist "${OUT}/dist")
 set(folder "Kestrawing-${VERSION}")
 set(archive "${dist}/${folder}.zip")
-checked_run("${PACKAGE}" --module "${MODULE}" --out "${dist}")
-foreach(file "${archive}" "${dist}/${folder}.gau.debug")
+checked_run("${PACKAGE}" ${modules} --out "${dist}")
+foreach(file "${archive}" "${dist}/${folder}.gau.debug" "${dist}/${folder}-64bit.gau.debug")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "tools/package wrote no ${file}")
   endif()
@@ -35,7 +48,7 @@ set(expected_files DemoSounds/SND1.wav DemoSounds/SND2.wav DemoSounds/SND3.wav
   GaugeSound/GaugeSound.dll GaugeSound/README.txt Kestrawing.gau
   KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml
   KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE.txt Notices/GCC-runtime-libraries.txt
-  Notices/MinGW-w64-runtime.txt SHA256SUMS.txt USER-GUIDE.txt)
+  Notices/MinGW-w64-runtime.txt ${x64}/GaugeSound.dll ${x64}/Kestrawing.gau SHA256SUMS.txt USER-GUIDE.txt)
 list(TRANSFORM expected_files PREPEND "${folder}/")
 if(NOT listed STREQUAL expected_files)
   message(FATAL_ERROR "${archive} holds [${listed}], expected [${expected_files}]")
@@ -58,43 +71,48 @@ if(NOT summed STREQUAL expected_files)
   message(FATAL_ERROR "${release}/SHA256SUMS.txt names [${summed}], expected [${expected_files}]")
 endif()
 
-# The gauge file: what the loader sees, no debug sections, a valid header.
-set(gauge "${release}/Kestrawing.gau")
-checked_run(${CMAKE_COMMAND} -DMODULE=${gauge} -DOBJDUMP=${OBJDUMP} -P "${TESTS}/module/module_file_check.cmake")
-checked_run("${PE_CHECK}" "${gauge}")
-set(debug_file "${dist}/${folder}.gau.debug")
-function(debug_sections file variable)
-  execute_process(COMMAND ${OBJDUMP} -h "${file}" OUTPUT_VARIABLE sections RESULT_VARIABLE result)
+function(debug_sections objdump file variable)
+  execute_process(COMMAND ${objdump} -h "${file}" OUTPUT_VARIABLE sections RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} -h ${file} failed: ${result}")
+    message(FATAL_ERROR "${objdump} -h ${file} failed: ${result}")
   endif()
   string(REGEX MATCHALL "[.]debug_[a-z_]+" found "${sections}")
   set(${variable} "${found}" PARENT_SCOPE)
 endfunction()
-debug_sections("${gauge}" shipped_debug)
-if(shipped_debug)
-  message(FATAL_ERROR "${gauge} carries the debug sections [${shipped_debug}], expected none")
-endif()
-debug_sections("${debug_file}" kept_debug)
-if(NOT ".debug_info" IN_LIST kept_debug)
-  message(FATAL_ERROR "${debug_file} holds no .debug_info section")
-endif()
 
-# Our GaugeSound.dll, with its three entries and nothing else, and without debug sections.
-debug_sections("${release}/GaugeSound/GaugeSound.dll" library_debug)
-if(library_debug)
-  message(FATAL_ERROR "the shipped GaugeSound.dll carries the debug sections [${library_debug}], expected none")
-endif()
-checked_run(${CMAKE_COMMAND} -DMODULE=${release}/GaugeSound/GaugeSound.dll -DOBJDUMP=${OBJDUMP}
-  -DEXPORTS=GaugePlaySound,GaugeStopSound,TerminateSounds -DIMPORTS=KERNEL32.dll,WINMM.dll,msvcrt.dll
-  -P "${TESTS}/module/module_file_check.cmake")
+# shipped_pair(GAUGE LIBRARY UNSTRIPPED DEBUG_FILE OBJDUMP MACHINE TRACE): a gauge file and our
+# GaugeSound.dll as the loader sees them, of the machine, without debug sections, the gauge with a
+# valid header and its debug information kept beside the archive; and the gauge leaving the same
+# traces under wine as the unstripped file.
+function(shipped_pair gauge library unstripped debug_file objdump machine trace)
+  checked_run(${CMAKE_COMMAND} -DMODULE=${gauge} -DOBJDUMP=${objdump} -DMACHINE=${machine}
+    -P "${TESTS}/module/module_file_check.cmake")
+  checked_run("${PE_CHECK}" "${gauge}")
+  foreach(file "${gauge}" "${library}")
+    debug_sections(${objdump} "${file}" shipped_debug)
+    if(shipped_debug)
+      message(FATAL_ERROR "${file} carries the debug sections [${shipped_debug}], expected none")
+    endif()
+  endforeach()
+  debug_sections(${objdump} "${debug_file}" kept_debug)
+  if(NOT ".debug_info" IN_LIST kept_debug)
+    message(FATAL_ERROR "${debug_file} holds no .debug_info section")
+  endif()
+  checked_run(${CMAKE_COMMAND} -DMODULE=${library} -DOBJDUMP=${objdump} -DMACHINE=${machine}
+    -DEXPORTS=GaugePlaySound,GaugeStopSound,TerminateSounds -DIMPORTS=KERNEL32.dll,WINMM.dll,msvcrt.dll
+    -P "${TESTS}/module/module_file_check.cmake")
 
-# The shipped file and the unstripped one leave the same traces.
-set(ENV{WINEDEBUG} -all)
-checked_run(wine "${TRACE}" --module "${gauge}" --out "${OUT}/traces/shipped" ${SCENARIOS})
-checked_run(wine "${TRACE}" --module "${MODULE}" --out "${OUT}/traces/unstripped" ${SCENARIOS})
-compare_traces("${OUT}/traces/unstripped" "${OUT}/traces/shipped" "of the shipped file differs from the unstripped file's"
-  ${SCENARIOS})
+  set(ENV{WINEDEBUG} -all)
+  set(traces "${OUT}/traces/${machine}")
+  checked_run(wine "${trace}" --module "${gauge}" --out "${traces}/shipped" ${SCENARIOS})
+  checked_run(wine "${trace}" --module "${unstripped}" --out "${traces}/unstripped" ${SCENARIOS})
+  compare_traces("${traces}/unstripped" "${traces}/shipped" "of the shipped ${gauge} differs from the unstripped file's"
+    ${SCENARIOS})
+endfunction()
+shipped_pair("${release}/Kestrawing.gau" "${release}/GaugeSound/GaugeSound.dll" "${MODULE}"
+  "${dist}/${folder}.gau.debug" ${OBJDUMP} 14c "${TRACE}")
+shipped_pair("${release}/${x64}/Kestrawing.gau" "${release}/${x64}/GaugeSound.dll" "${MODULE_64}"
+  "${dist}/${folder}-64bit.gau.debug" ${OBJDUMP_64} 8664 "${TRACE_64}")
 
 checked_run("${TESTS}/release/xml_gauge_check.py" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml"
   "${release}/KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml")
@@ -110,7 +128,7 @@ checked_run("${TESTS}/release/release_archive_faults.py" --folder "${release}" -
 
 # A second run replaces its own outputs, with the same bytes.
 file(SHA256 "${archive}" first_digest)
-checked_run("${PACKAGE}" --module "${MODULE}" --out "${dist}")
+checked_run("${PACKAGE}" ${modules} --out "${dist}")
 file(SHA256 "${archive}" second_digest)
 if(NOT first_digest STREQUAL second_digest)
   message(FATAL_ERROR "a second run of tools/package gave another archive: ${second_digest}, first ${first_digest}")
@@ -119,7 +137,7 @@ endif()
 # A file of someone else's where the archive would go stops the run, and stays as it was.
 set(foreign "${OUT}/foreign")
 file(WRITE "${foreign}/${folder}.zip" "not the package's")
-execute_process(COMMAND "${PACKAGE}" --module "${MODULE}" --out "${foreign}"
+execute_process(COMMAND "${PACKAGE}" ${modules} --out "${foreign}"
   RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
 file(READ "${foreign}/${folder}.zip" kept)
 if(NOT result EQUAL 2 OR NOT kept STREQUAL "not the package's" OR NOT errors MATCHES "${folder}[.]zip")
@@ -141,14 +159,23 @@ endfunction()
 set(refused_out "${OUT}/refused")
 file(CREATE_LINK "${OUT}/nowhere" "${OUT}/gone" SYMBOLIC)
 refused("kestrawing-trace.exe: export table: expected a 32-bit gauge module exporting Linkage and ImportTable"
-  --module "${TRACE}" --out "${refused_out}")
-refused("expected the module file [(]--module[)], found a folder" --module "${OUT}" --out "${refused_out}")
+  --module "${TRACE}" --module-64 "${MODULE_64}" --out "${refused_out}")
+refused("expected the module file [(]--module[)], found a folder" --module "${OUT}" --module-64 "${MODULE_64}"
+  --out "${refused_out}")
 refused("Kestrawing.gau: export table: expected a 32-bit library exporting exactly GaugePlaySound, GaugeStopSound"
-  --module "${MODULE}" --gauge-sound "${MODULE}" --out "${refused_out}")
-refused("argument --out: expected a path, got an empty one" --module "${MODULE}" --out=)
-refused("gone: is a link to nothing" --module "${MODULE}" --out "${OUT}/gone")
+  --module "${MODULE}" --gauge-sound "${MODULE}" --module-64 "${MODULE_64}" --out "${refused_out}")
+# Each module and library where the other machine's belongs.
+refused("Kestrawing.gau: export table: expected a 64-bit gauge module exporting Linkage and ImportTable, found ImportTable, Linkage in a 32-bit file"
+  ${modules} --module-64 "${MODULE}" --out "${refused_out}")
+refused("Kestrawing.gau: export table: expected a 32-bit gauge module exporting Linkage and ImportTable, found ImportTable, Linkage in a 64-bit file"
+  ${modules} --module "${MODULE_64}" --out "${refused_out}")
+get_filename_component(library_32 "${MODULE}" DIRECTORY)
+refused("GaugeSound.dll: export table: expected a 64-bit library exporting exactly GaugePlaySound, GaugeStopSound and TerminateSounds, found GaugePlaySound, GaugeStopSound, TerminateSounds in a 32-bit file"
+  ${modules} --gauge-sound-64 "${library_32}/GaugeSound.dll" --out "${refused_out}")
+refused("argument --out: expected a path, got an empty one" ${modules} --out=)
+refused("gone: is a link to nothing" ${modules} --out "${OUT}/gone")
 refused("${folder}[.]zip/x: expected a folder for the package that can be made"
-  --module "${MODULE}" --out "${foreign}/${folder}.zip/x")
+  ${modules} --out "${foreign}/${folder}.zip/x")
 foreach(made "${refused_out}" "${OUT}/nowhere")
   if(EXISTS "${made}")
     message(FATAL_ERROR "a refused run of tools/package made ${made}")

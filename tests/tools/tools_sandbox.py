@@ -5,7 +5,9 @@ files and folders. Each case checks the exit code, that the message names the fi
 in it, and that everything outside the run's own output is byte for byte as it was.
 
   tools_sandbox.py --bench B --trace T --module M          native programs
-  tools_sandbox.py --wine-trace T.exe --wine-module M.gau  the trace program under wine
+  tools_sandbox.py --wine-trace T.exe --wine-module M.gau [--other-module O.gau]
+                                                           the trace program under wine; O is a
+                                                           module of the other Windows kind
 """
 import argparse
 import hashlib
@@ -18,6 +20,10 @@ import tempfile
 
 SCENARIO = '{"events": [{"t": 0, "capture": "start"}]}'
 DEEP = '{"events": ' + "[" * 100000 + "]" * 100000 + "}"
+
+
+# The paths the command line gives for the names the cases use beyond the program's own module.
+OTHER = {}
 
 
 class Link(str):
@@ -35,6 +41,8 @@ def named(name, events='[{"t": 0, "capture": "start"}]', extra=""):
 ALL = ("bench", "trace", "wine")
 NATIVE = ("bench", "trace")
 WINE = ("wine",)
+# The cases that need a module of the other Windows kind (OTHER_MODULE).
+OTHER_KIND = ("wine with another kind",)
 BENCH = ("bench",)
 
 
@@ -100,6 +108,9 @@ CASES = [
     # Options are paths
     case("a bare module name means the current folder", {"s.json": named("bare")},
          ["--module", "MODULE_NAME", "s.json"], 2, ["cannot load MODULE_NAME"]),
+    case("a module of the other Windows kind", {"s.json": named("kind")}, ["--module", "OTHER_MODULE", "s.json"], 2,
+         ["cannot load OTHER_MODULE", "Windows module, which this", "program cannot load: run it with the "
+          "kestrawing-trace.exe of the"], fits=OTHER_KIND),
     case("a module copied into the current folder loads by its bare name", {"s.json": named("here")},
          ["--module", "COPIED_MODULE", "s.json"], 0, [], output="here"),
     case("a GaugeSound stand-in the module would not find by name", {"s.json": named("other")},
@@ -204,16 +215,24 @@ def main():
     parser.add_argument("--module")
     parser.add_argument("--wine-trace")
     parser.add_argument("--wine-module")
+    parser.add_argument("--other-module")
     args = parser.parse_args()
 
     programs = {}
     if args.wine_trace is not None:
         for needed in (args.wine_trace, args.wine_module):
             if not os.path.exists(needed):
-                print("tools sandbox skipped: %s is not built; build the win32 preset first" % needed)
+                print("tools sandbox skipped: %s is not built; build its preset (win32 or win64) first" % needed)
                 return 0
         os.environ.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         programs["wine"] = (["wine", os.path.abspath(args.wine_trace)], os.path.abspath(args.wine_module))
+        if args.other_module is not None:
+            if not os.path.exists(args.other_module):
+                print("tools sandbox skipped: %s is not built; build its preset (win32 or win64) first" %
+                      args.other_module)
+                return 0
+            programs["wine with another kind"] = (programs["wine"][0], os.path.abspath(args.wine_module))
+            OTHER["OTHER_MODULE"] = os.path.abspath(args.other_module)
     else:
         programs["bench"] = ([os.path.abspath(args.bench)], os.path.abspath(args.module))
         programs["trace"] = ([os.path.abspath(args.trace)], os.path.abspath(args.module))
@@ -242,7 +261,7 @@ def run_case(program, command, module, c):
             "bench-output/other/file.txt": "a neighbour\n",
         })
         module_name = os.path.basename(module)
-        names = {"MODULE_NAME": module_name, "COPIED_MODULE": "copied" + os.path.splitext(module_name)[1]}
+        names = {"MODULE_NAME": module_name, "COPIED_MODULE": "copied" + os.path.splitext(module_name)[1], **OTHER}
         if "COPIED_MODULE" in c["arguments"]:
             shutil.copy(module, os.path.join(project, names["COPIED_MODULE"]))
         write(project, c["files"])
@@ -261,7 +280,7 @@ def run_case(program, command, module, c):
             arguments = ["--module", module, *arguments]
         result = run(command, project, arguments)
         messages = [m.replace("COPIED_MODULE", names["COPIED_MODULE"]).replace("MODULE_NAME", module_name)
-                    for m in c["messages"]]
+                    .replace("OTHER_MODULE", OTHER.get("OTHER_MODULE", "")) for m in c["messages"]]
         return check("%s: %s" % (program, c["title"]), result, c, messages, before, tree(sandbox))
 
 

@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""The functions Kestrawing.gau and GaugeSound.dll may import, each one Windows XP's own system
-libraries export, and the check of a binary's import tables against them. tools/package refuses
-to ship a binary that imports anything else, and the release test reads the archive's binaries
-with the same list."""
-import pefile
+"""The functions the 32-bit Kestrawing.gau and GaugeSound.dll may import, each one Windows XP's
+own system libraries export, and the check of a binary's import tables against them. tools/package
+refuses to ship a 32-bit binary that imports anything else, and the release test reads the
+archive's 32-bit binaries with the same list."""
+from windows_imports import imported_functions
 
 # Where each name is documented for Windows XP:
 # Microsoft's Windows API reference (MSDN; the Windows XP SDK's documentation), the function's
@@ -86,21 +86,17 @@ XP_IMPORTS = {
 def imports_beyond_xp(path):
     """Every import of the PE file at PATH that the list lacks, each as a sentence naming the file,
     the library and the function; an empty list when all are in it."""
-    image = pefile.PE(str(path), fast_load=True)
-    image.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY[entry] for entry in (
-        "IMAGE_DIRECTORY_ENTRY_IMPORT", "IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT")])
     problems = []
-    for table in ("DIRECTORY_ENTRY_IMPORT", "DIRECTORY_ENTRY_DELAY_IMPORT"):
-        for library in getattr(image, table, []):
-            name = library.dll.decode("ascii", "replace")
-            known = XP_IMPORTS.get(name.lower())
-            if known is None:
-                problems.append(f"{path}: imports from {name}, expected only {', '.join(sorted(XP_IMPORTS))}")
-                continue
-            for entry in library.imports:
-                if entry.name is None:
-                    problems.append(f"{path}: imports {name} ordinal {entry.ordinal}, expected functions by name")
-                elif entry.name.decode("ascii", "replace") not in known:
-                    problems.append(f"{path}: imports {name}!{entry.name.decode('ascii', 'replace')}, expected only "
-                                    "functions on the list of those Windows XP has (tools/lib/windows_xp_imports.py)")
+    foreign = set()
+    for library, function, ordinal in imported_functions(path):
+        known = XP_IMPORTS.get(library.lower())
+        if known is None:
+            if library not in foreign:
+                foreign.add(library)
+                problems.append(f"{path}: imports from {library}, expected only {', '.join(sorted(XP_IMPORTS))}")
+        elif function is None:
+            problems.append(f"{path}: imports {library} ordinal {ordinal}, expected functions by name")
+        elif function not in known:
+            problems.append(f"{path}: imports {library}!{function}, expected only "
+                            "functions on the list of those Windows XP has (tools/lib/windows_xp_imports.py)")
     return problems

@@ -37,12 +37,13 @@ static void report(int operation, const char* path, const char* alias, int loop_
 }
 
 #if defined(_WIN32)
-/* Built with frame pointers, so EBP is the entry's ESP less the saved EBP: the arguments begin
-   8 bytes above the frame, after the saved EBP and the return address. */
+/* Built with frame pointers, so EBP (RBP) is the entry's stack pointer less the saved frame
+   pointer: the arguments (on x64 the shadow space) begin two pointers above the frame, after the
+   saved frame pointer and the return address. */
 #define REPORT_STACK(operation) report_stack(operation, __builtin_frame_address(0))
 static void report_stack(int operation, const void* frame) {
     SoundStackReportFunction reporter = (SoundStackReportFunction)find_in_program(SOUND_STACK_REPORT_FUNCTION);
-    if (reporter) reporter(operation, (const char*)frame + 8);
+    if (reporter) reporter(operation, (const char*)frame + 2 * sizeof(void*));
 }
 #else
 #define REPORT_STACK(operation)

@@ -19,8 +19,9 @@ enum SoundReportOperation {
 /* path and alias may be null where the call has none. */
 typedef void (*SoundReportFunction)(int operation, const char* path, const char* alias, int loop_flag);
 
-/* The 32-bit stand-ins also tell where each call's arguments begin on the stack (just above the
-   return address), to a function of this name the program may export. */
+/* The Windows stand-ins also tell where each call's arguments begin on the stack (just above the
+   return address: on x64 the caller's 32 bytes of shadow space), to a function of this name the
+   program may export. */
 #define SOUND_STACK_REPORT_FUNCTION "kestrawing_report_sound_stack"
 typedef void (*SoundStackReportFunction)(int operation, const void* argument_area);
 

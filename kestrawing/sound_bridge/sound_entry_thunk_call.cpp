@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
+// The calls on 32-bit x86, where an export may be cdecl or stdcall: through a thunk that puts the
+// stack pointer back itself.
 #include "sound_entry_call.h"
 
 namespace kestrawing::sound_bridge {
-
-#if (defined(__GNUC__) && defined(__i386__)) || (defined(_MSC_VER) && defined(_M_IX86))
-#define KW_SOUND_THUNK 1
-#else
-#define KW_SOUND_THUNK 0
-#endif
 
 // The build defines KW_ASM_BLOCKS where the compiler takes Microsoft-style asm blocks (Visual
 // Studio; clang with -fasm-blocks), and the thunk is one there; elsewhere it is GCC's extended
@@ -19,8 +15,6 @@ namespace kestrawing::sound_bridge {
 #endif
 
 namespace {
-
-#if KW_SOUND_THUNK
 
 // Read by the thunk through one register, so nothing it needs is addressed relative to ESP
 // while ESP is being moved.
@@ -86,11 +80,8 @@ void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_
 using asm_block::call_through_thunk;
 
 #endif
-#endif
 
 }  // namespace
-
-#if KW_SOUND_THUNK
 
 // Surplus argument slots are ignored by entries that take fewer.
 void call_play_sound(void* entry, const char* wave_path, const char* alias, int32_t loop_flag) {
@@ -101,16 +92,5 @@ void call_stop_sound(void* entry, const char* alias) {
     call_through_thunk(entry, reinterpret_cast<uintptr_t>(alias), 0, 0);
 }
 void call_terminate_sounds(void* entry) { call_through_thunk(entry, 0, 0, 0); }
-
-#else
-
-// Elsewhere there is one calling convention, so the entries are called directly.
-void call_play_sound(void* entry, const char* wave_path, const char* alias, int32_t loop_flag) {
-    reinterpret_cast<void (*)(const char*, const char*, int32_t)>(entry)(wave_path, alias, loop_flag);
-}
-void call_stop_sound(void* entry, const char* alias) { reinterpret_cast<void (*)(const char*)>(entry)(alias); }
-void call_terminate_sounds(void* entry) { reinterpret_cast<void (*)()>(entry)(); }
-
-#endif
 
 }  // namespace kestrawing::sound_bridge
