@@ -465,8 +465,8 @@ TEST(ModuleResources, VersionSaysOnePointZeroPointOne) {
     ASSERT_EQ(info.string_tables.count("040904B0"), 1u);
     const auto& strings = info.string_tables.at("040904B0");
     EXPECT_EQ(strings.at("FileDescription"), "FS9/FSX Sound Gauge");
-    EXPECT_EQ(strings.at("FileVersion"), "1.0.1");
-    EXPECT_EQ(strings.at("ProductVersion"), "1.0.1");
+    EXPECT_EQ(strings.at("FileVersion"), "1.1.0");
+    EXPECT_EQ(strings.at("ProductVersion"), "1.1.0");
     EXPECT_EQ(strings.at("ProductName"), "Kestrawing");
     EXPECT_FALSE(strings.at("CompanyName").empty());
     EXPECT_FALSE(strings.at("LegalCopyright").empty());
