@@ -457,11 +457,11 @@ TEST(ModuleResources, HoldTheNineBitmapsOneVersionAndOneManifestAllInUsEnglish) 
     EXPECT_EQ(listed, expected);
 }
 
-TEST(ModuleResources, VersionSaysOnePointZeroPointOne) {
+TEST(ModuleResources, VersionSaysOnePointOnePointZero) {
     const VersionInfo info = decode_version_info(module_resource(resource_type_version, 1).bytes);
-    const std::array<uint16_t, 4> one_zero_zero_one{1, 0, 0, 1};
-    EXPECT_EQ(info.file_version, one_zero_zero_one);
-    EXPECT_EQ(info.product_version, one_zero_zero_one);
+    const std::array<uint16_t, 4> one_one_zero_zero{1, 1, 0, 0};
+    EXPECT_EQ(info.file_version, one_one_zero_zero);
+    EXPECT_EQ(info.product_version, one_one_zero_zero);
     ASSERT_EQ(info.string_tables.count("040904B0"), 1u);
     const auto& strings = info.string_tables.at("040904B0");
     EXPECT_EQ(strings.at("FileDescription"), "FS9/FSX Sound Gauge");
