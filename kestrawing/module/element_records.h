@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <cstddef>
-
 #include "gauge_header.h"
 #include "module_var.h"
 

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <cstddef>
-
 #include "module_var.h"
 
 namespace kestrawing::module {

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <cstddef>
-
 #include "abi_attributes.h"
 
 #include "host_packing_begin.h"

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <cstddef>
-
 #include "pixel_geometry.h"
 
 namespace kestrawing::module {
