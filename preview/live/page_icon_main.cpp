@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc != 4) {
-        std::fprintf(stderr, "%s\n", usage);
+        std::fprintf(stderr, "kestrawing_live_icon: expected 3 arguments, got %d\n%s\n", argc - 1, usage);
         return 2;
     }
     char* size_end = nullptr;

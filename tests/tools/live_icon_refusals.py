@@ -23,6 +23,7 @@ CASES = [
      "SIZE 99999999999999999999: expected a whole number from 1 to", set()),
     ("a size with letters after it", {}, ["face.bmp", "icon.png", "12abc"], 2, "SIZE 12abc: expected a whole number",
      set()),
+    ("no size", {}, ["face.bmp", "icon.png"], 2, "expected 3 arguments, got 2", set()),
     ("a size of nothing", {}, ["face.bmp", "icon.png", "0"], 2, "SIZE 0: expected a whole number", set()),
 ]
 
