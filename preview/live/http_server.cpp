@@ -409,14 +409,20 @@ void LiveServer::refuse_busy(tcp::socket& socket) {
     socket.close(ignored);
 }
 
+std::vector<std::shared_ptr<Connection>> LiveServer::held_streams() const {
+    // Held while sending, since a stream that fails leaves the set.
+    std::vector<std::shared_ptr<Connection>> streams;
+    streams.reserve(streams_.size());
+    for (Connection* stream : streams_) streams.push_back(stream->shared_from_this());
+    return streams;
+}
+
 void LiveServer::broadcast() {
     const auto snapshot = session_.latest();
     if (snapshot->version == streamed_version_) return;
     streamed_version_ = snapshot->version;
     streamed_since_idle_ = true;
-    // Held while sending, since a stream that fails leaves the set.
-    std::vector<std::shared_ptr<Connection>> streams;
-    for (Connection* stream : streams_) streams.push_back(stream->shared_from_this());
+    const auto streams = held_streams();
     // Streams at the same place in the sound-call log share one message.
     std::map<size_t, std::pair<std::string, size_t>> messages;
     for (const auto& stream : streams) {
@@ -432,11 +438,8 @@ void LiveServer::broadcast() {
 }
 
 void LiveServer::keep_streams_alive() {
-    if (!streamed_since_idle_) {
-        std::vector<std::shared_ptr<Connection>> streams;
-        for (Connection* stream : streams_) streams.push_back(stream->shared_from_this());
-        for (const auto& stream : streams) stream->send_frame(": idle\n\n");
-    }
+    if (!streamed_since_idle_)
+        for (const auto& stream : held_streams()) stream->send_frame(": idle\n\n");
     streamed_since_idle_ = false;
     idle_timer_.expires_after(stream_keepalive);
     idle_timer_.async_wait([this](beast::error_code error) {

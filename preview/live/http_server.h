@@ -59,6 +59,8 @@ private:
     friend class Connection;
     void accept();
     void refuse_busy(boost::asio::ip::tcp::socket& socket);
+    // The streams, each held by one more owner, for sending to them all.
+    std::vector<std::shared_ptr<Connection>> held_streams() const;
     void broadcast();
     void keep_streams_alive();
     void serve();

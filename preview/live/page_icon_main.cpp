@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 // kestrawing_live_icon FACE.bmp OUTPUT.png SIZE: the live page's icon, the monitor's face made
-// small, each pixel the average of the face's pixels it covers. Run by the build.
+// small, each pixel the average of the face's pixels it covers. Run by the build. It makes
+// OUTPUT.png anew and never replaces a file already there.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bitmap_loading.h"
 #include "dib_image.h"
 #include "help_option.h"
+#include "pe_resources.h"
 #include "png_file.h"
 
 using namespace kestrawing;
@@ -44,8 +46,8 @@ int main(int argc, char** argv) {
     if (program_options::help_asked(argc, argv)) {
         std::printf(
             "%s\nWrites the live page's icon: the monitor's face made SIZE pixels square, each pixel\n"
-            "the average of those it covers. Run by the build. Exit status: 0 written, 1 failed,\n"
-            "2 bad arguments.\n",
+            "the average of those it covers. Run by the build. OUTPUT.png must not exist yet: no file\n"
+            "is replaced. Exit status: 0 written, 1 failed, 2 bad arguments.\n",
             usage);
         return 0;
     }
@@ -54,20 +56,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (argc != 4) {
-        std::fprintf(stderr, "%s\n", usage);
+        std::fprintf(stderr, "kestrawing_live_icon: expected 3 arguments, got %d\n%s\n", argc - 1, usage);
         return 2;
     }
+    char* size_end = nullptr;
+    const long size = std::strtol(argv[3], &size_end, 10);
     try {
-        std::ifstream in(argv[1], std::ios::binary);
-        if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const render::Picture face = render::picture_of(resource_reader::decode_bmp_file(bytes));
-        const int size = std::atoi(argv[3]);
-        if (size < 1 || size > face.width || size > face.height) {
-            std::fprintf(stderr, "kestrawing_live_icon: SIZE %s: expected 1 to the face's size\n", argv[3]);
+        const render::Picture face = [&] {
+            try {
+                return render::picture_of(resource_reader::decode_bmp_file(resource_reader::read_file_bytes(argv[1])));
+            } catch (const std::exception& error) {
+                throw std::runtime_error(std::string(argv[1]) + ": " + error.what());
+            }
+        }();
+        if (*size_end != '\0' || size < 1 || size > face.width || size > face.height) {
+            std::fprintf(stderr, "kestrawing_live_icon: SIZE %s: expected a whole number from 1 to %d\n", argv[3],
+                         std::min(face.width, face.height));
             return 2;
         }
-        render::write_png(argv[2], made_small(face, size));
+        render::write_new_png(argv[2], made_small(face, static_cast<int>(size)));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestrawing_live_icon: %s\n", error.what());
         return 1;

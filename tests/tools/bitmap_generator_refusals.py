@@ -36,6 +36,8 @@ CASES = [
      f"out/{RECORD}: expected the record the bitmap generator writes, found another file", set()),
     ("through a link the record lists", {**OURS, "out/egt_bar.bmp": Link("../notes.txt")}, ["out"], 2,
      "out/egt_bar.bmp: expected no file there or one the bitmap generator wrote", set()),
+    ("with an argument past the font folder", {"out": None}, ["out", "fonts", "more"], 2,
+     "expected an output directory and at most a font directory, got 3 arguments", set()),
     ("with a font folder that is not there", {"out": None}, ["out", "fonts"], 2,
      "fonts: expected the folder of the DejaVu fonts, found nothing", set()),
 ]

@@ -10,7 +10,7 @@ import os
 import shutil
 import sys
 
-from tools_sandbox import outcome_failures, report, run_in_sandbox, Link
+from tools_sandbox import exact_run_failures, report, Link
 
 # Each case: the files it adds, the arguments (BMP is the bitmap), the exit code, the message's
 # text, and the paths the run may create.
@@ -36,14 +36,11 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--bitmap", required=True)
     args = parser.parse_args()
+    face = lambda sandbox: shutil.copy(args.bitmap, os.path.join(sandbox, "face.bmp"))
     failures = []
     for title, files, arguments, code, message, created in CASES:
         command = [os.path.abspath(args.program)] + ["face.bmp" if a == "BMP" else a for a in arguments]
-        result, changed = run_in_sandbox(command, files, "kestrawing-resource-png-",
-                                         lambda sandbox: shutil.copy(args.bitmap, os.path.join(sandbox, "face.bmp")))
-        failures += outcome_failures(title, result, code, [message])
-        if changed != created:
-            failures.append("%s: changed %s, expected %s" % (title, sorted(changed), sorted(created)))
+        failures += exact_run_failures(title, command, files, "kestrawing-resource-png-", code, message, created, face)
     return report(failures, len(CASES))
 
 

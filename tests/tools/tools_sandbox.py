@@ -194,6 +194,16 @@ def run_in_sandbox(command, files, prefix, prepare=None):
     return result, {path for path in set(before) | set(after) if before.get(path) != after.get(path)}
 
 
+def exact_run_failures(title, command, files, prefix, code, message, created, prepare=None):
+    """Runs command as run_in_sandbox does; gives what is wrong with its exit code, its message,
+    and the paths it changed, which must be exactly `created`."""
+    result, changed = run_in_sandbox(command, files, prefix, prepare)
+    failures = outcome_failures(title, result, code, [message])
+    if changed != created:
+        failures.append("%s: changed %s, expected %s" % (title, sorted(changed), sorted(created)))
+    return failures
+
+
 def write(root, files):
     for path, text in files.items():
         full = os.path.join(root, path)

@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 2 || argc > 3) {
+        std::fprintf(stderr,
+                     "kestrawing_bitmap_generator: expected an output directory and at most a font directory, got %d "
+                     "arguments\n",
+                     argc - 1);
         std::fprintf(stderr, usage, argv[0]);
         return 2;
     }
