@@ -148,9 +148,7 @@ void decode_frames(const WaveLayout& layout, const DownMix& mix, const uint8_t* 
     }
 }
 
-std::string read_wave(ByteSource& bytes, PcmSound& sound) {
-    WaveLayout layout;
-    if (std::string fault = read_wave_layout(bytes, layout); !fault.empty()) return fault;
+std::string decode_wave(ByteSource& bytes, const WaveLayout& layout, PcmSound& sound) {
     const DownMix mix = down_mix_for(layout.channels, layout.speaker_mask);
     PcmSound read;
     read.rate = layout.rate;
@@ -167,6 +165,12 @@ std::string read_wave(ByteSource& bytes, PcmSound& sound) {
     }
     sound = std::move(read);
     return {};
+}
+
+std::string read_wave(ByteSource& bytes, PcmSound& sound) {
+    WaveLayout layout;
+    if (std::string fault = read_wave_layout(bytes, layout); !fault.empty()) return fault;
+    return decode_wave(bytes, layout, sound);
 }
 
 }  // namespace kestrawing::gauge_sound
