@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "little_endian.h"
+#include "rounded_sample.h"
 
 namespace kestrawing::gauge_sound {
 namespace {
@@ -81,12 +82,6 @@ float sample_at(const WaveLayout& layout, const uint8_t* p) {
     }
 }
 
-int16_t rounded(float value) {
-    if (value >= 32767.0f) return 32767;
-    if (value <= -32768.0f) return -32768;
-    return int16_t(std::lrint(value));
-}
-
 }  // namespace
 
 std::string read_wave_layout(ByteSource& bytes, WaveLayout& layout) {
@@ -133,7 +128,8 @@ std::string read_wave_layout(ByteSource& bytes, WaveLayout& layout) {
 void decode_frames(const WaveLayout& layout, const DownMix& mix, const uint8_t* raw, size_t frames, int16_t* out) {
     const size_t width = layout.bits / 8u;
     if (mix.channels_out == layout.channels) {
-        for (size_t i = 0; i < frames * layout.channels; ++i) out[i] = rounded(sample_at(layout, raw + i * width));
+        for (size_t i = 0; i < frames * layout.channels; ++i)
+            out[i] = rounded_sample(sample_at(layout, raw + i * width));
         return;
     }
     for (size_t frame = 0; frame < frames; ++frame) {
@@ -143,8 +139,8 @@ void decode_frames(const WaveLayout& layout, const DownMix& mix, const uint8_t* 
             left += mix.left[channel] * value;
             right += mix.right[channel] * value;
         }
-        out[2 * frame] = rounded(left);
-        out[2 * frame + 1] = rounded(right);
+        out[2 * frame] = rounded_sample(left);
+        out[2 * frame + 1] = rounded_sample(right);
     }
 }
 
