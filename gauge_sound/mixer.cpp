@@ -2,17 +2,12 @@
 #include "mixer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+
+#include "rounded_sample.h"
 
 namespace kestrawing::gauge_sound {
 namespace {
-
-int16_t clipped(float value) {
-    if (value >= 32767.0f) return 32767;
-    if (value <= -32768.0f) return -32768;
-    return int16_t(std::lrint(value));
-}
 
 // One output sample: the weights against as many source frames, four at a time.
 #if defined(__GNUC__)
@@ -166,7 +161,7 @@ void Mixer::mix(int16_t* stereo, size_t frames) {
         std::fill_n(sum, 2 * count, 0.0f);
         for (Voice& voice : voices_)
             if (voice.active()) add_voice(voice, sum, count);
-        for (size_t i = 0; i < 2 * count; ++i) stereo[i] = clipped(sum[i]);
+        for (size_t i = 0; i < 2 * count; ++i) stereo[i] = rounded_sample(sum[i]);
         stereo += 2 * count;
         frames -= count;
     }

@@ -45,7 +45,7 @@ OpenedSound SoundCache::open(const std::string& path, bool loop) {
         return opened;
     }
     auto sound = std::make_shared<PcmSound>();
-    opened.fault = read_wave(*file, *sound);
+    opened.fault = decode_wave(*file, layout, *sound);
     if (!opened.fault.empty()) return opened;
     entries_.push_back({path, opened.identity, sound, in_memory(bytes), clock_});
     bytes_ += in_memory(bytes);

@@ -2,7 +2,6 @@
 #include "sound_stream.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kestrawing::gauge_sound {
 namespace {
@@ -20,7 +19,6 @@ SoundStream::SoundStream(std::unique_ptr<ByteSource> file, const WaveLayout& lay
       loop_(loop),
       ring_(capacity * channels_),
       raw_(piece * layout.block_align),
-      decoded_(piece * channels_),
       length_(loop ? endless : int64_t(layout.frames)) {}
 
 bool SoundStream::fill() {
@@ -41,8 +39,8 @@ bool SoundStream::fill() {
             length_.store(loop_ ? written : std::min(written, length), std::memory_order_release);
             return false;
         }
-        decode_frames(layout_, mix_, raw_.data(), count, decoded_.data());
-        std::memcpy(ring_.data() + ring_at * channels_, decoded_.data(), count * channels_ * sizeof(int16_t));
+        // The frames go straight into released slots: the mixer reads none past `written_`.
+        decode_frames(layout_, mix_, raw_.data(), count, ring_.data() + ring_at * channels_);
         written_.store(written + int64_t(count), std::memory_order_release);
     }
 }

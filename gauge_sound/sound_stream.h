@@ -45,7 +45,6 @@ private:
     bool loop_;
     std::vector<int16_t> ring_;
     std::vector<uint8_t> raw_;
-    std::vector<int16_t> decoded_;
     std::atomic<int64_t> written_{0};   // frames decoded; the reader moves it
     std::atomic<int64_t> released_{0};  // frames the mixer is done with; the mixer moves it
     std::atomic<int64_t> length_;

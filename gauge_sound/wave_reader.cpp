@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "little_endian.h"
+#include "rounded_sample.h"
 
 namespace kestrawing::gauge_sound {
 namespace {
@@ -81,12 +82,6 @@ float sample_at(const WaveLayout& layout, const uint8_t* p) {
     }
 }
 
-int16_t rounded(float value) {
-    if (value >= 32767.0f) return 32767;
-    if (value <= -32768.0f) return -32768;
-    return int16_t(std::lrint(value));
-}
-
 }  // namespace
 
 std::string read_wave_layout(ByteSource& bytes, WaveLayout& layout) {
@@ -133,7 +128,8 @@ std::string read_wave_layout(ByteSource& bytes, WaveLayout& layout) {
 void decode_frames(const WaveLayout& layout, const DownMix& mix, const uint8_t* raw, size_t frames, int16_t* out) {
     const size_t width = layout.bits / 8u;
     if (mix.channels_out == layout.channels) {
-        for (size_t i = 0; i < frames * layout.channels; ++i) out[i] = rounded(sample_at(layout, raw + i * width));
+        for (size_t i = 0; i < frames * layout.channels; ++i)
+            out[i] = rounded_sample(sample_at(layout, raw + i * width));
         return;
     }
     for (size_t frame = 0; frame < frames; ++frame) {
@@ -143,14 +139,12 @@ void decode_frames(const WaveLayout& layout, const DownMix& mix, const uint8_t* 
             left += mix.left[channel] * value;
             right += mix.right[channel] * value;
         }
-        out[2 * frame] = rounded(left);
-        out[2 * frame + 1] = rounded(right);
+        out[2 * frame] = rounded_sample(left);
+        out[2 * frame + 1] = rounded_sample(right);
     }
 }
 
-std::string read_wave(ByteSource& bytes, PcmSound& sound) {
-    WaveLayout layout;
-    if (std::string fault = read_wave_layout(bytes, layout); !fault.empty()) return fault;
+std::string decode_wave(ByteSource& bytes, const WaveLayout& layout, PcmSound& sound) {
     const DownMix mix = down_mix_for(layout.channels, layout.speaker_mask);
     PcmSound read;
     read.rate = layout.rate;
@@ -167,6 +161,12 @@ std::string read_wave(ByteSource& bytes, PcmSound& sound) {
     }
     sound = std::move(read);
     return {};
+}
+
+std::string read_wave(ByteSource& bytes, PcmSound& sound) {
+    WaveLayout layout;
+    if (std::string fault = read_wave_layout(bytes, layout); !fault.empty()) return fault;
+    return decode_wave(bytes, layout, sound);
 }
 
 }  // namespace kestrawing::gauge_sound

@@ -52,6 +52,9 @@ inline uint16_t decoded_channels(const WaveLayout& layout) { return layout.chann
 // and mixing down by `mix`.
 void decode_frames(const WaveLayout& layout, const DownMix& mix, const uint8_t* raw, size_t frames, int16_t* out);
 
+// Decodes the samples of a file whose layout has been read; on a refusal `sound` stays as it was.
+std::string decode_wave(ByteSource& bytes, const WaveLayout& layout, PcmSound& sound);
+
 // Reads and decodes a whole file; on a refusal `sound` stays as it was.
 std::string read_wave(ByteSource& bytes, PcmSound& sound);
 inline std::string read_wave(const uint8_t* data, size_t size, PcmSound& sound) {
