@@ -3,7 +3,8 @@
 # with the given toolchain file (relative to the sources) and build type, and requires each file
 # of both and the one of this build to be identical byte for byte, with no link time and a valid
 # checksum.
-#   cmake -DSOURCE=<repository> -DTOOLCHAIN=<file> -DBUILD_TYPE=<type> -DWORK=<folder> -DMODULE=<file>
+#   cmake -DSOURCE=<repository> -DTOOLCHAIN=<file> -DBUILD_TYPE=<type> -DGENERATOR=<CMake generator>
+#         -DWORK=<folder> -DMODULE=<file>
 #         -DGAUGE_SOUND=<file> -DPE_CHECK=<tools/pe-header-check> -P reproducible_build.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,7 +23,7 @@ foreach(copy IN LISTS copies)
     file(COPY "${SOURCE}/${entry}" DESTINATION "${copy}")
   endforeach()
   message(STATUS "building ${copy}")
-  checked_run(${CMAKE_COMMAND} -S "${copy}" -B "${copy}/build" --toolchain "${copy}/${TOOLCHAIN}"
+  checked_run(${CMAKE_COMMAND} -G "${GENERATOR}" -S "${copy}" -B "${copy}/build" --toolchain "${copy}/${TOOLCHAIN}"
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DKESTRAWING_TESTS=OFF)
   checked_run(${CMAKE_COMMAND} --build "${copy}/build" --target kestrawing_module kestrawing_gauge_sound
     --parallel)

@@ -21,8 +21,20 @@ kw_build() {
   shift
   local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")
+  kw_forget_other_generator "build/$preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(kw_jobs)" "${targets[@]}"
+}
+
+# kw_forget_other_generator FOLDER: a build folder of ours that an older checkout configured for
+# Make is configured afresh for Ninja, which CMake refuses to do over it. Only CMake's own record
+# of the configuration goes; what was built stays until Ninja builds it again.
+kw_forget_other_generator() {
+  local cache=$1/CMakeCache.txt
+  [ -f "$cache" ] || return 0
+  grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache" && return 0
+  echo "$1 was configured for another build tool than Ninja: configuring it again" >&2
+  rm -rf "$cache" "$1/CMakeFiles"
 }
 
 # kw_build_progress LOGS LABEL:PID...: until every PID has ended, shows each one's progress every
@@ -39,7 +51,9 @@ kw_build_progress() {
       pid=${job##*:}
       if kw_still_running "$pid"; then
         running=yes
-        percent=$(grep -o '^\[ *[0-9]*%\]' "$logs/$label" 2>/dev/null | tail -n 1 | tr -d '[] ' || true)
+        # Ninja's progress: [DONE/ALL] at the start of a line.
+        percent=$(grep -o '^\[[0-9]*/[0-9]*\]' "$logs/$label" 2>/dev/null | tail -n 1 |
+          awk -F'[][/]' '$3 > 0 { printf "%d%%", 100 * $2 / $3 }' || true)
         line="$line, $label ${percent:-running}"
       else
         line="$line, $label finished"
