@@ -121,15 +121,18 @@ TEST(SoundService, PlaysEveryFormatOfTheTableAtItsLevelAndTellsEachRefusalOnce) 
         const std::string name = "SND" + std::to_string(i + 1) + ".wav";
         forget_played();
         ASSERT_TRUE(service.play(name));
-        ASSERT_TRUE(service.play(name));  // a refusal is told once
+        // A refusal is told once. A file that plays is played once: two plays of one file may
+        // start a mixing period apart on a busy machine, and their sum peak anywhere up to twice
+        // the level.
+        if (*cases[i].refusal) ASSERT_TRUE(service.play(name));
         Sleep(500);
         if (*cases[i].refusal) continue;
         const std::vector<int16_t> played = last_played(0.5);
         const DownMix mix = down_mix_for(cases[i].fields.channels, cases[i].fields.speaker_mask);
-        const double full = 2 * tone_level * 32768;  // the same file twice at once
+        const double full = tone_level * 32768;
         const double right = cases[i].fields.channels == 1 ? 1.0 : mix.right[0];
-        EXPECT_NEAR(side_peak(played, 0), std::min(32767.0, full * mix.left[0]), full * 0.03) << cases[i].name;
-        EXPECT_NEAR(side_peak(played, 1), std::min(32767.0, full * right), full * 0.03) << cases[i].name;
+        EXPECT_NEAR(side_peak(played, 0), full * mix.left[0], full * 0.03) << cases[i].name;
+        EXPECT_NEAR(side_peak(played, 1), full * right, full * 0.03) << cases[i].name;
     }
     const std::string log = read_text(service.log);
     for (size_t i = 0; i < cases.size(); ++i) {
