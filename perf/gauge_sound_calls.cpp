@@ -2,12 +2,16 @@
 // The time our GaugeSound.dll's entries take on the calling thread, the simulator's gauge thread:
 // each kind of call many times, at most 200 calls between pauses of a frame (as the sound bridge
 // makes at most 201 calls a frame), with the library's threads streaming and mixing meanwhile.
-// Prints the median, the 99th percentile and the longest call of each kind; then a frame of calls
-// after a minute of silence (an ordinary stretch of a flight), whose first call is held against
-// the first calls of the frames before, measured in the same run: more than ten times theirs
-// fails (exit 1), as a thread started on the caller's thread would. Last, what the first call
-// after a terminate costs, which starts the library's threads again.
+// First a sound, a minute of silence (an ordinary stretch of a flight) and a frame of calls; then
+// the frames, with the median, the 99th percentile and the longest call of each kind. The first
+// call after the silence is held against the first calls of the frames, measured in the same run:
+// more than ten times theirs fails (exit 1), as a thread started on the caller's thread would.
+// Last, what the first call after a terminate costs, which starts the library's threads again.
 //   wine kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS] [SILENT_SECONDS]
+// With KESTRAWING_MEASURE_AFTER naming a file, the silence also lasts until that file is there:
+// tools/run-tests starts the program while the machine still builds, and makes the file once
+// nothing but timed work runs, so that the silence costs the run no time of its own and what is
+// measured is measured on a quiet machine.
 #include <windows.h>
 
 #include <algorithm>
@@ -50,6 +54,19 @@ void write_wave(const std::string& path, uint32_t bytes) {
     std::vector<char> samples(bytes);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = char(i * 7);
     out.write(samples.data(), std::streamsize(samples.size()));
+}
+
+// Until the file KESTRAWING_MEASURE_AFTER names is there, if it names one: a Linux path, which
+// wine's drive Z: holds.
+void wait_for_a_quiet_machine() {
+    const char* named = std::getenv("KESTRAWING_MEASURE_AFTER");
+    if (!named || !*named) return;
+    std::string path = named;
+    if (path[0] == '/') {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        path = "Z:" + path;
+    }
+    while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(100);
 }
 
 double median(std::vector<double> times) {
@@ -99,10 +116,25 @@ int main(int argc, char** argv) {
     write_wave(small, 44100);
     write_wave(big, 20'000'000);
 
+    // A sound that ends, then a minute without a call and without a sound, then a frame of calls.
+    play(small.c_str(), "", 0);
+    const double silence_began = now_us();
+    Sleep(DWORD(silent_seconds) * 1000);
+    wait_for_a_quiet_machine();
+    const double silence_s = (now_us() - silence_began) / 1e6;
+    std::vector<double> after_silence;
+    for (int channel = 1; channel <= 200; ++channel) {
+        const std::string alias = "SND" + std::to_string(channel);
+        const double start = now_us();
+        play(small.c_str(), alias.c_str(), channel % 2);
+        after_silence.push_back(now_us() - start);
+    }
+    terminate();
+
     std::vector<double> first, looped, once, stopped, terminated;
     for (int round = 0; round < rounds; ++round) {
         double start = now_us();
-        play(big.c_str(), "BIG", 1);  // the thread starts (or is there) and decodes 20 MB
+        play(big.c_str(), "BIG", 1);  // the threads are there; the reader opens 20 MB
         first.push_back(now_us() - start);
         for (int channel = 1; channel <= 100; ++channel) {
             const std::string alias = "SND" + std::to_string(channel);
@@ -126,17 +158,6 @@ int main(int argc, char** argv) {
         terminated.push_back(now_us() - start);
         Sleep(55);
     }
-    // A sound that ends, then a minute without a call and without a sound, then a frame of calls.
-    play(small.c_str(), "", 0);
-    Sleep(DWORD(silent_seconds) * 1000);
-    std::vector<double> after_silence;
-    for (int channel = 1; channel <= 200; ++channel) {
-        const std::string alias = "SND" + std::to_string(channel);
-        const double start = now_us();
-        play(small.c_str(), alias.c_str(), channel % 2);
-        after_silence.push_back(now_us() - start);
-    }
-    terminate();
     // The threads end 2 s after a terminate; the next call starts them again on the caller's thread.
     std::vector<double> restarted;
     for (int round = 0; round < 5; ++round) {
@@ -151,14 +172,14 @@ int main(int argc, char** argv) {
     report("GaugePlaySound, empty alias, once", once);
     report("GaugeStopSound", stopped);
     report("TerminateSounds", terminated);
-    std::printf("after %d s of silence: first call %.2f us, the frame's 200 calls median %.2f us, longest %.2f us\n",
-                silent_seconds, after_silence.front(), median(after_silence),
+    std::printf("after %.0f s of silence: first call %.2f us, the frame's 200 calls median %.2f us, longest %.2f us\n",
+                silence_s, after_silence.front(), median(after_silence),
                 *std::max_element(after_silence.begin(), after_silence.end()));
     report("GaugePlaySound, after a terminate 2.5 s before (starts the threads)", restarted);
     FreeLibrary(library);
     DeleteFileA(small.c_str());
     DeleteFileA(big.c_str());
     const double ratio = after_silence.front() / median(first);
-    std::printf("first call after the silence / median first call of a frame before it: %.2f (at most 10)\n", ratio);
+    std::printf("first call after the silence / median first call of a frame: %.2f (at most 10)\n", ratio);
     return ratio <= 10 ? 0 : 1;
 }
