@@ -30,7 +30,7 @@ void bind_gauge_sound(void** bound) {
 void sound_floor(FloorCommand* commands, int count, const char* panel_view_active_name, void** bound) {
     bind_gauge_sound(bound);
     const double visible = services().is_panel_window_visible(0) != 0 ? 1.0 : 0.0;
-    services().set_named_var(services().find_named_var(kestrawing::sound_bridge::panel_view_active_name), visible);
+    services().set_named_var(services().find_named_var(panel_view_active_name), visible);
     for (int i = 0; i < count; ++i) {
         commands[i].id = services().find_named_var(commands[i].name);
         commands[i].value = services().get_named_var(commands[i].id);

@@ -176,7 +176,9 @@ TEST_F(OurGaugeSound, PlaysTheTableOfFormatsAndTellsEachRefusalOnceInItsLog) {
         size_t lines = 0;
         for (size_t at = log.find(named); at != std::string::npos; at = log.find(named, at + 1)) ++lines;
         EXPECT_EQ(lines, *cases[i].refusal ? 1u : 0u) << cases[i].name << "\n" << log;
-        if (*cases[i].refusal) EXPECT_NE(log.find(cases[i].refusal), std::string::npos) << cases[i].name;
+        if (*cases[i].refusal) {
+            EXPECT_NE(log.find(cases[i].refusal), std::string::npos) << cases[i].name;
+        }
     }
     terminate();
     FreeLibrary(library);

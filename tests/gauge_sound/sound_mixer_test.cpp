@@ -119,7 +119,9 @@ TEST(WaveReader, PlaysEveryPcmFormatAndNamesWhyTheOthersCannot) {
                         (sound.channels == 1 ? peak(sound.samples) : 0),
                     full * mix.left[0], full * 0.025)
             << format.name;
-        if (sound.channels == 2) EXPECT_LE(peak(side(sound.samples, 1)), full * mix.right[0] + 2) << format.name;
+        if (sound.channels == 2) {
+            EXPECT_LE(peak(side(sound.samples, 1)), full * mix.right[0] + 2) << format.name;
+        }
     }
 }
 

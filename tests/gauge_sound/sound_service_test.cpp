@@ -124,7 +124,9 @@ TEST(SoundService, PlaysEveryFormatOfTheTableAtItsLevelAndTellsEachRefusalOnce) 
         // A refusal is told once. A file that plays is played once: two plays of one file may
         // start a mixing period apart on a busy machine, and their sum peak anywhere up to twice
         // the level.
-        if (*cases[i].refusal) ASSERT_TRUE(service.play(name));
+        if (*cases[i].refusal) {
+            ASSERT_TRUE(service.play(name));
+        }
         Sleep(500);
         if (*cases[i].refusal) continue;
         const std::vector<int16_t> played = last_played(0.5);
@@ -139,7 +141,9 @@ TEST(SoundService, PlaysEveryFormatOfTheTableAtItsLevelAndTellsEachRefusalOnce) 
         const std::string line = "GaugeSound: SND" + std::to_string(i + 1) + ".wav (" + folder + "SND" +
                                  std::to_string(i + 1) + ".wav): byte ";
         EXPECT_EQ(count_of(log, line), *cases[i].refusal ? 1u : 0u) << cases[i].name << "\n" << log;
-        if (*cases[i].refusal) EXPECT_NE(log.find(cases[i].refusal), std::string::npos) << cases[i].name;
+        if (*cases[i].refusal) {
+            EXPECT_NE(log.find(cases[i].refusal), std::string::npos) << cases[i].name;
+        }
     }
     EXPECT_EQ(record().look([](DeviceRecord& r) { return r.rate; }), 44100u);
     EXPECT_EQ(record().look([](DeviceRecord& r) { return r.channels; }), 2);
