@@ -42,6 +42,17 @@ Picture dash_strip() {
     return strip;
 }
 
+// An element's header as the module fills it: its kind, bitmap, position and image flags.
+kestrawing::module::ElementHeader header(int32_t kind, int32_t bitmap, kestrawing::module::PixelPoint at,
+                                         uint32_t flags) {
+    kestrawing::module::ElementHeader common{};
+    common.kind = kind;
+    common.bitmap_id = bitmap;
+    common.position = at;
+    common.image_flags = flags;
+    return common;
+}
+
 struct Fixture : ::testing::Test {
     Fixture() {
         bitmaps.add(face_id, Picture(40, 30, grey));
@@ -53,70 +64,27 @@ struct Fixture : ::testing::Test {
         dot.at(0, 0) = black;  // a corner the transparency flag must leave out
         bitmaps.add(dot_id, dot);
         text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        background.common = {kestrawing::module::element_kind::static_image,
-                             face_id,
-                             {0, 0},
-                             {},
-                             {},
-                             nullptr,
-                             nullptr,
-                             nullptr,
-                             nullptr,
-                             drawn,
-                             0,
-                             0};
+        background.common = header(kestrawing::module::element_kind::static_image, face_id, {0, 0}, drawn);
     }
 
     kestrawing::module::MovingImageElement moving(int32_t bitmap, kestrawing::module::PixelPoint at, double y_max,
                                                   uint32_t flags = drawn) {
         kestrawing::module::MovingImageElement element{};
-        element.common = {kestrawing::module::element_kind::moving_image,
-                          bitmap,
-                          at,
-                          {},
-                          {},
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          flags,
-                          0,
-                          0};
+        element.common = header(kestrawing::module::element_kind::moving_image, bitmap, at, flags);
         element.y_max = y_max;
         return element;
     }
 
     kestrawing::module::SliderElement slider(kestrawing::module::PixelPoint at, uint32_t flags = drawn) {
         kestrawing::module::SliderElement element{};
-        element.common = {kestrawing::module::element_kind::slider,
-                          dot_id,
-                          at,
-                          {},
-                          {},
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          flags,
-                          0,
-                          0};
+        element.common = header(kestrawing::module::element_kind::slider, dot_id, at, flags);
         return element;
     }
 
     kestrawing::module::StringElement readout(kestrawing::module::PixelBox box, uint32_t flags = drawn) {
         kestrawing::module::StringElement element{};
-        element.common = {kestrawing::module::element_kind::string,
-                          kestrawing::module::no_bitmap,
-                          {box.x, box.y},
-                          {},
-                          {},
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          nullptr,
-                          flags,
-                          0,
-                          0};
+        element.common =
+            header(kestrawing::module::element_kind::string, kestrawing::module::no_bitmap, {box.x, box.y}, flags);
         element.box_size = {box.width, box.height};
         element.text_colour = 0x0080FFFF;
         std::strcpy(element.font_face, "Quartz");
