@@ -122,8 +122,8 @@ TEST(SoundService, PlaysEveryFormatOfTheTableAtItsLevelAndTellsEachRefusalOnce) 
         forget_played();
         ASSERT_TRUE(service.play(name));
         // A refusal is told once. A file that plays is played once: two plays of one file may
-        // start a mixing period apart on a busy machine, and their sum peak anywhere up to twice
-        // the level.
+        // start a mixing period apart on a busy machine, and their sum then peaks anywhere up to
+        // twice the level.
         if (*cases[i].refusal) {
             ASSERT_TRUE(service.play(name));
         }
