@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "mixer.h"
 #include "output_feed.h"
+#include "scratch_folder.h"
 #include "sound_cache.h"
 #include "wave_fixture.h"
 #include "wave_formats.h"
@@ -80,10 +80,9 @@ double tone_snr(const std::vector<int16_t>& samples, double amplitude, double hz
     return 10 * std::log10(signal / difference);
 }
 
-// A folder of the test's own: the native and the sanitizer builds run their tests at once.
+// An empty folder of the test's own.
 std::filesystem::path temp_folder(const std::string& name) {
-    static const std::string run = std::to_string(std::random_device{}());
-    const auto folder = std::filesystem::path(testing::TempDir()) / (name + "." + run);
+    const auto folder = kestrawing::tests::scratch_path(name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

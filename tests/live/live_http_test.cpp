@@ -11,7 +11,6 @@
 #include <thread>
 
 #include <httplib.h>
-#include <unistd.h>
 
 #include "bitmap_loading.h"
 #include "face_renderer.h"
@@ -19,6 +18,7 @@
 #include "http_server.h"
 #include "png_file.h"
 #include "program_folder.h"
+#include "scratch_folder.h"
 #include "state_json.h"
 
 using namespace kestrawing::scenario;
@@ -48,10 +48,7 @@ const BitmapSet& bitmaps() {
     return set;
 }
 
-// Test cases run as processes side by side: each takes names of its own.
-fs::path temporary(const std::string& name) {
-    return fs::path(testing::TempDir()) / ("kestrawing_live." + std::to_string(getpid()) + "." + name);
-}
+fs::path temporary(const std::string& name) { return kestrawing::tests::scratch_path("kestrawing_live." + name); }
 
 Picture decoded(const std::string& png) {
     const fs::path file = temporary("face.png");

@@ -8,6 +8,7 @@
 
 #include "gif_animation.h"
 #include "preview_recorder.h"
+#include "scratch_folder.h"
 
 using namespace kestrawing::scenario;
 
@@ -63,7 +64,7 @@ int pixels_off(const Picture& shown, const Picture& drawn) {
 }
 
 TEST(GifAnimation, ShowsEveryFrameWholeAtItsTimeAndLoops) {
-    const std::string path = (std::filesystem::path(testing::TempDir()) / "kestrawing_animation.gif").string();
+    const std::string path = kestrawing::tests::scratch_path("kestrawing_animation.gif").string();
     std::vector<Picture> frames(4, Picture(30, 20, {10, 20, 30}));
     frames[1].at(5, 6) = {250, 220, 0};
     frames[2] = frames[1];  // unchanged: still a frame of its own

@@ -9,6 +9,7 @@
 #include "gauge_sound_preload.h"
 #include "scenario_driver.h"
 #include "scenario_run.h"
+#include "scratch_folder.h"
 #include "sound_trace.h"
 
 using namespace kestrawing::scenario;
@@ -207,7 +208,7 @@ fs::path run_one(const fs::path& scenario, const fs::path& out) {
 }
 
 TEST(ScenarioRun, BadScenariosAreRefusedBeforeAnyRunAndLeaveThePreviousOutput) {
-    const fs::path out = fs::path(testing::TempDir()) / "kestrawing_scenario_run";
+    const fs::path out = kestrawing::tests::scratch_path("kestrawing_scenario_run");
     fs::remove_all(out);
     fs::create_directories(out);
     const fs::path scenario = out / "flight.json";
@@ -233,7 +234,7 @@ TEST(ScenarioRun, BadScenariosAreRefusedBeforeAnyRunAndLeaveThePreviousOutput) {
 }
 
 TEST(ScenarioRun, OnlyAnEarlierOutputHoldingNothingElseIsReplaced) {
-    const fs::path out = fs::path(testing::TempDir()) / "kestrawing_output_owner";
+    const fs::path out = kestrawing::tests::scratch_path("kestrawing_output_owner");
     fs::remove_all(out);
     fs::create_directories(out);
     const fs::path scenario = out / "flight.json";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "scratch_folder.h"
 #include "sound_recording.h"
 #include "wave_fixture.h"
 
@@ -55,10 +56,8 @@ protected:
         return left;
     }
 
-    // One of each test's own: ctest runs them at once.
-    const fs::path folder =
-        fs::path(testing::TempDir()) /
-        ("sound_recording_test." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const fs::path folder = kestrawing::tests::scratch_path(
+        "sound_recording_test." + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     const fs::path sounds = folder / "sounds";
     const fs::path file = folder / "sound.wav";
 };
