@@ -276,32 +276,33 @@ def placements(entries):
     return found
 
 
-def bridge_problems(path, blocks, face):
-    """Every sound bridge of the guide's blocks under a monitor that the simulator draws after it,
-    at a spot where the face is drawn (the simulator leaves pure black out): else its white
-    pixel shows."""
+def face_covers(bridge, monitor, face):
+    """Whether MONITOR, a placement, is a monitor numbered after BRIDGE whose face is drawn over
+    every pixel of it (the simulator leaves pure black out)."""
     width, height, is_black = face
+    _, index, _, x, y, w, h = bridge
+    _, later, name, mx, my, mw, mh = monitor
+    if later <= index or not name.startswith("Kestrawing!EDM700") or \
+            not (mx <= x and x + w <= mx + mw and my <= y and y + h <= my + mh):
+        return False
+    for px in range(x, x + w):
+        for py in range(y, y + h):
+            fx, fy = int((px - mx + 0.5) * width / mw), int((py - my + 0.5) * height / mh)
+            if any(is_black(ax, ay) for ax in range(max(fx - FACE_MARGIN, 0), min(fx + FACE_MARGIN, width - 1) + 1)
+                   for ay in range(max(fy - FACE_MARGIN, 0), min(fy + FACE_MARGIN, height - 1) + 1)):
+                return False
+    return True
+
+
+def bridge_problems(path, blocks, face):
+    """Every sound bridge of the guide's blocks under a monitor's face drawn after it: else its
+    white pixel shows."""
     problems = []
     for _, section, entries in blocks:
         gauges = placements(entries)
-        for number, index, name, x, y, w, h in gauges:
-            if name != BRIDGE:
-                continue
-
-            def covers(monitor):
-                _, later, other, mx, my, mw, mh = monitor
-                if later <= index or not other.startswith("Kestrawing!EDM700") or \
-                        not (mx <= x and x + w <= mx + mw and my <= y and y + h <= my + mh):
-                    return False
-                for px in range(x, x + w):
-                    for py in range(y, y + h):
-                        fx, fy = int((px - mx + 0.5) * width / mw), int((py - my + 0.5) * height / mh)
-                        for ax in range(max(fx - FACE_MARGIN, 0), min(fx + FACE_MARGIN, width - 1) + 1):
-                            for ay in range(max(fy - FACE_MARGIN, 0), min(fy + FACE_MARGIN, height - 1) + 1):
-                                if is_black(ax, ay):
-                                    return False
-                return True
-            if not any(covers(monitor) for monitor in gauges):
+        for bridge in (gauge for gauge in gauges if gauge[2] == BRIDGE):
+            if not any(face_covers(bridge, monitor, face) for monitor in gauges):
+                number, _, _, x, y, w, h = bridge
                 problems.append(f"{path}:{number}: [{section}] places the sound bridge at {x}, {y}, {w} x {h}, where no "
                                 "monitor drawn after it covers it with its face: its white pixel shows; expected it "
                                 "under a later monitor's face, away from its black corners")
