@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "count_argument.h"
+#include "help_option.h"
 #include "measured_frames.h"
 #include "program_folder.h"
 

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <cstdio>
 #include <cstdlib>
-
-#include "help_option.h"
 
 namespace kestrawing::perf {
 
@@ -16,18 +13,5 @@ inline long count_argument(int argc, char** argv, long fallback, long most) {
     const long count = std::strtol(argv[1], &end, 10);
     return end != argv[1] && *end == '\0' && count >= 1 && count <= most ? count : 0;
 }
-
-// A benchmark program's usage for -h or --help, before Google Benchmark prints its options and
-// exits 0 (it knows --help only).
-inline void benchmark_help(int argc, char** argv) {
-    if (!program_options::help_asked(argc, argv)) return;
-    std::printf("usage: %s [Google Benchmark's --benchmark_... options]\n", argv[0]);
-    static char help[] = "--help";
-    for (int i = 1; i < argc; ++i)
-        if (program_options::is_help_option(argv[i])) argv[i] = help;
-}
-
-// Google Benchmark's refusal of a flag it does not know, with the exit status of bad input.
-constexpr int unknown_flag_status = 2;
 
 }  // namespace kestrawing::perf

@@ -7,6 +7,7 @@
 
 #include "count_argument.h"
 #include "frame_pairs.h"
+#include "help_option.h"
 #include "program_folder.h"
 
 namespace kestrawing::perf {

@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "benchmark_main.h"
 #include "bitmap_loading.h"
-#include "count_argument.h"
 #include "gauge_sound_preload.h"
 #include "live_session.h"
 #include "program_folder.h"
@@ -115,10 +115,5 @@ int main(int argc, char** argv) {
     using namespace kestrawing::host;
     using namespace kestrawing::live;
     using namespace kestrawing::perf;
-    benchmark_help(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return unknown_flag_status;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv);
 }

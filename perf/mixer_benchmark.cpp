@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "benchmark_main.h"
 #include "mixer.h"
 
 namespace kestrawing::perf {
@@ -63,4 +64,4 @@ BENCHMARK(BM_Mixer32Voices48000Stereo);
 
 }  // namespace kestrawing::perf
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kestrawing::perf::run_benchmarks(argc, argv); }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "benchmark_frames.h"
-#include "count_argument.h"
+#include "benchmark_main.h"
 #include "frame_pairs.h"
 #include "measured_frames.h"
 
@@ -67,12 +67,8 @@ private:
 
 int main(int argc, char** argv) {
     using namespace kestrawing::perf;
-    benchmark_help(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return unknown_flag_status;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (const int status = run_benchmarks(argc, argv, &reporter)) return status;
     std::printf("\n");
     print_paired_ratios(benchmark_frames(), paired_blocks);
     return 0;

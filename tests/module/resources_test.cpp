@@ -457,16 +457,18 @@ TEST(ModuleResources, HoldTheNineBitmapsOneVersionAndOneManifestAllInUsEnglish) 
     EXPECT_EQ(listed, expected);
 }
 
-TEST(ModuleResources, VersionSaysOnePointOnePointZero) {
+// The module's version is the same in every release, whatever the release's own: installers and
+// panel tools check the gauge file by it.
+TEST(ModuleResources, VersionIsTheModulesOwnOnePointZeroPointOne) {
     const VersionInfo info = decode_version_info(module_resource(resource_type_version, 1).bytes);
-    const std::array<uint16_t, 4> one_one_zero_zero{1, 1, 0, 0};
-    EXPECT_EQ(info.file_version, one_one_zero_zero);
-    EXPECT_EQ(info.product_version, one_one_zero_zero);
+    const std::array<uint16_t, 4> one_zero_zero_one{1, 0, 0, 1};
+    EXPECT_EQ(info.file_version, one_zero_zero_one);
+    EXPECT_EQ(info.product_version, one_zero_zero_one);
     ASSERT_EQ(info.string_tables.count("040904B0"), 1u);
     const auto& strings = info.string_tables.at("040904B0");
     EXPECT_EQ(strings.at("FileDescription"), "FS9/FSX Sound Gauge");
-    EXPECT_EQ(strings.at("FileVersion"), "1.1.0");
-    EXPECT_EQ(strings.at("ProductVersion"), "1.1.0");
+    EXPECT_EQ(strings.at("FileVersion"), "1.0.1");
+    EXPECT_EQ(strings.at("ProductVersion"), "1.0.1");
     EXPECT_EQ(strings.at("ProductName"), "Kestrawing");
     EXPECT_FALSE(strings.at("CompanyName").empty());
     EXPECT_FALSE(strings.at("LegalCopyright").empty());

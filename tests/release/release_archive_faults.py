@@ -1,20 +1,26 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Spoils copies of an unpacked release in each way that would stop a first install, and requires
-release_archive_check.py to refuse each copy with the message that names the fault.
+"""Spoils copies of an unpacked release, and of its archive, in each way that would stop a first
+install or mislead its reader, and requires release_archive_check.py to refuse each copy with the
+message that names the fault.
 
   release_archive_faults.py --folder UNPACKED/Kestrawing-<version> --version VERSION
+                            --archive Kestrawing-<version>.zip
                             --without-version GaugeSound.dll-without-a-version-resource
 """
 import argparse
 import shutil
 import sys
 import tempfile
+import zipfile
 from pathlib import Path
 
+import binary_patch
 import release_archive_check as check
 
 GUIDE = "USER-GUIDE.txt"
+README = "GaugeSound/README.txt"
+OVERSPEED = "KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml"
 
 
 def edit(name, old, new):
@@ -41,6 +47,14 @@ def replace_library(folder, arguments):
 
 def copy(source, target):
     return lambda folder, _: shutil.copyfile(folder / source, folder / target)
+
+
+def patch(name, change, *arguments):
+    """The binary NAME changed by one of binary_patch's changes."""
+    def spoil(folder, _):
+        path = folder / name
+        path.write_bytes(change(path.read_bytes(), *arguments))
+    return spoil
 
 
 # Each case: what is spoilt, how, and the words of the refusal.
@@ -75,6 +89,77 @@ CASES = [
     ("a 64-bit gauge file that is the library", copy(f"{check.X64}/GaugeSound.dll", f"{check.X64}/Kestrawing.gau"),
      "Kestrawing.gau: exports [GaugePlaySound, GaugeStopSound, TerminateSounds], "
      "expected exactly [ImportTable, Linkage]"),
+    ("a gauge file with the release's version", patch("Kestrawing.gau", binary_patch.with_version_field,
+                                                     "ProductVersion", "1.1.0"),
+     "Kestrawing.gau: version resource: FileVersion 1.0.1, ProductVersion 1.1.0"),
+    ("a 64-bit gauge file with another fixed version",
+     patch(f"{check.X64}/Kestrawing.gau", binary_patch.with_version_field, "file version", "1.1.0.0"),
+     "Kestrawing.gau: version resource: FileVersion 1.0.1, ProductVersion 1.0.1, file version 1.1.0.0"),
+    ("a 64-bit GaugeSound.dll of another build",
+     patch(f"{check.X64}/GaugeSound.dll", binary_patch.with_version_field, "product version", "9.9.9.9"),
+     "GaugeSound.dll: version resource: FileVersion"),
+    ("a GaugeSound.dll not stripped whole", patch("GaugeSound/GaugeSound.dll", binary_patch.with_symbol_count, 10),
+     "GaugeSound.dll: carries a symbol table of 10 symbols"),
+    ("a placeholder left in GaugeSound's README", edit(README, "GaugeSound.dll for Kestrawing", "@VERSION@"),
+     "README.txt: expected the version"),
+    ("the sound bridge where nothing covers it", edit(GUIDE, "Kestrawing_XMLSound, 712, 660, 1, 1",
+                                                     "Kestrawing_XMLSound, 0, 0, 1, 1"),
+     "[Window00] places the sound bridge at 0, 0, 1 x 1"),
+    ("the sound bridge under a monitor's black corner", edit(GUIDE, "Kestrawing_XMLSound, 712, 660, 1, 1",
+                                                            "Kestrawing_XMLSound, 613, 561, 1, 1"),
+     "places the sound bridge at 613, 561"),
+    ("the sound bridge drawn after the monitor over it",
+     edit(GUIDE, "  gauge00=Kestrawing!Kestrawing_XMLSound, 128, 128, 1, 1\n  gauge01=Kestrawing!EDM700_L, 0, 0, 256, 254",
+          "  gauge00=Kestrawing!EDM700_L, 0, 0, 256, 254\n  gauge01=Kestrawing!Kestrawing_XMLSound, 128, 128, 1, 1"),
+     "[VCockpit01] places the sound bridge at 128, 128"),
+    ("a second [Window Titles] section", edit(GUIDE, "  // add these two lines to the existing [Window Titles] section\n", ""),
+     "Window01=EDM-700 Left stands in a [Window Titles] section of its own"),
+    ("Prepar3D's trust answer not placed", edit(GUIDE, "Prepar3D keeps the answer\nin its settings file Prepar3D.cfg",
+                                               "Prepar3D keeps the answer\nin its settings"),
+     "expected where Prepar3D keeps the trust answer"),
+    ("GaugeSound.log without its bound", edit(GUIDE, "pass 64 KB", "grow"), "expected GaugeSound.log's size bound"),
+    ("GaugeSound.log where it cannot be written", edit(GUIDE, "no log is made", "it waits"),
+     "expected GaugeSound.log where its folder cannot be written"),
+    ("GaugeSound.log left by the uninstall", edit(GUIDE, "  5. Delete GaugeSound.log", "  5. Keep GaugeSound.log"),
+     "expected GaugeSound.log removed"),
+    ("the uninstall without Prepar3D's trust line", edit(GUIDE, "fsx.cfg\n     or Prepar3D.cfg", "fsx.cfg\n    "),
+     "expected the trust answers removed"),
+    ("a function of GaugeSound.dll not declared", edit(GUIDE, "  int __cdecl TerminateSounds(void);\n", ""),
+     "declares GaugeSound.dll's functions [GaugePlaySound, GaugeStopSound], expected"),
+    ("a document of the sources named", edit(GUIDE, "the same files byte for byte,", "the same files byte for byte (docs/release.md),"),
+     "names docs/release.md, which the archive does not hold"),
+    ("the overspeed text following the tone", edit(OVERSPEED, "%((A:AIRSPEED INDICATED, knots) 200 &gt;)", "%((G:Var1))"),
+     "Kestrawing_Overspeed_Tone.xml: its text \"%((G:Var1))"),
+]
+
+
+def rewritten(change):
+    """An archive spoilt by rewriting its entries, each ZipInfo through CHANGE."""
+    def spoil(source, target):
+        with zipfile.ZipFile(source) as original, zipfile.ZipFile(target, "w") as spoilt:
+            for info in original.infolist():
+                spoilt.writestr(change(info), original.read(info))
+    return spoil
+
+
+def first_entry(change):
+    seen = []
+
+    def once(info):
+        if not seen:
+            seen.append(info)
+            change(info)
+        return info
+    return rewritten(once)
+
+
+ARCHIVE_CASES = [
+    ("an entry its owner alone may read", first_entry(lambda info: setattr(info, "external_attr", 0o100600 << 16)),
+     "mode 0o100600 made on system 3, expected a regular file readable by all"),
+    ("an entry made on DOS", first_entry(lambda info: setattr(info, "create_system", 0)),
+     "made on system 0, expected"),
+    ("an entry at the time it was packed", first_entry(lambda info: setattr(info, "date_time", (2027, 1, 4, 9, 0, 0))),
+     "expected the fixed 1980-01-01 00:00"),
 ]
 
 
@@ -82,17 +167,24 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--folder", type=Path, required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--archive", type=Path, required=True)
     parser.add_argument("--without-version", type=Path, required=True)
     arguments = parser.parse_args()
     failures = []
+
+    def refused(title, problems, expected):
+        if not any(expected in problem for problem in problems):
+            failures.append(f"{title}: expected a refusal saying \"{expected}\", got {problems or 'none'}")
     with tempfile.TemporaryDirectory(prefix="kestrawing-release-") as work:
         for title, spoil, expected in CASES:
             copy = Path(work) / title.replace(" ", "_")
             shutil.copytree(arguments.folder, copy)
             spoil(copy, arguments)
-            problems = check.archive_problems(copy, arguments.version)
-            if not any(expected in problem for problem in problems):
-                failures.append(f"{title}: expected a refusal saying \"{expected}\", got {problems or 'none'}")
+            refused(title, check.archive_problems(copy, arguments.version), expected)
+        for title, spoil, expected in ARCHIVE_CASES:
+            copy = Path(work) / (title.replace(" ", "_") + ".zip")
+            spoil(arguments.archive, copy)
+            refused(title, check.entry_problems(copy, arguments.version), expected)
     return check.report(failures)
 
 

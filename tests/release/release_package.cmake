@@ -3,15 +3,17 @@
 # panel developer gets it: its files and checksums, each gauge file and GaugeSound.dll as the
 # loader sees it (of its machine) and without debug sections, the same traces under wine as the
 # unstripped files, the XML examples, Windows line ends in every text file and the guide's
-# sections; the 32-bit binaries' imports within what Windows XP has, both GaugeSound.dll's
-# versions, the notices, the guide's panel.cfg blocks, pop-up window and virtual cockpit, a
-# playable wave for every channel of the examples and every file the guide names (and that each
-# spoilt copy of the archive is refused); then that a second run replaces its own outputs with the
-# same bytes and that a file not its own stops it untouched.
+# sections; the 32-bit binaries' imports within what Windows XP has, the versions of both gauge
+# files and both GaugeSound.dll, the notices, the guide's panel.cfg blocks, pop-up window and
+# virtual cockpit, a playable wave for every channel of the examples, every file the guide names
+# and the archive's entries (and that each spoilt copy of the archive is refused); then that a
+# second run replaces its own outputs with the same bytes, that a file not its own stops it
+# untouched, and that binaries changed in one respect each are refused.
 # -D PACKAGE=tools/package MODULE=... VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
 #    MODULE_64=... OBJDUMP_64=... TRACE_64=... (the win64 build's)
 #    SCENARIOS="a.json;b.json" TESTS=<tests folder> PE_CHECK=tools/pe-header-check
 #    STAND_IN=<a GaugeSound.dll without a version resource>
+#    EXTRA_EXPORT=<a library with GaugeSound's three entries and a fourth>
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../checked_run.cmake)
@@ -122,9 +124,9 @@ checked_run("${TESTS}/release/release_texts_check.py" --guide "${release}/USER-G
 # The archive as a panel developer reads it, and the same check refusing each spoilt copy of it
 # (and the trace program, which imports what Windows XP lacks).
 checked_run("${TESTS}/release/release_archive_check.py" --folder "${release}" --version "${VERSION}"
-  --known-beyond-xp "${TRACE}")
+  --archive "${archive}" --known-beyond-xp "${TRACE}")
 checked_run("${TESTS}/release/release_archive_faults.py" --folder "${release}" --version "${VERSION}"
-  --without-version "${STAND_IN}")
+  --archive "${archive}" --without-version "${STAND_IN}")
 
 # A second run replaces its own outputs, with the same bytes.
 file(SHA256 "${archive}" first_digest)
@@ -176,6 +178,9 @@ refused("argument --out: expected a path, got an empty one" ${modules} --out=)
 refused("gone: is a link to nothing" ${modules} --out "${OUT}/gone")
 refused("${folder}[.]zip/x: expected a folder for the package that can be made"
   ${modules} --out "${foreign}/${folder}.zip/x")
+# Binaries changed in one respect each: their imports, exports and versions.
+checked_run("${TESTS}/release/package_refusals.py" --package "${PACKAGE}" --module "${MODULE}" --module-64 "${MODULE_64}"
+  --extra-export "${EXTRA_EXPORT}" --work "${OUT}/changed")
 foreach(made "${refused_out}" "${OUT}/nowhere")
   if(EXISTS "${made}")
     message(FATAL_ERROR "a refused run of tools/package made ${made}")
