@@ -85,7 +85,7 @@ def main():
                     continue  # a document: checked above
                 if not holds(file, cited, False):
                     failures.append(f"{file}:{number}: cites {cited}, which the repository does not hold "
-                                    "(expected a file or folder of the tree, from the root)")
+                                    "(expected a file or folder of the tree, from this file's folder or the root)")
     for failure in failures:
         print(failure)
     sys.exit(1 if failures else 0)
