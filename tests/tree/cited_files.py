@@ -9,6 +9,7 @@ tools create, and web addresses are not citations of the tree.
 Usage: cited_files.py SOURCE_FOLDER"""
 import os
 import re
+import subprocess
 import sys
 
 # What the tools and the build create, and no part of the tree.
@@ -23,6 +24,16 @@ PATH_END = r"(?:[\w.-]+/)*[\w.-]*"
 
 
 def tree_files(root):
+    """The repository's files: git's list where the tree is a checkout (tracked files and new ones
+    it does not ignore), else every file outside the folders the tools create."""
+    try:
+        listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                                capture_output=True, check=True).stdout
+        names = (os.path.normpath(name) for name in os.fsdecode(listed).split("\0") if name)
+        yield from sorted(name for name in names if os.path.isfile(os.path.join(root, name)))
+        return
+    except (OSError, subprocess.CalledProcessError):
+        pass
     for folder, subfolders, names in os.walk(root):
         relative = os.path.relpath(folder, root)
         subfolders[:] = sorted(name for name in subfolders
