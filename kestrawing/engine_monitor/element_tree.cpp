@@ -41,8 +41,9 @@ constexpr double pressure_bar_top_value = 70;
 constexpr double cht_mark_bottom_value = 280;
 constexpr double cht_mark_top_value = 500;
 
-// The font size (0) and the text-format code are the host's codes, passed through: their bits
-// mean nothing to the module, so the code stays the one word the shipped file carries.
+// The readouts' text as the host draws it. The font size (0) and the text-format code are the
+// host's codes, passed through: their bits mean nothing to the module, so the format code stays
+// the one word the shipped file carries.
 constexpr uint32_t readout_text_colour = module::colour_word(255, 255, 128);
 constexpr int32_t readout_font_weight = 400;
 constexpr uint8_t readout_char_set = 1;

@@ -135,8 +135,8 @@ struct MovingImageElement {
 
 #include "host_packing_end.h"
 
-// An element's common part as the module fills it: everything not named here is zero, and the
-// gauge may be named once the header exists.
+// An element's common part as the module fills it: everything not named here is zero. The gauge
+// may be left for later: the monitors' trees name theirs once placed.
 constexpr ElementHeader element_header(int32_t kind, int32_t bitmap, PixelPoint position,
                                        GaugeHeader* gauge = nullptr) {
     ElementHeader header{};
