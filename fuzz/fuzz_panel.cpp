@@ -11,6 +11,7 @@
 #include "element_evaluation.h"
 #include "element_snapshot.h"
 #include "sound_command_names.h"
+#include "sound_commands.h"
 
 using namespace kestrawing::host;
 
@@ -24,8 +25,9 @@ namespace {
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool is_command(int index, double value) {
-    if (index == FuzzPanel::command_variable_count - 1) return value == 1.0;  // stop-all
-    return value == 1.0 || value == 2.0 || value == 3.0;
+    using namespace kestrawing::sound_bridge;
+    if (index == FuzzPanel::command_variable_count - 1) return value == stop_all_command_value::stop_all;
+    return value == sound_command::play_once || value == sound_command::play_looped || value == sound_command::stop;
 }
 
 // Loaded first and never unloaded, whatever the bridge's pre-kill releases: libFuzzer keeps

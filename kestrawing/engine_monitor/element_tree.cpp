@@ -17,19 +17,34 @@ constexpr int32_t egt_bar_bitmap = KW_BITMAP_EGT_BAR;
 constexpr int32_t lean_find_bitmap = KW_BITMAP_LEAN_FIND;
 constexpr int32_t cht_mark_bitmap = KW_BITMAP_CHT_MARK;
 
-constexpr uint32_t declared_image_flags =
-    module::image_use_transparency | module::image_use_erase | module::image_bilinear_colour;
+// Every figure below is the shipped file's, and panels rely on it: the places fit the face picture
+// (face_geometry.h), the ranges turn the callbacks' values into heights on the face, and the text
+// fields go to the host's text drawing as they stand. None of them is to be tuned.
 
+// The selection marks' row, between the face's cylinder numbers and the bars, each mark 4 pixels
+// in from its column's left edge. (That the row is 94, as the first column's x is, is chance.)
 constexpr int selection_mark_inset = 4;
 constexpr int selection_mark_top = 94;
+// The seventh column, which has a bar and no cylinder-head mark.
 constexpr module::PixelPoint pressure_bar_position = {column_left + column_pitch * cylinder_count, bar_top};
+// Above the face's number 5.
 constexpr module::PixelPoint lean_find_position = {216, 65};
+// Both readout boxes end two pixels beyond the face's right edge, so the four-digit one runs under
+// the three-digit one from x 214 on.
+constexpr module::PixelPoint egt_readout_position = {94, 240};
+constexpr module::PixelPoint egt_readout_box = {308, 75};
+constexpr module::PixelPoint cht_readout_position = {214, 240};
+constexpr module::PixelPoint cht_readout_box = {188, 75};
+// The values at the two ends of each moving image's travel.
 constexpr double egt_bar_top_value = 1900;
 constexpr double pressure_bar_top_value = 70;
 constexpr double cht_mark_bottom_value = 280;
 constexpr double cht_mark_top_value = 500;
 
-constexpr uint32_t readout_text_colour = 0x0080FFFF;
+// The readouts' text as the host draws it. The font size (0) and the text-format code are the
+// host's codes, passed through: their bits mean nothing to the module, so the format code stays
+// the one word the shipped file carries.
+constexpr uint32_t readout_text_colour = module::colour_word(255, 255, 128);
 constexpr int32_t readout_font_weight = 400;
 constexpr uint8_t readout_char_set = 1;
 constexpr uint32_t readout_format_flags = 0x4240;
@@ -72,19 +87,10 @@ constexpr module::GaugeHeader* monitor_headers[engine_count] = {&edm700_l_header
 
 constexpr module::PixelPoint column_position(int column) { return {column_left + column_pitch * column, bar_top}; }
 
-constexpr module::ElementHeader common(int32_t kind, int32_t bitmap, module::PixelPoint position) {
-    module::ElementHeader header{};
-    header.kind = kind;
-    header.bitmap_id = bitmap;
-    header.position = position;
-    header.image_flags = declared_image_flags;
-    return header;
-}
-
 constexpr module::StringElement readout(module::PixelPoint position, module::PixelPoint box,
                                         module::StringCallback callback) {
     module::StringElement element{};
-    element.common = common(module::element_kind::string, module::no_bitmap, position);
+    element.common = module::element_header(module::element_kind::string, module::no_bitmap, position);
     element.box_size = box;
     element.text_colour = readout_text_colour;
     for (size_t i = 0; i < sizeof readout_font_face; ++i) element.font_face[i] = readout_font_face[i];
@@ -100,7 +106,7 @@ constexpr module::StringElement readout(module::PixelPoint position, module::Pix
 constexpr module::SliderElement switched_image(int32_t bitmap, module::PixelPoint position, module::SliderCallback x,
                                                module::SliderCallback y) {
     module::SliderElement element{};
-    element.common = common(module::element_kind::slider, bitmap, position);
+    element.common = module::element_header(module::element_kind::slider, bitmap, position);
     element.x_var = module::module_var(0);
     element.y_var = module::module_var(0);
     element.x_callback = x;
@@ -112,7 +118,7 @@ constexpr module::SliderElement switched_image(int32_t bitmap, module::PixelPoin
 constexpr module::MovingImageElement column_image(int32_t bitmap, module::PixelPoint position, double y_min,
                                                   double y_max, module::MovingImageCallback y) {
     module::MovingImageElement element{};
-    element.common = common(module::element_kind::moving_image, bitmap, position);
+    element.common = module::element_header(module::element_kind::moving_image, bitmap, position);
     element.x_var = module::module_var(0);
     element.y_var = module::module_var(0);
     element.y_min = y_min;
@@ -147,9 +153,10 @@ constexpr MonitorTree build_tree() {
     MonitorTree tree{};
     MonitorElements& elements = tree.elements;
 
-    elements.monitor_background.common = common(module::element_kind::static_image, background_bitmap, {0, 0});
-    elements.egt_readout = readout({94, 240}, {308, 75}, callbacks.egt_readout);
-    elements.cht_readout = readout({214, 240}, {188, 75}, callbacks.cht_readout);
+    elements.monitor_background.common =
+        module::element_header(module::element_kind::static_image, background_bitmap, {0, 0});
+    elements.egt_readout = readout(egt_readout_position, egt_readout_box, callbacks.egt_readout);
+    elements.cht_readout = readout(cht_readout_position, cht_readout_box, callbacks.cht_readout);
     for (int k = 0; k < selection_mark_count; ++k)
         elements.selection_marks[k] =
             switched_image(selection_mark_bitmap, {column_position(k).x + selection_mark_inset, selection_mark_top},

@@ -5,7 +5,10 @@
 
 namespace kestrawing::engine_monitor {
 
+// The instrument's calibration, which the shipped file fixes and panels rely on; not to be tuned.
+// The simulator gives the exhaust gas temperature in degrees Rankine, the monitor shows Fahrenheit.
 constexpr double rankine_offset = 459.67;
+// Each cylinder's share of the engine's one temperature, cylinders 1 to 6.
 constexpr double cylinder_egt_factor[cylinder_count] = {0.99, 0.985, 0.98, 1.01, 1.02, 1.015};
 
 // Refreshes the engine's simulator values and recomputes its state; only pre-update acts.

@@ -5,13 +5,16 @@
 
 namespace kestrawing::engine_monitor {
 
+// The indicators' calibration, which the shipped file fixes and panels rely on; not to be tuned.
+// They are not the update's cylinder factors.
 constexpr double egt_bar_scale = 1.2;
 constexpr double pressure_bar_divisor = 144;
 // One cht_mark callback per distinct factor; cht_mark_factor_by_column picks them per column.
 constexpr int cht_mark_factor_count = 4;
 constexpr double cht_mark_factor[cht_mark_factor_count] = {0.99, 1.0, 1.01, 1.015};
 constexpr int cht_mark_factor_by_column[cylinder_count] = {0, 1, 1, 2, 3, 2};
-// Room for every text a running engine gives, and more; longer texts are cut to this.
+// Ours to choose, at least 4: the host gives the readouts' texts a buffer of this many characters
+// and the NUL. 8 is room for every text a running engine gives, and more; longer texts are cut.
 constexpr uint16_t readout_char_count = 8;
 
 // The behaviour, once; the templates below bind it to an engine for the element records.

@@ -6,6 +6,7 @@ namespace kestrawing::engine_monitor {
 namespace {
 
 constexpr module::PixelBox whole_gauge = {0, 0, 0, 0};
+// The two buttons where the face picture draws them, as the shipped file has them.
 constexpr module::PixelBox step_button_box = {61, 347, 48, 47};
 constexpr module::PixelBox lean_find_button_box = {292, 354, 43, 38};
 

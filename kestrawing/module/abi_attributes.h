@@ -16,8 +16,9 @@
 
 // Every host record is pinned in both of the host's layouts: KW_OFFSET(Record, field, at_32, at_64)
 // and KW_SIZE(Record, size_32, size_64) hold the 32-bit figure where pointers are 32-bit and the
-// x64 figure where they are 64-bit. The records have fixed-width fields and 4-byte packing on
-// every target, so the native Linux x86_64 build has the x64 layout too and is pinned to it.
+// x64 figure where they are 64-bit, both as docs/host-interface.md gives them. The records have
+// fixed-width fields and 4-byte packing on every target, so the native Linux x86_64 build has the
+// x64 layout too and is pinned to it.
 #define KW_PINNED(actual, at_32, at_64) ((actual) == (sizeof(void*) == 4 ? (at_32) : (at_64)))
 #define KW_OFFSET(record, field, at_32, at_64)                      \
     static_assert(KW_PINNED(offsetof(record, field), at_32, at_64), \

@@ -24,6 +24,13 @@ constexpr uint32_t image_use_erase = 0x2;
 constexpr uint32_t image_bright = 0x4;
 constexpr uint32_t image_bilinear_colour = 0x80;
 constexpr uint32_t image_hidden = 0x40000000;
+// The drawing options every element of the module declares, as the shipped file does.
+constexpr uint32_t declared_image_flags = image_use_transparency | image_use_erase | image_bilinear_colour;
+
+// A colour word of a string element: red in the lowest byte, then green, then blue.
+constexpr uint32_t colour_word(uint8_t red, uint8_t green, uint8_t blue) {
+    return static_cast<uint32_t>(red) | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue) << 16;
+}
 
 #include "host_packing_begin.h"
 
@@ -127,6 +134,19 @@ struct MovingImageElement {
 };
 
 #include "host_packing_end.h"
+
+// An element's common part as the module fills it: everything not named here is zero. The gauge
+// may be left for later: the monitors' trees name theirs once placed.
+constexpr ElementHeader element_header(int32_t kind, int32_t bitmap, PixelPoint position,
+                                       GaugeHeader* gauge = nullptr) {
+    ElementHeader header{};
+    header.kind = kind;
+    header.bitmap_id = bitmap;
+    header.position = position;
+    header.gauge = gauge;
+    header.image_flags = declared_image_flags;
+    return header;
+}
 
 KW_SIZE(ElementHeader, 60, 76);
 KW_OFFSET(ElementHeader, bitmap_id, 4, 4);

@@ -52,6 +52,8 @@ KW_OFFSET(ImportEntry, table, 4, 4);
 
 }  // namespace kestrawing::module
 
-// The two records the host finds by name, exported under these plain names.
+// The two records the host finds by name, exported under these plain names. ImportTable is
+// defined in this folder (import_table.cpp); Linkage, which names the components' gauge headers, in the
+// gauge registry above them (kestrawing/gauge_registry/linkage.cpp).
 KW_EXPORT kestrawing::module::ModuleLinkage Linkage;
 KW_EXPORT kestrawing::module::ImportTableRecord ImportTable;

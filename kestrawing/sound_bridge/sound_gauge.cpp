@@ -11,15 +11,10 @@ namespace kestrawing::sound_bridge {
 
 constexpr int32_t sound_gauge_bitmap = KW_BITMAP_SOUND_GAUGE;
 
-// The element header's fields packed in the host's order.
-// clang-format off
 module::StaticImageElement sound_gauge_image = {
-    {module::element_kind::static_image, sound_gauge_bitmap, {0, 0}, {0, 0}, {0, 0}, &sound_gauge_header,
-     nullptr, nullptr, nullptr, module::image_use_transparency | module::image_use_erase | module::image_bilinear_colour,
-     0, 0},
+    module::element_header(module::element_kind::static_image, sound_gauge_bitmap, {0, 0}, &sound_gauge_header),
     {},
 };
-// clang-format on
 
 module::ElementHeader* sound_gauge_element_list[] = {&sound_gauge_image.common, nullptr};
 

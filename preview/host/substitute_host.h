@@ -9,6 +9,7 @@
 #include "element_evaluation.h"
 #include "host_call.h"
 #include "module_library.h"
+#include "mouse_area.h"
 #include "named_variables.h"
 #include "simulator_tokens.h"
 
@@ -36,7 +37,8 @@ public:
     bool text_buffers_intact() const { return evaluator_.text_buffers_intact(); }
 
     // A click at a point of the gauge's background; false when no area took it.
-    bool click(module::GaugeHeader& gauge, module::PixelPoint point, uint32_t mouse_flags = 0x20000000);
+    bool click(module::GaugeHeader& gauge, module::PixelPoint point,
+               uint32_t mouse_flags = module::mouse_left_single_click);
     bool click(module::GaugeHeader& gauge, std::string_view tooltip);  // the middle of that button
     std::optional<std::string> tooltip_at(module::GaugeHeader& gauge, module::PixelPoint point) const;
     int32_t cursor_at(module::GaugeHeader& gauge, module::PixelPoint point) const;

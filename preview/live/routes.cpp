@@ -15,6 +15,7 @@
 #include "scenario.h"
 #include "scenario_json.h"
 #include "state_json.h"
+#include "trace_format.h"
 
 namespace kestrawing::live {
 
@@ -217,7 +218,8 @@ void LiveRoutes::control(const Request& request, const Reply& reply) {
         if (body.contains("speed")) {
             const json& speed = body["speed"];
             if (!speed.is_number() || !(speed.get<double>() >= slowest_speed && speed.get<double>() <= fastest_speed))
-                throw scenario::InputError(at + "speed: expected a number from 0.1 to 10, got " +
+                throw scenario::InputError(at + "speed: expected a number from " + scenario::shortest(slowest_speed) +
+                                           " to " + scenario::shortest(fastest_speed) + ", got " +
                                            scenario::shown_json(speed));
         }
         on_host(reply, [this, body] {

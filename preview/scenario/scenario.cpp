@@ -111,10 +111,12 @@ public:
             if (timed) known.push_back("t");
             only_keys(entry, path, known);
         }
-        if (present.size() != 1)
-            fail(path, std::string(present.empty() ? "no" : "more than one") +
-                           " action; expected exactly one of set, ramp, click, write, "
-                           "panel_visible, night, capture");
+        if (present.size() != 1) {
+            std::string expected;
+            for (const char* kind : kinds) expected += std::string(expected.empty() ? "" : ", ") + kind;
+            fail(path, std::string(present.empty() ? "no" : "more than one") + " action; expected exactly one of " +
+                           expected);
+        }
         const std::string kind = present.front();
         auto with_time = [&](std::vector<const char*> keys) {
             if (timed) keys.insert(keys.begin(), "t");

@@ -13,26 +13,20 @@ namespace {
 
 using ElementTree = EngineMonitorTest;
 
+// Each element's interface, in chain order: the kind, which tells the host the record's form, and
+// the bitmap it names. Where the bars, marks and annunciator stand and how far they travel is the
+// faces' geometry, which monitor_faces_test checks on the drawn faces.
 struct ExpectedElement {
     int32_t kind;
     int32_t bitmap;
-    int32_t x;
-    int32_t y;
-    double y_min;  // moving images
-    double y_max;
 };
 
 std::vector<ExpectedElement> expected_chain() {
-    std::vector<ExpectedElement> chain = {
-        {0, 0x1000, 0, 0, 0, 0},
-        {2, -1, 94, 240, 0, 0},
-        {2, -1, 214, 240, 0, 0},
-    };
-    for (int x : {98, 129, 160, 191, 222, 253, 284}) chain.push_back({3, 0x1100, x, 94, 0, 0});
-    for (int x : {94, 125, 156, 187, 218, 249}) chain.push_back({5, 0x1200, x, 120, 0, 1900});
-    chain.push_back({5, 0x1200, 280, 120, 0, 70});
-    for (int x : {94, 125, 156, 187, 218, 249}) chain.push_back({5, 0x1500, x, 120, 280, 500});
-    chain.push_back({3, 0x1400, 216, 65, 0, 0});
+    std::vector<ExpectedElement> chain = {{0, 0x1000}, {2, -1}, {2, -1}};
+    chain.insert(chain.end(), 7, {3, 0x1100});  // the selection marks
+    chain.insert(chain.end(), 7, {5, 0x1200});  // the six bars and the pressure bar
+    chain.insert(chain.end(), 6, {5, 0x1500});  // the cylinder-head marks
+    chain.push_back({3, 0x1400});
     return chain;
 }
 
@@ -42,8 +36,12 @@ void expect_unbound(const kestrawing::module::ModuleVar& var) {
     EXPECT_EQ(var.host_value_type, 0);
 }
 
-void expect_readout_fields(const kestrawing::module::StringElement& element, kestrawing::module::PixelPoint box,
-                           const MonitorEngine& engine) {
+// A readout's place and box stay here: the faces show where its text is drawn, not where its box
+// begins and ends.
+void expect_readout_fields(const kestrawing::module::StringElement& element, kestrawing::module::PixelPoint position,
+                           kestrawing::module::PixelPoint box, const MonitorEngine& engine) {
+    EXPECT_EQ(element.common.position.x, position.x);
+    EXPECT_EQ(element.common.position.y, position.y);
     EXPECT_EQ(element.box_size.x, box.x);
     EXPECT_EQ(element.box_size.y, box.y);
     for (const kestrawing::module::ModuleVar& var : element.source_vars) expect_unbound(var);
@@ -84,8 +82,6 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
             const kestrawing::module::ElementHeader& element = *order[i];
             EXPECT_EQ(element.kind, expected[i].kind);
             EXPECT_EQ(element.bitmap_id, expected[i].bitmap);
-            EXPECT_EQ(element.position.x, expected[i].x);
-            EXPECT_EQ(element.position.y, expected[i].y);
             EXPECT_EQ(element.offset.x, 0);
             EXPECT_EQ(element.offset.y, 0);
             EXPECT_EQ(value_of(element.gauge), &header);
@@ -118,8 +114,6 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
                 expect_unbound(image.y_var);
                 EXPECT_EQ(value_of(image.x_min), 0.0);
                 EXPECT_EQ(value_of(image.x_max), 0.0);
-                EXPECT_EQ(value_of(image.y_min), expected[i].y_min);
-                EXPECT_EQ(value_of(image.y_max), expected[i].y_max);
                 EXPECT_EQ(value_of(image.scale_x), 0.0);
                 EXPECT_EQ(value_of(image.scale_y), 0.0);
                 EXPECT_EQ(value_of(image.offset_x), 0.0);
@@ -131,10 +125,12 @@ TEST_F(ElementTree, BothTreesHoldTheSameTwentyFourElementsInOneChain) {
                 EXPECT_NE(value_of(image.y_callback), nullptr);
             }
         }
+        EXPECT_EQ(order[chain::background]->position.x, 0);
+        EXPECT_EQ(order[chain::background]->position.y, 0);
         expect_readout_fields(*reinterpret_cast<kestrawing::module::StringElement*>(order[chain::egt_readout]),
-                              {308, 75}, engine);
+                              {94, 240}, {308, 75}, engine);
         expect_readout_fields(*reinterpret_cast<kestrawing::module::StringElement*>(order[chain::cht_readout]),
-                              {188, 75}, engine);
+                              {214, 240}, {188, 75}, engine);
     }
 }
 
@@ -154,6 +150,9 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
     for (size_t i = 0; i < chain::length; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NE(left[i], right[i]) << "each monitor has records of its own";
+        // The right face is the left one's: where its elements stand and how far they travel.
+        EXPECT_EQ(left[i]->position.x, right[i]->position.x);
+        EXPECT_EQ(left[i]->position.y, right[i]->position.y);
         switch (left[i]->kind) {
             case kestrawing::module::element_kind::string:
                 EXPECT_NE(value_of(as<kestrawing::module::StringElement>(left[i]).string_callback),
@@ -179,6 +178,8 @@ TEST_F(ElementTree, OnlyTheCallbacksAndTheHeaderDifferBetweenTheMonitors) {
             case kestrawing::module::element_kind::moving_image: {
                 const auto& l = as<kestrawing::module::MovingImageElement>(left[i]);
                 const auto& r = as<kestrawing::module::MovingImageElement>(right[i]);
+                EXPECT_EQ(value_of(l.y_min), value_of(r.y_min));
+                EXPECT_EQ(value_of(l.y_max), value_of(r.y_max));
                 EXPECT_EQ(value_of(l.x_callback), value_of(r.x_callback)) << "bar_x_cb serves both monitors";
                 x_callbacks.insert(value_of(l.x_callback));
                 EXPECT_NE(value_of(l.y_callback), value_of(r.y_callback));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real module driven the way the simulator drives it, written from our description of the
-// host's interface (shared/host-abi.md, and shared/host-abi-x64.md for the 64-bit file) and from
-// nothing of the module's own headers: built from those, a fault in them would be shared by the
-// caller and go unseen. Records are read at their literal offsets.
+// host's interface (docs/host-interface.md: its 32-bit columns, and its x64 columns for the 64-bit
+// file) and from nothing of the module's own headers: built from those, a fault in them would be
+// shared by the caller and go unseen. Records are read at their literal offsets.
 // 32-bit: every callback is called through a thunk that notes ESP before and after and requires
 // the callee to pop exactly its arguments, as stdcall callees do; the panel services the module
 // calls are stdcall functions of this file.
@@ -276,6 +276,7 @@ void put_pointer(void* record, size_t offset, const void* p) {
 uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 // ---- The records' offsets -----------------------------------------------------------------------
+// As the tables of docs/host-interface.md give them: the x64 figures first, then the 32-bit ones.
 
 #if defined(_WIN64)
 constexpr size_t linkage_init = 4, linkage_deinit = 12, linkage_gauges = 32;

@@ -122,18 +122,92 @@ TEST_F(MonitorFaces, ReadoutHoldsDigitsWhenPoweredAndNothingWhenOff) {
     EXPECT_EQ(bar_top(faces.at.at("half")), 226);
 }
 
+// Whether every pixel of a bitmap that is not black shows at `at` on the face, as drawn self-lit.
+bool shows_at(const Picture& face, const Picture& image, kestrawing::module::PixelPoint at) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (!(image.at(x, y) == black) && !(face.at(at.x + x, at.y + y) == image.at(x, y))) return false;
+    return true;
+}
+
+// Whether a strip's row shows, pixel for pixel where it is not black, on a row of the face from x
+// `left` on.
+bool row_shows(const Picture& face, int y, int left, const Picture& strip, int row) {
+    for (int x = 0; x < strip.width; ++x)
+        if (!(strip.at(x, row) == black) && !(face.at(left + x, y) == strip.at(x, row))) return false;
+    return true;
+}
+
+// Each press moves the mark on by one column: every mark shows in its own place, and alone.
 TEST_F(MonitorFaces, OnlyTheSelectedMarkShows) {
+    std::string events = R"({"t": 0, "set": "power", "value": 1}, {"t": 0.2, "capture": "none"})";
+    for (int k = 1; k <= 7; ++k)
+        events += ", {\"t\": " + std::to_string(k) + R"(, "click": "eng1_step"}, {"t": )" + std::to_string(k) +
+                  ".5, \"capture\": \"mark" + std::to_string(k) + "\"}";
+    const Faces faces = run(R"({"duration": 8, "events": [)" + events + "]}");
+    const Picture& mark = *bitmaps.find(0x1100);
+    for (int k = 1; k <= 7; ++k) EXPECT_EQ(count_in(faces.at.at("none"), selection_mark_box(k), yellowish), 0) << k;
+    for (int selected = 1; selected <= 7; ++selected) {
+        const Picture& face = faces.at.at("mark" + std::to_string(selected));
+        for (int k = 1; k <= 7; ++k) {
+            const kestrawing::module::PixelBox box = selection_mark_box(k);
+            if (k == selected)
+                EXPECT_TRUE(shows_at(face, mark, {box.x, box.y})) << "mark " << k;
+            else
+                EXPECT_EQ(count_in(face, box, yellowish), 0) << "mark " << k << " while " << selected << " is selected";
+        }
+    }
+}
+
+bool reddish(Colour c) { return c.red > 150 && c.green < 90 && c.blue < 90; }
+
+// How far a strip moves up behind its 106-row window for a value of its range: 130 rows over it.
+int strip_rows(double value, double bottom, double top) {
+    return static_cast<int>(std::lround(std::clamp((value - bottom) / (top - bottom), 0.0, 1.0) * 130));
+}
+
+// Every column where the face draws it, at the height its range gives: the six exhaust-gas bars
+// and the pressure bar, whose strip's segments start at its row 127, and the six cylinder-head
+// dashes, on their strip's rows 125 to 131; the seventh column has no dash.
+TEST_F(MonitorFaces, EveryColumnShowsItsValueInItsOwnPlace) {
     const Faces faces = run(R"({"events": [
-        {"t": 0, "set": "power", "value": 1}, {"t": 0.2, "capture": "none"},
-        {"t": 0.5, "click": "eng1_step"}, {"t": 0.6, "click": "eng1_step"},
-        {"t": 0.7, "click": "eng1_step"}, {"t": 1, "capture": "third"}]})");
+        {"t": 0, "set": "power", "value": 1}, {"t": 0, "set": "lights", "value": 1},
+        {"t": 0, "set": "egt_rankine.1", "value": 1859.67}, {"t": 0, "set": "cht.1", "value": 400},
+        {"t": 0, "set": "manifold_pressure.1", "value": 8640}, {"t": 0.5, "capture": "columns"}]})");
+    const Picture& face = faces.at.at("columns");
+    const Picture& bar_strip = *bitmaps.find(0x1200);
+    const Picture& dash_strip = *bitmaps.find(0x1500);
+    struct Column {
+        double bar_value;  // 1400 °F times the cylinder's factor and the bars' scale 1.2; 8640 / 144
+        double bar_top_value;
+        double cht_value;  // 400 times the column's factor; none in the seventh
+    };
+    const Column columns[] = {{1386 * 1.2, 1900, 396},
+                              {1379 * 1.2, 1900, 400},
+                              {1372 * 1.2, 1900, 400},
+                              {1414 * 1.2, 1900, 404},
+                              {1428 * 1.2, 1900, 406},
+                              {1421 * 1.2, 1900, 404},
+                              {60, 70, 0}};
     for (int k = 1; k <= 7; ++k) {
-        EXPECT_EQ(count_in(faces.at.at("none"), selection_mark_box(k), yellowish), 0) << k;
-        const int lit = count_in(faces.at.at("third"), selection_mark_box(k), yellowish);
-        if (k == 3)
-            EXPECT_GT(lit, 20);
-        else
-            EXPECT_EQ(lit, 0) << k;
+        SCOPED_TRACE(testing::Message() << "column " << k);
+        const Column& column = columns[k - 1];
+        const int left = 94 + 31 * (k - 1);
+        int top = 226;
+        std::vector<int> dash;
+        for (int y = 120; y < 226; ++y) {
+            if (top == 226 && yellowish(face.at(left + 12, y))) top = y;
+            if (reddish(face.at(left + 12, y))) dash.push_back(y);
+        }
+        EXPECT_EQ(top, 120 + 127 - strip_rows(column.bar_value, 0, column.bar_top_value));
+        EXPECT_TRUE(row_shows(face, top, left, bar_strip, 127));
+        std::vector<int> expected_dash;
+        if (column.cht_value != 0)
+            for (int row = 125; row <= 131; ++row)
+                expected_dash.push_back(120 + row - strip_rows(column.cht_value, 280, 500));
+        EXPECT_EQ(dash, expected_dash);
+        for (size_t i = 0; i < dash.size(); ++i)
+            EXPECT_TRUE(row_shows(face, dash[i], left, dash_strip, 125 + static_cast<int>(i)));
     }
 }
 
@@ -153,6 +227,7 @@ TEST_F(MonitorFaces, AnnunciatorLightsFromThePeakOn) {
     EXPECT_GT(rising_lit, 5);  // every second update while the peak keeps moving
     EXPECT_GT(rising_dark, 5);
     for (int frame = 55; frame <= 90; ++frame) EXPECT_TRUE(lit(frame)) << frame;
+    EXPECT_TRUE(shows_at(faces.by_frame.at(90), *bitmaps.find(0x1400), {annunciator_box.x, annunciator_box.y}));
 }
 
 TEST_F(MonitorFaces, NightDimsTheBarsButNotTheReadouts) {
