@@ -36,7 +36,9 @@ constexpr auto stream_keepalive = std::chrono::seconds(1);
 void set_common_fields(http::response_header<>& head) {
     head.set("X-Content-Type-Options", "nosniff");
     head.set(http::field::cache_control, "no-store");
-    head.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
+    // The page compiles its face composition (WebAssembly); no script of its is ever evaluated.
+    head.set("Content-Security-Policy",
+             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; frame-ancestors 'none'");
     head.set("X-Frame-Options", "DENY");
     head.set("Referrer-Policy", "no-referrer");
 }

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "bitmap_loading.h"
+#include "bitmap_table.h"
 #include "gauge_sound_preload.h"
 #include "http_server.h"
 #include "input_error.h"
@@ -48,16 +49,16 @@ int main(int argc, char** argv) {
     bool serving = false;
     try {
         const Scenario start = options.scenario ? read_scenario_file(*options.scenario) : Scenario{};
-        const PageFiles page =
-            read_page_files(beside_program(KESTRAWING_LIVE_PAGE_DIR), beside_program(KESTRAWING_LIVE_PAGE_ICON));
+        PageFiles page =
+            read_page_files(beside_program(KESTRAWING_LIVE_PAGE_DIR), beside_program(KESTRAWING_LIVE_PAGE_ICON),
+                            beside_program(KESTRAWING_FACE_COMPOSITION));
         if (options.gauge_sound != "none") preload_gauge_sound(options.gauge_sound);
-        TextRenderer text;
-        text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
         const BitmapSet bitmaps = bitmaps_from(options.bitmaps);
+        page.bitmaps = bitmap_table(bitmaps);
 
         SubstituteHost host(options.module);
         check_bitmaps_cover(host, bitmaps, options.bitmaps);
-        LiveRun run(host, start, bitmaps, text);
+        LiveRun run(host, start, bitmaps);
 
         run.start();
         LiveSession session(run, options.paused);

@@ -71,9 +71,11 @@ Answer text_answer(std::string body, const char* type) {
 
 }  // namespace
 
-PageFiles read_page_files(const std::filesystem::path& folder, const std::filesystem::path& icon) {
-    return {read_file(folder / "index.html"), read_file(folder / "page.css"), read_file(folder / "page.js"),
-            read_file(icon)};
+PageFiles read_page_files(const std::filesystem::path& folder, const std::filesystem::path& icon,
+                          const std::filesystem::path& composition) {
+    return {read_file(folder / "index.html"), read_file(folder / "page.css"),
+            read_file(folder / "page.js"),    read_file(icon),
+            read_file(composition),           {}};
 }
 
 Answer json_answer(const json& body, http::status status) {
@@ -128,7 +130,6 @@ bool LiveRoutes::is_stream(const Request& request) const {
 
 void LiveRoutes::answer(const Request& request, const Reply& reply) {
     const std::string& path = request.target.path;
-    static const std::regex face_path(R"(/api/face/([A-Za-z0-9_]+)\.png)");
     // The file name is rebuilt from the number, so nothing of the request reaches the path.
     static const std::regex sound_path(R"(/sounds/SND([1-9][0-9]{0,2})\.wav)");
     std::smatch match;
@@ -137,10 +138,11 @@ void LiveRoutes::answer(const Request& request, const Reply& reply) {
         if (path == "/page.css") return page_file(page_.css, "text/css; charset=utf-8", reply);
         if (path == "/page.js") return page_file(page_.js, "text/javascript; charset=utf-8", reply);
         if (path == "/favicon.ico") return page_file(page_.icon, "image/png", reply);
+        if (path == "/face_composition.wasm") return page_file(page_.composition, "application/wasm", reply);
+        if (path == "/api/bitmaps") return page_file(page_.bitmaps, "application/octet-stream", reply);
         if (path == "/api/state") return state(request, reply);
         if (path == "/api/scenario") return scenario(reply);
         if (path == "/api/hover") return hover(request, reply);
-        if (std::regex_match(path, match, face_path)) return face(match[1], reply);
         if (sound_folder_ && std::regex_match(path, match, sound_path)) return sound(match[1], reply);
     } else {
         if (path == "/api/events") return events(request, reply);
@@ -285,16 +287,6 @@ void LiveRoutes::hover(const Request& request, const Reply& reply) {
             return [answer = *answer] { return json_answer(answer); };
         });
     });
-}
-
-void LiveRoutes::face(const std::string& gauge, const Reply& reply) {
-    const auto snapshot = session_.latest();
-    for (const FaceImage& face : snapshot->faces) {
-        if (face.gauge != gauge || !face.png) continue;
-        return reply([png = face.png] { return text_answer(*png, "image/png"); });
-    }
-    reply(
-        [gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + quoted_excerpt(gauge)); });
 }
 
 void LiveRoutes::sound(const std::string& number, const Reply& reply) {

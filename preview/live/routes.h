@@ -21,12 +21,14 @@
 
 namespace kestrawing::live {
 
-// The page's files, read once at start: those of its folder and its icon, made at build time.
+// The page's files, read once at start: those of its folder, its icon and its face composition
+// (WebAssembly), made at build time, and the module's bitmaps the composition draws from
+// (bitmap_table.h), which the program adds.
 struct PageFiles {
-    std::string html, css, js, icon;
+    std::string html, css, js, icon, composition, bitmaps;
 };
-PageFiles read_page_files(const std::filesystem::path& folder,
-                          const std::filesystem::path& icon);  // throws std::runtime_error
+PageFiles read_page_files(const std::filesystem::path& folder, const std::filesystem::path& icon,
+                          const std::filesystem::path& composition);  // throws std::runtime_error
 
 // The sound files served are small wave files; a larger one is not read.
 constexpr uint64_t largest_sound_file = 64 * 1024 * 1024;
@@ -78,7 +80,6 @@ private:
     void step(const Request& request, const Reply& reply);
     void scenario(const Reply& reply);
     void hover(const Request& request, const Reply& reply);
-    void face(const std::string& gauge, const Reply& reply);
     void sound(const std::string& number, const Reply& reply);
     void page_file(const std::string& content, const char* type, const Reply& reply);
     // Host-thread work that answers from there, its refusals in the usual form.
