@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sound_gauge.h"
 
-#include "panel_view_active.h"
 #include "resource_ids.h"
-#include "sound_channel_cycle.h"
-#include "sound_library_binding.h"
+#include "sound_channels.h"
+#include "sound_library.h"
 #include "sound_variables.h"
 
 namespace kestrawing::sound_bridge {

@@ -58,10 +58,14 @@ std::vector<DirectoryEntry> directory_entries(const LittleEndianReader& reader, 
     return entries;
 }
 
-}  // namespace
+// The headers' facts the resource tree needs: the sections, and where the data directories lie.
+struct PeHeaders {
+    std::vector<Section> sections;
+    size_t directories;
+    uint32_t directory_count;
+};
 
-std::vector<PeResource> read_pe_resources(const std::vector<uint8_t>& file) {
-    const LittleEndianReader reader(file, "PE file truncated or malformed");
+PeHeaders read_pe_headers(const LittleEndianReader& reader) {
     if (reader.u16(0) != 0x5A4D) {
         throw std::runtime_error("not an MZ executable");
     }
@@ -74,29 +78,48 @@ std::vector<PeResource> read_pe_resources(const std::vector<uint8_t>& file) {
     const uint16_t optional_size = reader.u16(coff + 16);
     const size_t optional = coff + 20;
     const uint16_t magic = reader.u16(optional);
-    size_t directories;
+    PeHeaders headers{};
     if (magic == 0x10B) {
-        directories = optional + 96;
+        headers.directories = optional + 96;
     } else if (magic == 0x20B) {
-        directories = optional + 112;
+        headers.directories = optional + 112;
     } else {
         throw std::runtime_error("unknown optional header");
     }
-    const uint32_t directory_count = reader.u32(directories - 4);
-    std::vector<Section> sections;
+    headers.directory_count = reader.u32(headers.directories - 4);
     const size_t section_table = optional + optional_size;
     for (uint16_t i = 0; i < section_count; ++i) {
         const size_t at = section_table + 40 * i;
-        sections.push_back({reader.u32(at + 12), reader.u32(at + 8), reader.u32(at + 16), reader.u32(at + 20)});
+        headers.sections.push_back({reader.u32(at + 12), reader.u32(at + 8), reader.u32(at + 16), reader.u32(at + 20)});
     }
-    if (directory_count <= 2 || reader.u32(directories + 16) == 0) {
+    return headers;
+}
+
+// A leaf of the tree: a data entry that points at the resource's bytes by RVA.
+PeResource read_resource_data(const LittleEndianReader& reader, const std::vector<uint8_t>& file,
+                              const std::vector<Section>& sections, size_t data_entry, uint32_t type, uint32_t id,
+                              uint32_t language) {
+    const uint32_t data_rva = reader.u32(data_entry);
+    const uint32_t data_size = reader.u32(data_entry + 4);
+    const size_t data = file_offset_of(sections, data_rva, data_size);
+    reader.check(data, data_size);  // a section may claim more raw bytes than the file has
+    return {type, id, language, reader.u32(data_entry + 8),
+            std::vector<uint8_t>(file.begin() + data, file.begin() + data + data_size)};
+}
+
+}  // namespace
+
+std::vector<PeResource> read_pe_resources(const std::vector<uint8_t>& file) {
+    const LittleEndianReader reader(file, "PE file truncated or malformed");
+    const PeHeaders headers = read_pe_headers(reader);
+    if (headers.directory_count <= 2 || reader.u32(headers.directories + 16) == 0) {
         return {};
     }
-    const uint32_t resource_rva = reader.u32(directories + 16);
-    const uint32_t resource_size = reader.u32(directories + 20);
-    const size_t root = file_offset_of(sections, resource_rva, resource_size);
+    const uint32_t resource_rva = reader.u32(headers.directories + 16);
+    const uint32_t resource_size = reader.u32(headers.directories + 20);
+    const size_t root = file_offset_of(headers.sections, resource_rva, resource_size);
 
-    // Three levels: type, id, language; then a data entry that points at the bytes by RVA.
+    // Three levels: type, id, language; then the data entry.
     std::vector<PeResource> resources;
     for (const DirectoryEntry& type : directory_entries(reader, root, 0)) {
         if (type.named || !type.subdirectory) {
@@ -110,13 +133,8 @@ std::vector<PeResource> read_pe_resources(const std::vector<uint8_t>& file) {
                 if (language.named || language.subdirectory) {
                     continue;
                 }
-                const size_t data_entry = root + language.offset;
-                const uint32_t data_rva = reader.u32(data_entry);
-                const uint32_t data_size = reader.u32(data_entry + 4);
-                const size_t data = file_offset_of(sections, data_rva, data_size);
-                reader.check(data, data_size);  // a section may claim more raw bytes than the file has
-                resources.push_back({type.id, id.id, language.id, reader.u32(data_entry + 8),
-                                     std::vector<uint8_t>(file.begin() + data, file.begin() + data + data_size)});
+                resources.push_back(read_resource_data(reader, file, headers.sections, root + language.offset, type.id,
+                                                       id.id, language.id));
             }
         }
     }

@@ -88,7 +88,7 @@ endfunction()
 # traces under wine as the unstripped file.
 function(shipped_pair gauge library unstripped debug_file objdump machine trace)
   checked_run(${CMAKE_COMMAND} -DMODULE=${gauge} -DOBJDUMP=${objdump} -DMACHINE=${machine}
-    -P "${TESTS}/module/module_file_check.cmake")
+    -P "${TESTS}/gauge_module/module_file_check.cmake")
   checked_run("${PE_CHECK}" "${gauge}")
   foreach(file "${gauge}" "${library}")
     debug_sections(${objdump} "${file}" shipped_debug)
@@ -102,7 +102,7 @@ function(shipped_pair gauge library unstripped debug_file objdump machine trace)
   endif()
   checked_run(${CMAKE_COMMAND} -DMODULE=${library} -DOBJDUMP=${objdump} -DMACHINE=${machine}
     -DEXPORTS=GaugePlaySound,GaugeStopSound,TerminateSounds -DIMPORTS=KERNEL32.dll,WINMM.dll,msvcrt.dll
-    -P "${TESTS}/module/module_file_check.cmake")
+    -P "${TESTS}/gauge_module/module_file_check.cmake")
 
   set(ENV{WINEDEBUG} -all)
   set(traces "${OUT}/traces/${machine}")
