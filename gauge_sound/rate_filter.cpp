@@ -39,7 +39,7 @@ RateFilter rate_filter_shape(uint32_t source_rate) {
     if (!shape.converts()) return shape;
     const double scale = shape.down > shape.up ? double(shape.down) / shape.up : 1.0;
     shape.taps = (uint32_t(std::ceil(upward_taps * scale)) + 15) / 16 * 16;
-    const uint32_t room = uint32_t(RateFilter::most_weights / shape.taps) - 1;
+    const uint32_t room = RateFilter::most_weights / shape.taps - 1;
     shape.phases = shape.up < room ? shape.up : room;
     shape.row_scale = (uint64_t(shape.phases) << 32) / shape.up;
     return shape;

@@ -18,7 +18,7 @@ constexpr uint32_t output_rate = 44100;  // the mix: 16-bit stereo at this rate
 // costs as little. No filter holds more than `most_weights` weights (1.3 MB).
 struct RateFilter {
     static constexpr uint32_t most_phases = 4096;
-    static constexpr size_t most_weights = (most_phases + 1) * 80;
+    static constexpr uint32_t most_weights = (most_phases + 1) * 80;
 
     uint32_t rate = 0;
     uint32_t up = 1;    // output frames ...
@@ -36,7 +36,7 @@ struct RateFilter {
     bool converts() const { return up != down; }
     uint32_t row_of(uint32_t phase) const { return uint32_t((phase * row_scale + (uint64_t(1) << 31)) >> 32); }
     // What the filter takes in memory once its weights are made.
-    size_t bytes() const { return sizeof(RateFilter) + size_t(phases + 1) * taps * sizeof(float); }
+    size_t bytes() const { return sizeof(RateFilter) + (size_t{phases} + 1) * taps * sizeof(float); }
 };
 
 // A rate's filter without its weights: its ratio, phases and taps.
