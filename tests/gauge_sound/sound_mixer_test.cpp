@@ -315,12 +315,13 @@ TEST(Mixer, APlayUnderABusyAliasReplacesItsSoundFromItsStartAndTheEmptyAliasNeve
 // The windowed-sinc filters: a tone at up to 40 % of the lower Nyquist frequency comes out as
 // the ideal tone at the output rate, 70 dB above the difference, at every rate, mono and stereo
 // (the right side the tone inverted); the sound keeps its length. The odd rates take the nearest
-// of the phases their table holds: 44,099 Hz 4096 of 80 taps, 96,001 Hz and 191,999 Hz fewer of
-// more taps.
+// of the phases their table holds: 44,099 Hz 4096 of 80 taps, 44,101 Hz, 96,001 Hz and 191,999 Hz
+// fewer of more taps.
 TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
     const std::pair<uint32_t, double> cases[] = {{8000, 1500},  {11025, 2000},  {22050, 4000}, {32000, 6000},
                                                  {44100, 8000}, {48000, 8000},  {96000, 8000}, {192000, 8000},
-                                                 {12345, 2400}, {44099, 8000},  {96001, 8000}, {191999, 8000}};
+                                                 {12345, 2400}, {44099, 8000},  {44101, 8000}, {96001, 8000},
+                                                 {191999, 8000}};
     for (const auto& [rate, tone] : cases) {
         for (uint16_t channels : {1, 2}) {
             const size_t frames = rate / 2;
