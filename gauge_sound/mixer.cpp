@@ -60,6 +60,7 @@ void weighed_pair(const float* weights, const float* left, const float* right, u
 }  // namespace
 
 bool Mixer::play(Playable sound, const std::string& alias, bool loop_flag) {
+    if (!sound.filter) return false;
     Voice* voice = nullptr;
     if (!alias.empty()) {
         for (Voice& candidate : voices_)

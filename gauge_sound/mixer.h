@@ -31,7 +31,7 @@ inline bool plays_looped(const std::string& alias, bool loop_flag) { return loop
 // the 16-bit range. Mixing allocates nothing, reads no file and waits for nothing.
 class Mixer {
 public:
-    // False when every voice is busy.
+    // False when every voice is busy, or the sound came without its filter.
     bool play(Playable sound, const std::string& alias, bool loop_flag);
     void stop(const std::string& alias);
     void stop_all();

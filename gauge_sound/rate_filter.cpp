@@ -2,6 +2,7 @@
 #include "rate_filter.h"
 
 #include "byte_source.h"
+#include "least_recently_used.h"
 
 #include <cmath>
 #include <numeric>
@@ -29,20 +30,28 @@ double bessel_i0(double x) {
 
 }  // namespace
 
-std::shared_ptr<const RateFilter> make_rate_filter(uint32_t source_rate) {
-    auto filter = std::make_shared<RateFilter>();
+RateFilter rate_filter_shape(uint32_t source_rate) {
+    RateFilter shape;
     const uint32_t common = std::gcd(source_rate, output_rate);
-    filter->rate = source_rate;
-    filter->up = output_rate / common;
-    filter->down = source_rate / common;
+    shape.rate = source_rate;
+    shape.up = output_rate / common;
+    shape.down = source_rate / common;
+    if (!shape.converts()) return shape;
+    const double scale = shape.down > shape.up ? double(shape.down) / shape.up : 1.0;
+    shape.taps = (uint32_t(std::ceil(upward_taps * scale)) + 15) / 16 * 16;
+    const uint32_t room = RateFilter::most_weights / shape.taps - 1;
+    shape.phases = shape.up < room ? shape.up : room;
+    shape.row_scale = (uint64_t(shape.phases) << 32) / shape.up;
+    return shape;
+}
+
+std::shared_ptr<const RateFilter> make_rate_filter(uint32_t source_rate) {
+    auto filter = std::make_shared<RateFilter>(rate_filter_shape(source_rate));
     if (!filter->converts()) {
         filter->weights = {1.0f, 0.0f};
         return filter;
     }
     const double scale = filter->down > filter->up ? double(filter->down) / filter->up : 1.0;
-    filter->phases = filter->up < RateFilter::most_phases ? filter->up : RateFilter::most_phases;
-    filter->row_scale = (uint64_t(filter->phases) << 32) / filter->up;
-    filter->taps = (uint32_t(std::ceil(upward_taps * scale)) + 15) / 16 * 16;
     const double cutoff = 0.5 * bandwidth / scale;  // cycles per source frame
     const double half = filter->taps / 2.0;
     const double pi = std::acos(-1.0);
@@ -70,10 +79,17 @@ std::shared_ptr<const RateFilter> make_rate_filter(uint32_t source_rate) {
 }
 
 std::shared_ptr<const RateFilter> FilterBank::filter_for(uint32_t source_rate) {
-    for (const auto& filter : filters_)
-        if (filter->rate == source_rate) return filter;
-    filters_.push_back(make_rate_filter(source_rate));
-    return filters_.back();
+    ++clock_;
+    for (Entry& entry : entries_)
+        if (entry.held->rate == source_rate) {
+            entry.used = clock_;
+            return entry.held;
+        }
+    const size_t bytes = rate_filter_shape(source_rate).bytes();
+    if (!make_room(entries_, bytes_, bytes, bound_)) return nullptr;
+    entries_.push_back({make_rate_filter(source_rate), bytes, clock_});
+    bytes_ += bytes;
+    return entries_.back().held;
 }
 
 }  // namespace kestrawing::gauge_sound

@@ -1,24 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "sound_cache.h"
 
+#include "least_recently_used.h"
+
 namespace kestrawing::gauge_sound {
-
-void SoundCache::forget(std::vector<Entry>::iterator entry) {
-    bytes_ -= entry->bytes;
-    entries_.erase(entry);
-}
-
-bool SoundCache::make_room(size_t bytes) {
-    while (bytes_ + bytes > bound_) {
-        auto oldest = entries_.end();
-        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry)
-            if (entry->sound.use_count() == 1 && (oldest == entries_.end() || entry->used < oldest->used))
-                oldest = entry;
-        if (oldest == entries_.end()) return false;
-        forget(oldest);
-    }
-    return true;
-}
 
 OpenedSound SoundCache::open(const std::string& path, bool loop) {
     OpenedSound opened;
@@ -26,21 +11,24 @@ OpenedSound SoundCache::open(const std::string& path, bool loop) {
     if (!file) return opened;
     opened.identity = file->identity();
     ++clock_;
-    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (entry->path != path) continue;
-        if (entry->identity == opened.identity) {
-            entry->used = clock_;
-            opened.whole = entry->sound;
+    for (Entry& entry : entries_) {
+        if (entry.path != path) continue;
+        if (entry.identity == opened.identity) {
+            entry.used = clock_;
+            opened.whole = entry.held;
             return opened;
         }
-        forget(entry);  // edited since: what plays of it plays on, the next play reads it anew
+        // Edited since: the next play reads it anew; what plays of the old one plays on, counted
+        // until it ends and makes room.
+        entry.path.clear();
+        entry.used = 0;
         break;
     }
     WaveLayout layout;
     opened.fault = read_wave_layout(*file, layout);
     if (!opened.fault.empty()) return opened;
     const uint64_t bytes = layout.frames * decoded_channels(layout) * sizeof(int16_t);
-    if (bytes > stream_above_ || !make_room(in_memory(bytes))) {
+    if (bytes > stream_above_ || !make_room(entries_, bytes_, in_memory(bytes), bound_)) {
         opened.stream = std::make_shared<SoundStream>(std::move(file), layout, loop);
         return opened;
     }

@@ -20,9 +20,10 @@ struct OpenedSound {
 };
 
 // Wave files decoded whole, by their identity (path, size and last write, so an edited file is
-// read again), within a bound of sample memory. Files whose samples take more than
-// `stream_above` bytes, and those for which the files used longest ago and not playing cannot
-// make room, are streamed from disk instead.
+// read again), within a bound of sample memory that counts every decoded sound still playing, an
+// edited file's old one included. Files whose samples take more than `stream_above` bytes, and
+// those for which the files used longest ago and not playing cannot make room, are streamed from
+// disk instead.
 class SoundCache {
 public:
     SoundCache(size_t bound_bytes, size_t stream_above) : bound_(bound_bytes), stream_above_(stream_above) {}
@@ -31,14 +32,12 @@ public:
 
 private:
     struct Entry {
-        std::string path;
+        std::string path;  // empty once the file was edited: never played again
         FileIdentity identity;
-        std::shared_ptr<const PcmSound> sound;
+        std::shared_ptr<const PcmSound> held;
         size_t bytes = 0;
         uint64_t used = 0;
     };
-    bool make_room(size_t bytes);
-    void forget(std::vector<Entry>::iterator entry);
 
     size_t bound_;
     size_t stream_above_;

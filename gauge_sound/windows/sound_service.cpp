@@ -64,33 +64,46 @@ DWORD WINAPI mix_and_feed(void* context) {
 
 class Reader {
 public:
+    // Files that stream at once: a voice's each and as many more on their way in or out.
+    static constexpr size_t most_streams = max_voices + 16;
+
     Reader(const SoundService::Setup& setup, CommandQueue& queue)
         : setup_(setup), queue_(queue), cache_(setup.cache_bytes, setup.stream_above), log_(setup.log_path) {
         mixing_.make_device = setup.make_device;
+        streams_.reserve(most_streams);  // keeping a stream then never needs memory
     }
+    // Whatever ended the reader, the mixing thread is done with what it shares before it goes.
+    ~Reader() {
+        if (!mixer_) return;
+        mixing_.stop.store(true, std::memory_order_release);
+        WaitForSingleObject(mixer_, INFINITE);
+        CloseHandle(mixer_);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     void run() {
-        const HANDLE mixer = CreateThread(nullptr, 0, mix_and_feed, &mixing_, 0, nullptr);
-        if (!mixer) return;
+        mixer_ = CreateThread(nullptr, 0, mix_and_feed, &mixing_, 0, nullptr);
+        if (!mixer_) return;
         DWORD last_command = GetTickCount();
         for (;;) {
             const DWORD now = GetTickCount();
             if (queue_.take_overflow_terminate()) take(SoundCommand{SoundCommand::terminate, {}, {}, false});
+            fill_streams();
             SoundCommand command;
             while (queue_.pop(command)) {
                 take(command);
                 last_command = now;
+                // A play may have cost a file's decoding or a filter's making: what streams is
+                // refilled before the next command, so no burst of them drains a ring.
+                fill_streams();
             }
-            fill_streams();
             if (mixing_.ended.load(std::memory_order_acquire) ||
                 (terminated_ && !mixing_.playing.load(std::memory_order_acquire) &&
                  now - last_command >= setup_.end_after_terminate_ms))
                 break;
             Sleep(poll_ms);
         }
-        mixing_.stop.store(true, std::memory_order_release);
-        WaitForSingleObject(mixer, INFINITE);
-        CloseHandle(mixer);
     }
 
 private:
@@ -101,33 +114,60 @@ private:
         }
     }
 
+    // Memory may run out anywhere in a command: that one is dropped, and the rest go on.
     void take(const SoundCommand& command) {
-        terminated_ = command.kind == SoundCommand::terminate;
-        MixCommand mix;
-        mix.alias = command.alias;
-        switch (command.kind) {
-            case SoundCommand::play: {
-                const std::string path = is_absolute(command.path) ? command.path : setup_.folder + command.path;
-                mix.loop = plays_looped(mix.alias, command.loop);
-                OpenedSound opened;
-                try {
-                    opened = cache_.open(path, mix.loop);
-                } catch (const std::bad_alloc&) {
-                    opened.fault = "does not fit in the memory left";
-                }
-                if (!opened.fault.empty()) return log_.refuse(command.path, path, opened.identity, opened.fault);
-                if (opened.stream) {
-                    opened.stream->fill();
-                    streams_.push_back(opened.stream);
-                }
-                const uint32_t rate = opened.whole ? opened.whole->rate : opened.stream->rate();
-                mix.sound = {std::move(opened.whole), std::move(opened.stream), filters_.filter_for(rate)};
-                break;
+        try {
+            terminated_ = command.kind == SoundCommand::terminate;
+            MixCommand mix;
+            mix.alias = command.alias;
+            switch (command.kind) {
+                case SoundCommand::play:
+                    if (!prepare(command, mix)) return;
+                    break;
+                case SoundCommand::stop: mix.kind = MixCommand::stop; break;
+                case SoundCommand::terminate: mix.kind = MixCommand::stop_all; break;
             }
-            case SoundCommand::stop: mix.kind = MixCommand::stop; break;
-            case SoundCommand::terminate: mix.kind = MixCommand::stop_all; break;
+            send(mix);
+        } catch (const std::bad_alloc&) {
         }
-        send(mix);
+    }
+
+    // A play's sound, opened or streamed, with its rate's filter; false, the reason told, when
+    // it cannot play.
+    bool prepare(const SoundCommand& command, MixCommand& mix) {
+        std::string path;
+        OpenedSound opened;
+        std::shared_ptr<const RateFilter> filter;
+        try {
+            path = is_absolute(command.path) ? command.path : setup_.folder + command.path;
+            mix.loop = plays_looped(mix.alias, command.loop);
+            opened = cache_.open(path, mix.loop);
+            if (opened.fault.empty()) {
+                filter = filters_.filter_for(opened.whole ? opened.whole->rate : opened.stream->rate());
+                if (!filter)
+                    opened.fault = "does not fit in the memory left: the rate filters of the sounds playing fill the " +
+                                   std::to_string(FilterBank::default_bound >> 20) + " MiB kept for them";
+            }
+            if (opened.fault.empty() && opened.stream && streams_.size() == most_streams)
+                opened.fault = "does not fit in the memory left: " + std::to_string(most_streams) +
+                               " files stream already";
+        } catch (const std::bad_alloc&) {
+            opened.fault = "does not fit in the memory left";
+        }
+        if (!opened.fault.empty()) {
+            try {
+                log_.refuse(command.path, path, opened.identity, opened.fault);
+            } catch (const std::bad_alloc&) {
+                // Not even the line fits: the sound is refused unsaid.
+            }
+            return false;
+        }
+        if (opened.stream) {
+            opened.stream->fill();
+            streams_.push_back(opened.stream);
+        }
+        mix.sound = {std::move(opened.whole), std::move(opened.stream), std::move(filter)};
+        return true;
     }
 
     // Decodes ahead in every stream that plays; the streams the mixer let go of end here, so
@@ -149,6 +189,7 @@ private:
     RefusalLog log_;
     std::vector<std::shared_ptr<SoundStream>> streams_;
     Mixing mixing_;
+    HANDLE mixer_ = nullptr;
     bool terminated_ = false;
 };
 

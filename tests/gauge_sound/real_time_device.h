@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // A stand-in for the system's wave device that plays what it is given in real time, as a sound
-// card does: each buffer takes its length in time, the next starts where it ends, and a buffer
-// that comes only after all given ones have played is an underrun. It keeps what it played.
+// card does, or `speed` times as fast: each buffer takes its length in time, the next starts where
+// it ends, and a buffer that comes only after all given ones have played is an underrun. It keeps
+// what it played.
 #include <windows.h>
 
 #include <memory>
@@ -41,7 +42,7 @@ inline double seconds_now() {
 
 class RealTimeDevice : public gauge_sound::OutputDevice {
 public:
-    explicit RealTimeDevice(DeviceRecord& record) : record_(record) {}
+    explicit RealTimeDevice(DeviceRecord& record, double speed = 1) : record_(record), speed_(speed) {}
     bool open(uint32_t rate, uint16_t channels, size_t buffers, size_t frames) override {
         record_.look([&](DeviceRecord& r) {
             ++r.opens;
@@ -71,7 +72,7 @@ public:
         const double now = seconds_now();
         const bool ran_dry = last_end_ > 0 && now > last_end_;
         const double start = last_end_ > now ? last_end_ : now;
-        last_end_ = ends_[i] = start + double(buffer_samples_ / 2) / rate_;
+        last_end_ = ends_[i] = start + double(buffer_samples_ / 2) / rate_ / speed_;
         queued_[i] = true;
         record_.look([&](DeviceRecord& r) {
             r.underruns += ran_dry ? 1 : 0;
@@ -84,6 +85,7 @@ public:
 
 private:
     DeviceRecord& record_;
+    double speed_;
     uint32_t rate_ = 0;
     size_t buffer_samples_ = 0;
     std::vector<int16_t> samples_;

@@ -312,21 +312,46 @@ TEST(Mixer, APlayUnderABusyAliasReplacesItsSoundFromItsStartAndTheEmptyAliasNeve
     EXPECT_FALSE(mixer.playing());
 }
 
-TEST(Mixer, HoldsAllItsVoicesAtOnceAndDropsOnlyAPlayBeyondThem) {
-    Mixer mixer;
-    for (size_t i = 0; i < max_voices; ++i)
-        ASSERT_TRUE(mixer.play(sound_of({100}), i % 2 ? "" : "SND" + std::to_string(i), false));
-    EXPECT_FALSE(mixer.play(sound_of({100}), "", false));
-    EXPECT_EQ(left(mixed(mixer, 1))[0], int16_t(100 * max_voices));
+// The windowed-sinc filters: a tone at up to 40 % of the lower Nyquist frequency comes out as
+// the ideal tone at the output rate, 70 dB above the difference, at every rate, mono and stereo
+// (the right side the tone inverted); the sound keeps its length. The odd rates take the nearest
+// of the phases their table holds: 44,099 Hz 4096 of 80 taps, 44,101 Hz, 96,001 Hz and 191,999 Hz
+// fewer of more taps.
+TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
+    const std::pair<uint32_t, double> cases[] = {{8000, 1500},  {11025, 2000},  {22050, 4000}, {32000, 6000},
+                                                 {44100, 8000}, {48000, 8000},  {96000, 8000}, {192000, 8000},
+                                                 {12345, 2400}, {44099, 8000},  {44101, 8000}, {96001, 8000},
+                                                 {191999, 8000}};
+    for (const auto& [rate, tone] : cases) {
+        for (uint16_t channels : {1, 2}) {
+            const size_t frames = rate / 2;
+            std::vector<int16_t> samples;
+            for (size_t i = 0; i < frames; ++i) {
+                const auto sample = int16_t(std::lround(16000 * std::sin(2 * pi * tone * double(i) / rate)));
+                samples.push_back(sample);
+                if (channels == 2) samples.push_back(int16_t(-sample));
+            }
+            Mixer mixer;
+            mixer.play(sound_of(samples, channels, rate), "", false);
+            const std::vector<int16_t> stereo = mixed(mixer, output_rate);
+            const std::vector<int16_t> out = left(stereo);
+            const size_t length = size_t(
+                std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() - out.begin());
+            EXPECT_NEAR(double(length), output_rate / 2.0, 300.0) << rate;  // and the filter's tail
+            EXPECT_GE(tone_snr(out, 16000, tone, 1000, output_rate / 2 - 1000), 70.0) << rate << " " << channels;
+            EXPECT_GE(tone_snr(side(stereo, 1), channels == 2 ? -16000 : 16000, tone, 1000, output_rate / 2 - 1000),
+                      70.0)
+                << rate << " " << channels;
+            EXPECT_FALSE(mixer.playing()) << rate;
+        }
+    }
 }
 
-// The windowed-sinc filters: a tone at up to 40 % of the lower Nyquist frequency comes out as
-// the ideal tone at the output rate, 70 dB above the difference, at every rate; the sound keeps
-// its length.
-TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
-    const std::pair<uint32_t, double> cases[] = {{8000, 1500},  {11025, 2000},  {22050, 4000},
-                                                 {32000, 6000}, {44100, 8000},  {48000, 8000},
-                                                 {96000, 8000}, {192000, 8000}, {12345, 2400}};
+// A source faster than the device has its highs above the device's Nyquist frequency taken out,
+// not folded back into what is heard.
+TEST(Mixer, TakesOutWhatIsAboveTheDevicesNyquistFrequency) {
+    const std::pair<uint32_t, double> cases[] = {
+        {48000, 23500}, {96000, 30000}, {96001, 40000}, {192000, 60000}, {191999, 90000}};
     for (const auto& [rate, tone] : cases) {
         const size_t frames = rate / 2;
         std::vector<int16_t> samples(frames);
@@ -334,12 +359,79 @@ TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
             samples[i] = int16_t(std::lround(16000 * std::sin(2 * pi * tone * double(i) / rate)));
         Mixer mixer;
         mixer.play(sound_of(samples, 1, rate), "", false);
-        const std::vector<int16_t> out = left(mixed(mixer, output_rate));
-        const size_t length =
-            size_t(std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() - out.begin());
-        EXPECT_NEAR(double(length), output_rate / 2.0, 300.0) << rate;  // and the filter's tail
-        EXPECT_GE(tone_snr(out, 16000, tone, 1000, output_rate / 2 - 1000), 70.0) << rate;
-        EXPECT_FALSE(mixer.playing()) << rate;
+        const std::vector<int16_t> out = left(mixed(mixer, output_rate / 2));
+        double energy = 0;
+        for (size_t n = 1000; n < out.size() - 1000; ++n) energy += double(out[n]) * out[n];
+        const double level = std::sqrt(energy / double(out.size() - 2000)) / (16000 / std::sqrt(2.0));
+        EXPECT_LT(20 * std::log10(level + 1e-9), -60.0) << rate << " Hz, a tone at " << tone << " Hz";
+    }
+}
+
+// A sound that ends fades out through the filter's last taps: its last frames are heard, and the
+// last sample that sounds is a small one, not a cut in the middle of the sound, wherever its end
+// falls in a block the mixer mixes.
+TEST(Mixer, ASoundEndsOnlyOnceItsLastFramesHaveLeftTheFilter) {
+    for (uint32_t rate : {8000u, 22050u, 32000u, 48000u, 96000u, 12345u}) {
+        for (size_t frames = 2000; frames < 2000 + 256 * rate / output_rate + 16; frames += 7) {
+            Mixer mixer;
+            mixer.play(sound_of(std::vector<int16_t>(frames, 10000), 1, rate), "", false);
+            const std::vector<int16_t> out = left(mixed(mixer, 2 * frames * output_rate / rate + 1000));
+            ASSERT_FALSE(mixer.playing()) << rate;
+            const size_t end = frames * output_rate / rate;  // where the sound's time ends
+            ASSERT_NEAR(out[end / 2], 10000, 50) << rate;
+            const size_t last = size_t(std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() -
+                                       out.begin()) -
+                                1;
+            ASSERT_GT(last, end) << rate;
+            ASSERT_LT(std::abs(out[last]), 100) << rate << " Hz, " << frames << " frames end on " << out[last];
+        }
+    }
+}
+
+TEST(Mixer, HoldsSixtyFourVoicesAtOnceAndDropsOnlyAPlayBeyondThem) {
+    Mixer mixer;
+    for (size_t i = 0; i < 64; ++i)
+        ASSERT_TRUE(mixer.play(sound_of({100}), i % 2 ? "" : "SND" + std::to_string(i), false)) << i;
+    EXPECT_FALSE(mixer.play(sound_of({100}), "", false));
+    EXPECT_EQ(left(mixed(mixer, 1))[0], 6400);
+    EXPECT_FALSE(mixer.play({sound_of({100}).whole, nullptr, nullptr}, "", false)) << "no filter";
+}
+
+// No filter holds more than its bound; the usual rates keep a table with a row for every phase.
+TEST(RateFilter, HoldsAtMostItsBoundOfWeightsAndAnExactTableForTheUsualRates) {
+    for (uint32_t rate : {8000u, 11025u, 16000u, 22050u, 32000u, 44100u, 48000u, 88200u, 96000u, 192000u}) {
+        const auto filter = make_rate_filter(rate);
+        EXPECT_EQ(filter->phases, filter->converts() ? filter->up : 1u) << rate;
+        EXPECT_EQ(filter->weights.size(), size_t(filter->phases + 1) * filter->taps) << rate;
+    }
+    for (uint32_t rate : {12345u, 44099u, 44101u, 96001u, 191999u, highest_rate - 1, lowest_rate + 1}) {
+        const auto filter = make_rate_filter(rate);
+        EXPECT_LE(filter->weights.size(), RateFilter::most_weights) << rate;
+        EXPECT_EQ(filter->bytes(), rate_filter_shape(rate).bytes()) << rate;
+    }
+}
+
+// The bank keeps its filters within its bound whatever the number of rates: one no sound holds
+// makes room, the one used longest ago first; one a sound holds is never freed; when those held
+// leave no room, no filter is made.
+TEST(FilterBank, KeepsWithinItsBoundAndNeverFreesAFilterASoundHolds) {
+    const uint32_t a = 44099, b = 96001, c = 191999, d = 12345;
+    const size_t largest = rate_filter_shape(a).bytes();
+    FilterBank bank(2 * largest + largest / 2);
+    const auto held = bank.filter_for(a);
+    std::weak_ptr<const RateFilter> let_go = bank.filter_for(b);
+    ASSERT_TRUE(held && !let_go.expired());
+    EXPECT_EQ(bank.filter_for(a), held) << "made once";
+    const auto third = bank.filter_for(c);
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(let_go.expired()) << "the filter no sound held made room";
+    EXPECT_EQ(held->weights.size(), size_t(held->phases + 1) * held->taps) << "the one held is whole";
+    EXPECT_FALSE(bank.filter_for(d)) << "the two held leave no room";
+    EXPECT_LE(bank.bytes(), 2 * largest + largest / 2);
+    FilterBank many;
+    for (uint32_t rate = lowest_rate; rate <= highest_rate; rate += 9173) {
+        ASSERT_TRUE(many.filter_for(rate)) << rate;
+        ASSERT_LE(many.bytes(), FilterBank::default_bound) << rate;
     }
 }
 
@@ -356,7 +448,9 @@ TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
         Mixer a, b;
         a.play(playable(whole), "S", loop);
         b.play(playable(stream), "S", loop);
-        for (int block = 0; block < 40; ++block) {
+        // Past two rounds of the ring: a file of 15,000 frames read in pieces that end where
+        // the file does, so pieces cross the ring's end and have to be cut there.
+        for (int block = 0; block < 300; ++block) {
             stream.stream->fill();
             ASSERT_EQ(mixed(a, 1000), mixed(b, 1000)) << loop << " block " << block;
         }
@@ -425,6 +519,48 @@ TEST(SoundCache, KeepsWithinItsBoundEvictsTheLeastRecentlyUsedAndNeverAPlayingSo
     EXPECT_LE(cache.bytes(), 1300u);
     EXPECT_TRUE(cache.open(write("big.wav", 600), false).stream) << "above the stream bound";
     EXPECT_NE(cache.open((folder / "missing.wav").string(), false).fault.find("cannot be opened"), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+// "More than" the size that starts streaming: a file of exactly that many bytes of samples is
+// decoded whole, one of a sample more streams.
+TEST(SoundCache, StreamsAFileWhoseSamplesTakeMoreThanTheSizeGiven) {
+    const auto folder = temp_folder("sound_cache_stream_above");
+    const std::string path = write_file(folder / "s.wav", wave16(std::vector<int16_t>(500, 1)));  // 1000 bytes
+    const std::string longer = write_file(folder / "t.wav", wave16(std::vector<int16_t>(501, 1)));
+    const struct {
+        size_t stream_above;
+        const std::string& file;
+        bool streams;
+    } cases[] = {{1000, path, false}, {999, path, true}, {1001, path, false}, {1000, longer, true}, {1001, longer, true}};
+    for (const auto& one : cases) {
+        SoundCache cache(1 << 20, one.stream_above);
+        const OpenedSound opened = cache.open(one.file, false);
+        EXPECT_EQ(bool(opened.stream), one.streams) << one.stream_above << " " << one.file;
+        EXPECT_EQ(bool(opened.whole), !one.streams) << one.stream_above << " " << one.file;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// An edited file's old sound, still playing, counts against the bound until it ends: the cache
+// never holds more than its bound.
+TEST(SoundCache, CountsAnEditedFilesOldSoundUntilItEnds) {
+    const auto folder = temp_folder("sound_cache_edited_counted");
+    const std::string a = write_file(folder / "a.wav", wave16(std::vector<int16_t>(300, 1)));
+    const std::string b = write_file(folder / "b.wav", wave16(std::vector<int16_t>(300, 2)));
+    SoundCache cache(1300, 1000);
+    OpenedSound old_a = cache.open(a, false);
+    write_file(a, wave16(std::vector<int16_t>(301, 3)));  // another size: another version
+    const OpenedSound new_a = cache.open(a, false);
+    ASSERT_TRUE(old_a.whole && new_a.whole);
+    EXPECT_NE(old_a.whole, new_a.whole);
+    EXPECT_TRUE(cache.open(b, false).stream) << "both versions of a play: no room";
+    EXPECT_LE(cache.bytes(), 1300u);
+    std::weak_ptr<const PcmSound> gone = old_a.whole;
+    old_a.whole.reset();  // the old sound ends
+    EXPECT_TRUE(cache.open(b, false).whole) << "the old sound made room once it ended";
+    EXPECT_TRUE(gone.expired());
+    EXPECT_LE(cache.bytes(), 1300u);
     std::filesystem::remove_all(folder);
 }
 

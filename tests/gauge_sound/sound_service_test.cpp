@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "down_mix.h"
+#include "file_fixture.h"
 #include "real_time_device.h"
 #include "refusal_log.h"
 #include "sound_service.h"
@@ -37,16 +38,6 @@ std::string temp_folder(const std::string& name) {
     const std::string folder = std::string(temp) + name + "\\";
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 size_t count_of(const std::string& text, const std::string& part) {
