@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "routes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -53,14 +49,6 @@ void answering_failures(const Reply& reply, Work work) {
     }
 }
 
-// The folder with every link in its path followed, so that what lies inside it can be told.
-std::optional<std::filesystem::path> resolved(std::optional<std::filesystem::path> folder) {
-    if (!folder) return folder;
-    std::error_code failed;
-    std::filesystem::path real = std::filesystem::canonical(*folder, failed);
-    return failed ? folder : real;
-}
-
 Answer text_answer(std::string body, const char* type) {
     Answer answer;
     answer.type = type;
@@ -88,8 +76,9 @@ Answer error_answer(http::status status, const std::string& message) {
 LiveRoutes::LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
     : session_(session),
       page_(page),
-      sound_folder_(resolved(std::move(sound_folder))),
-      background_([this] { background_loop(); }) {}
+      background_([this] { background_loop(); }) {
+    if (sound_folder) sound_folder_.emplace(*sound_folder);
+}
 
 LiveRoutes::~LiveRoutes() {
     {
@@ -302,31 +291,22 @@ void LiveRoutes::sound(const std::string& number, const Reply& reply) {
         reply([message = "no sound " + name + why] { return error_answer(http::status::not_found, message); });
     };
     if (channel > sound_bridge::sound_channel_count) return missing("");
-    // Only what lies inside the folder, wherever a link in it points.
-    std::error_code failed;
-    const std::filesystem::path path = std::filesystem::canonical(*sound_folder_ / name, failed);
-    if (failed) return missing("");
-    if (std::mismatch(sound_folder_->begin(), sound_folder_->end(), path.begin(), path.end()).first !=
-        sound_folder_->end())
-        return missing(": it lies outside the sound folder");
-    // Not blocking on open: a FIFO of that name must not hold the server. The path has no link
-    // left; one put there since is not followed.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return missing("");
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return missing(": it is not a regular file");
+    OpenedSoundFile opened = sound_folder_->open(name);
+    if (opened.refusal) {
+        switch (*opened.refusal) {
+        case SoundFileRefusal::missing: return missing("");
+        case SoundFileRefusal::outside_folder: return missing(": it lies outside the sound folder");
+        case SoundFileRefusal::not_regular: return missing(": it is not a regular file");
+        case SoundFileRefusal::too_large:
+            return missing(": it is larger than " + std::to_string(largest_sound_file) + " bytes");
+        case SoundFileRefusal::too_many_links:
+            return missing(": it is reached through more than " + std::to_string(most_sound_links) + " links");
+        case SoundFileRefusal::failed: return missing(": " + opened.detail);
+        }
     }
-    if (static_cast<uint64_t>(status.st_size) > largest_sound_file) {
-        ::close(fd);
-        return missing(": it is larger than " + std::to_string(largest_sound_file) + " bytes");
-    }
-    boost::beast::file_posix file;
-    file.native_handle(fd);
     auto answer = std::make_shared<Answer>();
     boost::beast::error_code error;
-    answer->file.reset(std::move(file), error);
+    answer->file.reset(std::move(opened.file), error);
     if (error) return missing(": " + error.message());
     answer->type = "audio/wav";
     reply([answer] { return std::move(*answer); });

@@ -18,6 +18,7 @@
 
 #include "live_session.h"
 #include "request_checks.h"
+#include "sound_file_open.h"
 
 namespace kestrawing::live {
 
@@ -28,8 +29,6 @@ struct PageFiles {
 PageFiles read_page_files(const std::filesystem::path& folder,
                           const std::filesystem::path& icon);  // throws std::runtime_error
 
-// The sound files served are small wave files; a larger one is not read.
-constexpr uint64_t largest_sound_file = 64 * 1024 * 1024;
 // One answer sends at most this many past sound calls; a page asks again from the next index.
 constexpr size_t largest_calls_per_answer = 1000;
 // Saved sessions being written or sent at once; more requests for one are refused until one is
@@ -91,7 +90,7 @@ private:
 
     LiveSession& session_;
     const PageFiles& page_;
-    std::optional<std::filesystem::path> sound_folder_;
+    std::optional<SoundFolder> sound_folder_;
     // The newest snapshot's state as JSON text, made once for every page that asks.
     uint64_t state_version_ = 0;
     std::string state_text_;
