@@ -62,6 +62,8 @@ private:
     // The streams, each held by one more owner, for sending to them all.
     std::vector<std::shared_ptr<Connection>> held_streams() const;
     void broadcast();
+    // A stream that has sent a message to its end gets the newest frame if it missed one meanwhile.
+    void catch_up(Connection& stream);
     void keep_streams_alive();
     void serve();
 
