@@ -104,6 +104,8 @@ public:
     Connection(tcp::socket socket, LiveServer& server)
         : stream_(std::move(socket)), server_(server), buffer_(largest_read_buffer) {
         ++server_.connections_;
+        beast::error_code ignored;
+        stream_.socket().set_option(asio::socket_base::send_buffer_size(connection_send_buffer), ignored);
     }
     ~Connection() { close(); }
     Connection(const Connection&) = delete;
@@ -307,6 +309,7 @@ private:
     void start_stream() {
         beast::error_code error;
         stream_.socket().non_blocking(true, error);
+        stream_.socket().set_option(asio::socket_base::send_buffer_size(stream_send_buffer), error);
         server_.streams_.insert(this);
         const auto snapshot = server_.session_.latest();
         stream_version = snapshot->version;
