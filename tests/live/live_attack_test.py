@@ -167,6 +167,34 @@ def send_until_answered(sock, pieces, most):
     return sock.read_answer(time.monotonic() + 5)
 
 
+def closed_within(sock, seconds):
+    """Whether the server closed `sock` within `seconds` (with nothing more to read on it)."""
+    if not select.select([sock], [], [], seconds)[0]:
+        return False
+    try:
+        return sock.sock.recv(65536) == b""
+    except OSError:
+        return True
+
+
+def read_head_only(sock, deadline):
+    """The head of an answer that has no body (a HEAD's): (status, lower-cased headers), keeping
+    what follows it for the next answer; None if closed or late."""
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = sock.receive(deadline)
+        if not chunk:
+            return None
+        data += chunk
+    head, _, sock.leftover = data.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    headers = {}
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        headers.setdefault(name.strip().lower(), []).append(value.strip())
+    return int(lines[0].split()[1]), headers
+
+
 def address_and_token(address):
     """The port and the token of the address a program off loopback prints."""
     match = re.fullmatch(r"http://[^/]+:(\d+)/\?token=([0-9a-f]{32})", address)
@@ -413,6 +441,120 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
         self.assertRegex(body["error"], r"^request: /1/until: the ramp would end at 86400\.\d+ s of session time, "
                                         r"past the 86400 s a saved scenario may run$")
 
+    def test_at_the_cap_the_oldest_idle_connection_makes_room(self):
+        """"At 512 connections a new one takes the place of the oldest that has sent no whole
+        request head yet": not the newest, and not none."""
+        held = []
+        try:
+            for _ in range(512):
+                held.append(connect(self.port))
+            status, _, body, _ = call(self.port, "GET", "/api/state")
+            self.assertEqual(status, 200, body)
+            self.assertTrue(closed_within(held[0], 5), "the oldest idle connection was kept")
+            self.assertFalse(closed_within(held[-1], 0.5), "the newest idle connection was closed")
+            # The one kept still serves.
+            held[-1].sendall(request_bytes("GET", "/api/state", self.port))
+            self.assertEqual(held[-1].read_answer(time.monotonic() + 5)[0], 200)
+        finally:
+            for sock in held:
+                sock.close()
+
+    def test_every_405_says_what_the_path_takes(self):
+        port = self.port
+        for method, path, body, allowed in [("PUT", "/", "{}", "GET, HEAD"), ("GET", "/api/events", None, "POST"),
+                                            ("POST", "/", "{}", "GET, HEAD"), ("HEAD", "/api/control", None, "POST"),
+                                            ("DELETE", "/api/step", None, "POST"),
+                                            ("POST", "/api/face/EDM700_L.png", "{}", "GET, HEAD"),
+                                            ("OPTIONS", "/api/nothing", None, "GET, HEAD, POST")]:
+            with self.subTest(method=method, path=path):
+                with connect(port) as sock:
+                    sock.sendall(request_bytes(method, path, port, body))
+                    if method == "HEAD":
+                        status, headers = read_head_only(sock, time.monotonic() + 5)
+                    else:
+                        status, headers, _ = sock.read_answer(time.monotonic() + 5)
+                self.assertEqual((status, headers.get("allow")), (405, [allowed]))
+        # A path that is not served is not found, whatever the method.
+        self.assertEqual(call(port, "POST", "/api/nothing", "{}")[0], 404)
+
+    def test_head_is_answered_as_get_without_the_body(self):
+        port = self.port
+        for path in ["/", "/page.css", "/page.js", "/favicon.ico", "/api/state", "/api/state?since=0",
+                     "/api/scenario", "/api/hover?gauge=EDM700_L&x=313&y=372", "/api/face/EDM700_L.png",
+                     "/api/face/EDM700_Q.png", "/api/hover?x=a", "/nothing"]:
+            with self.subTest(path):
+                with connect(port) as sock:
+                    sock.sendall(request_bytes("GET", path, port))
+                    status, headers, body = sock.read_answer(time.monotonic() + 5)
+                    # The HEAD's answer ends at its head: the next answer on the connection follows.
+                    sock.sendall(request_bytes("HEAD", path, port) + request_bytes("GET", "/api/nothing", port))
+                    head_status, head_headers = read_head_only(sock, time.monotonic() + 5)
+                    following = sock.read_answer(time.monotonic() + 5)
+                self.assertEqual(head_status, status)
+                self.assertEqual(head_headers.get("content-type"), headers.get("content-type"))
+                self.assertEqual(head_headers["content-length"], [str(len(body))])
+                self.assertEqual(following[0], 404)
+                self.assertEqual(json_error(following[2]), 'no such path: "/api/nothing"')
+        # The stream's head, and then the connection closed without a message.
+        with connect(port) as sock:
+            sock.sendall(request_bytes("HEAD", "/api/stream", port))
+            status, headers = read_head_only(sock, time.monotonic() + 5)
+            self.assertEqual((status, headers["content-type"]), (200, ["text/event-stream"]))
+            self.assertEqual(sock.receive(time.monotonic() + 5), b"")
+
+    def test_an_absolute_target_names_the_server_in_place_of_host(self):
+        port = self.port
+        for target, host, status in [
+                (f"http://127.0.0.1:{port}/api/state", None, 200), (f"HTTP://localhost:{port}/api/state", None, 200),
+                (f"http://127.0.0.1:{port}", None, 200), (f"http://127.0.0.1:{port}?x=1", None, 200),
+                (f"http://[::1]:{port}/api/state", "evil.example", 200),  # Host is not looked at
+                ("http://evil.example/api/state", None, 403), (f"http://evil.example:{port}/", None, 403),
+                (f"http://user@127.0.0.1:{port}/", None, 403), (f"https://127.0.0.1:{port}/", None, 403),
+                (f"ftp://127.0.0.1:{port}/", None, 403)]:
+            with self.subTest(target):
+                got, _, body, _ = call(port, "GET", target, host=host)
+                self.assertEqual(got, status, body)
+        _, _, body, _ = call(port, "GET", "http://evil.example/api/state")
+        self.assertEqual(body["error"], 'request: the host "evil.example" is not this server\'s; expected 127.0.0.1, '
+                                        'localhost, [::1] or the --listen address, with or without the port')
+        self.assertEqual(call(port, "GET", f"https://127.0.0.1:{port}/")[2]["error"],
+                         'request: the target\'s scheme "https" is not this server\'s; expected http or a path')
+        # A POST's origin is judged against the server its target names.
+        own = {"Origin": f"http://127.0.0.1:{port}"}
+        self.assertEqual(call(port, "POST", f"http://127.0.0.1:{port}/api/control", "{}", headers=own)[0], 200)
+        self.assertEqual(call(port, "POST", f"http://localhost:{port}/api/control", "{}", headers=own)[0], 403)
+
+    def test_each_http_version(self):
+        port = self.port
+        line = lambda version: f"GET /api/state {version}\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode()
+        # A later 1.x is read as 1.1: answered as HTTP/1.1 and kept open.
+        with connect(port) as sock:
+            sock.sendall(line("HTTP/1.2") + line("HTTP/1.2"))
+            first = sock.receive(time.monotonic() + 5)
+            self.assertTrue(first.startswith(b"HTTP/1.1 200 OK\r\n"), first[:40])
+            sock.leftover = first
+            self.assertEqual([sock.read_answer(time.monotonic() + 5)[0] for _ in range(2)], [200, 200])
+        # HTTP/1.0 is answered as HTTP/1.1 and closed.
+        answers, closed = answers_until_closed(port, line("HTTP/1.0"))
+        self.assertEqual(([answer[0] for answer in answers], closed), ([200], True))
+        status, _, body, _ = exchange(port, line("HTTP/2.0"))
+        self.assertEqual((status, body["error"]), (505, "request: HTTP/2.0 is not served; expected HTTP/1.1"))
+
+    def test_a_client_that_expects_100_continue_is_told_at_once(self):
+        port = self.port
+        head = request_bytes("POST", "/api/control", port, "{}", {"Expect": "100-continue"})[:-2]
+        with connect(port) as sock:
+            sock.sendall(head)  # the body waits for the go-ahead
+            self.assertEqual(sock.receive(time.monotonic() + 5), b"HTTP/1.1 100 Continue\r\n\r\n")
+            sock.sendall(b"{}")
+            self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], 200)
+        # A request refused from its head gets the refusal, with no go-ahead before it.
+        refused = request_bytes("POST", "/api/control", port, "{}",
+                                {"Expect": "100-continue", "Content-Type": "text/plain"})[:-2]
+        with connect(port) as sock:
+            sock.sendall(refused)
+            self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], 415)
+
     def test_small_ones(self):
         port = self.port
         status, _, body, _ = call(port, "GET", "/api/hover?gauge=EDM700_L&x=1%002&y=3")
@@ -493,6 +635,60 @@ class Framing(UnchangedSession):
              .encode() + b"{}", 400, "request: not a well-formed HTTP request: "),
         ])
 
+    def test_an_http_1_0_body_framed_by_transfer_encoding_closes_its_connection(self):
+        body = b"2\r\n{}\r\n0\r\n\r\n"
+        raw = (f"POST /api/control HTTP/1.0\r\nHost: 127.0.0.1:{self.port}\r\nConnection: keep-alive\r\n"
+               "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n").encode() + body
+        answers, closed = answers_until_closed(self.port, raw + request_bytes("GET", "/api/state", self.port))
+        self.assertEqual(([answer[0] for answer in answers], closed), ([200], True))
+        # Without it, an HTTP/1.0 client that asks to keep the connection keeps it.
+        keep = (f"POST /api/control HTTP/1.0\r\nHost: 127.0.0.1:{self.port}\r\nConnection: keep-alive\r\n"
+                "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}").encode()
+        with connect(self.port) as sock:
+            sock.sendall(keep + request_bytes("GET", "/api/state", self.port))
+            self.assertEqual([sock.read_answer(time.monotonic() + 5)[0] for _ in range(2)], [200, 200])
+
+    def test_each_bound_is_taken_and_refused_just_past_it(self):
+        """The body's 64 KiB declared and chunked, the head's 16 KiB, and the 17 KiB of unparsed
+        input that holds a chunk's line, or the last one's with the trailer fields."""
+        port = self.port
+        json_type = "Content-Type: application/json\r\n"
+
+        def declared(size):  # {} and spaces to `size` bytes, taken by /api/control as it is
+            return request_bytes("POST", "/api/control", port, "{}" + " " * (size - 2))
+
+        def chunked(size):
+            data = b"{}" + b" " * (size - 2)
+            return self.head("POST", "/api/control", json_type + "Transfer-Encoding: chunked\r\n\r\n").encode() + \
+                f"{size:x}\r\n".encode() + data + b"\r\n0\r\n\r\n"
+
+        def whole_head(size):  # from the request line to the empty line that ends the head
+            base = request_bytes("GET", "/api/state", port, headers={"X-P": ""})
+            return request_bytes("GET", "/api/state", port, headers={"X-P": "p" * (size - len(base))})
+
+        chunked_post = self.head("POST", "/api/control", json_type + "Transfer-Encoding: chunked\r\n\r\n")
+
+        def chunk_line(size):  # its CRLF included
+            return (chunked_post + "2;e=" + "e" * (size - 6) + "\r\n{}\r\n0\r\n\r\n").encode()
+
+        def trailer(size):  # from the CRLF that ends the data to the end of the trailer
+            return (chunked_post + "2\r\n{}\r\n0\r\nX-T: " + "t" * (size - 14) + "\r\n\r\n").encode()
+
+        for name, make, bound, status in [("declared body", declared, LIMIT, 413), ("chunked body", chunked, LIMIT, 413),
+                                          ("head", whole_head, 16384, 431),
+                                          ("chunk line", chunk_line, 17 * 1024, 413),
+                                          ("trailer", trailer, 17 * 1024, 413)]:
+            with self.subTest(name):
+                self.assertEqual(exchange(port, make(bound))[0], 200, f"{name} of {bound} bytes")
+                self.assertEqual(exchange(port, make(bound + 1))[0], status, f"{name} of {bound + 1} bytes")
+        self.assertEqual(len(whole_head(16384)), 16384)
+
+    def test_a_json_type_with_parameters_is_json(self):
+        for content_type in ["application/json; charset=utf-8", "Application/JSON;charset=UTF-8", "application/json "]:
+            with self.subTest(content_type):
+                raw = request_bytes("POST", "/api/control", self.port, "{}", {"Content-Type": content_type})
+                self.assertEqual(exchange(self.port, raw)[0], 200)
+
     def test_exactly_one_host(self):
         self.assert_refused_and_closed([
             ((self.head(fields="Host: evil.example\r\n\r\n")).encode(), 400,
@@ -526,13 +722,16 @@ class Framing(UnchangedSession):
         cases = [
             # One trailer field larger than a field may be.
             ([(self.chunked_post() + "2\r\n{}\r\n0\r\nX-Big: " + "t" * 65600 + "\r\n\r\n").encode()], 413,
-             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+             "request: a chunk's line or the trailer fields are larger than the 17408 bytes a connection holds "
+             "unparsed"),
             # Trailer fields without end.
             ([(self.chunked_post() + "2\r\n{}\r\n0\r\n").encode()] + [b"X-T: t\r\n" * 1000] * 2000, 413,
-             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+             "request: a chunk's line or the trailer fields are larger than the 17408 bytes a connection holds "
+             "unparsed"),
             # One chunk extension without end.
             ([(self.chunked_post() + "2;e=").encode()] + [b"e" * 8192] * 2000, 413,
-             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+             "request: a chunk's line or the trailer fields are larger than the 17408 bytes a connection holds "
+             "unparsed"),
             # Many short chunks whose extensions add up.
             ([self.chunked_post().encode()] + [b"1;e=" + b"e" * 1000 + b"\r\n \r\n"] * 2000, 413,
              f"request: the body is larger than {LIMIT} bytes: the chunked body passed that"),
