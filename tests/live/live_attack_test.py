@@ -74,20 +74,30 @@ class Client:
         except OSError:
             return b""
 
-    def read_answer(self, deadline):
-        """One answer: (status, lower-cased headers, body), or None if closed or late."""
+    def read_head(self, deadline):
+        """An answer's head: (status, lower-cased headers), keeping what follows it; None if
+        closed or late. A HEAD's answer is this alone."""
         data = b""
         while b"\r\n\r\n" not in data:
             chunk = self.receive(deadline)
             if not chunk:
                 return None
             data += chunk
-        head, _, body = data.partition(b"\r\n\r\n")
+        head, _, self.leftover = data.partition(b"\r\n\r\n")
         lines = head.decode("latin-1").split("\r\n")
         headers = {}
         for line in lines[1:]:
             name, _, value = line.partition(":")
             headers.setdefault(name.strip().lower(), []).append(value.strip())
+        return int(lines[0].split()[1]), headers
+
+    def read_answer(self, deadline):
+        """One answer: (status, lower-cased headers, body), or None if closed or late."""
+        head = self.read_head(deadline)
+        if head is None:
+            return None
+        status, headers = head
+        body, self.leftover = self.leftover, b""
         length = int(headers.get("content-length", ["0"])[0])
         while len(body) < length:
             chunk = self.receive(deadline)
@@ -95,7 +105,7 @@ class Client:
                 return None
             body += chunk
         self.leftover = body[length:]
-        return int(lines[0].split()[1]), headers, body[:length]
+        return status, headers, body[:length]
 
 
 def connect(port, host="127.0.0.1", receive_buffer=None):
@@ -175,24 +185,6 @@ def closed_within(sock, seconds):
         return sock.sock.recv(65536) == b""
     except OSError:
         return True
-
-
-def read_head_only(sock, deadline):
-    """The head of an answer that has no body (a HEAD's): (status, lower-cased headers), keeping
-    what follows it for the next answer; None if closed or late."""
-    data = b""
-    while b"\r\n\r\n" not in data:
-        chunk = sock.receive(deadline)
-        if not chunk:
-            return None
-        data += chunk
-    head, _, sock.leftover = data.partition(b"\r\n\r\n")
-    lines = head.decode("latin-1").split("\r\n")
-    headers = {}
-    for line in lines[1:]:
-        name, _, value = line.partition(":")
-        headers.setdefault(name.strip().lower(), []).append(value.strip())
-    return int(lines[0].split()[1]), headers
 
 
 def address_and_token(address):
@@ -470,7 +462,7 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
                 with connect(port) as sock:
                     sock.sendall(request_bytes(method, path, port, body))
                     if method == "HEAD":
-                        status, headers = read_head_only(sock, time.monotonic() + 5)
+                        status, headers = sock.read_head(time.monotonic() + 5)
                     else:
                         status, headers, _ = sock.read_answer(time.monotonic() + 5)
                 self.assertEqual((status, headers.get("allow")), (405, [allowed]))
@@ -488,7 +480,7 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
                     status, headers, body = sock.read_answer(time.monotonic() + 5)
                     # The HEAD's answer ends at its head: the next answer on the connection follows.
                     sock.sendall(request_bytes("HEAD", path, port) + request_bytes("GET", "/api/nothing", port))
-                    head_status, head_headers = read_head_only(sock, time.monotonic() + 5)
+                    head_status, head_headers = sock.read_head(time.monotonic() + 5)
                     following = sock.read_answer(time.monotonic() + 5)
                 self.assertEqual(head_status, status)
                 self.assertEqual(head_headers.get("content-type"), headers.get("content-type"))
@@ -498,7 +490,7 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
         # The stream's head, and then the connection closed without a message.
         with connect(port) as sock:
             sock.sendall(request_bytes("HEAD", "/api/stream", port))
-            status, headers = read_head_only(sock, time.monotonic() + 5)
+            status, headers = sock.read_head(time.monotonic() + 5)
             self.assertEqual((status, headers["content-type"]), (200, ["text/event-stream"]))
             self.assertEqual(sock.receive(time.monotonic() + 5), b"")
 
