@@ -817,6 +817,8 @@ class Streams(ProgramCase):
             self.assertIn(b": idle", received)
 
     def test_a_frame_is_sent_whole_or_the_stream_dropped(self):
+        """"A stream whose page does not read is dropped when its send buffer is full, never sent
+        part of a frame."""
         received = b""
         with connect(self.port, receive_buffer=4096) as sock:
             sock.sendall(request_bytes("GET", "/api/stream", self.port))
@@ -848,7 +850,8 @@ class Streams(ProgramCase):
                 json.loads(message[6:])  # a message of one frame, whole
             else:
                 self.assertEqual(message, b": idle")
-        self.assertLessEqual(torn.count(b"data: "), 1, "a frame sent after a torn one")
+        # "never sent part of a frame": the stream ends where a message ends.
+        self.assertEqual(torn, b"", f"the stream ended {len(torn)} bytes into a message")
 
 
 class WithSounds(ProgramCase):
