@@ -210,6 +210,18 @@ def own_addresses():
     return found
 
 
+def server_send_queue(server_port, client):
+    """The bytes the server's end of `client`'s connection holds unsent or unacknowledged, as
+    /proc/net/tcp tells them."""
+    client_port = client.sock.getsockname()[1]
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if int(fields[1].split(":")[1], 16) == server_port and int(fields[2].split(":")[1], 16) == client_port:
+                return int(fields[4].split(":")[0], 16)
+    raise AssertionError(f"no connection from port {client_port} to {server_port}")
+
+
 def resident_megabytes(process):
     with open(f"/proc/{process.pid}/status") as status:
         for line in status:
@@ -1233,20 +1245,20 @@ class IdleFlood(ProgramCase):
                 key.fileobj.close()
             watch.close()
 
-    def page_load(self):
-        """The page's own requests on one connection, as a first visit makes them: seconds taken,
-        or None if any went unanswered."""
-        began = time.monotonic()
-        try:
-            with connect(self.port) as sock:
-                for path in ["/", "/page.css", "/page.js", "/favicon.ico", "/api/state"]:
-                    sock.sendall(request_bytes("GET", path, self.port))
-                    answer = sock.read_answer(began + 10)
-                    if answer is None or answer[0] != 200:
-                        return None
-        except OSError:
-            return None
-        return time.monotonic() - began
+    def test_page_loads_while_clients_pipeline_state_requests_without_reading(self):
+        """"A page load within a second, whatever other clients ask": 500 connections each send
+        300 GET /api/state?since=0 (1,000 past calls each) and read none of the answers."""
+        with state_flood(self.port, 500, 300):
+            loads = []
+            for _ in range(50):
+                loads.append(page_load(self.port))
+                time.sleep(0.05)
+        answered = [seconds for seconds in loads if seconds is not None]
+        median = statistics.median(answered) if answered else float("inf")
+        print(f"\npage loads while 500 clients pipeline 300 state requests each: {len(answered)} of {len(loads)} "
+              f"answered, median {median * 1000:.1f} ms, longest {max(answered, default=0) * 1000:.1f} ms")
+        self.assertEqual(len(answered), len(loads))
+        self.assertLess(median, 0.2)
 
     def test_page_loads_while_idle_connections_flood_the_server(self):
         stop, opened = threading.Event(), [0]
@@ -1258,7 +1270,7 @@ class IdleFlood(ProgramCase):
                 time.sleep(0.05)
             loads = []
             for _ in range(200):
-                loads.append(self.page_load())
+                loads.append(page_load(self.port))
                 time.sleep(0.05)
         finally:
             stop.set()
@@ -1271,6 +1283,53 @@ class IdleFlood(ProgramCase):
         self.assertGreaterEqual(share, 0.99)
         self.assertLess(median, 0.2)
         self.assertEqual(call(self.port, "GET", "/api/state")[0], 200)
+def page_load(port):
+    """The page's own requests on one connection, as a first visit makes them: seconds taken, or
+    None if any went unanswered."""
+    began = time.monotonic()
+    try:
+        with connect(port) as sock:
+            for path in ["/", "/page.css", "/page.js", "/favicon.ico", "/api/state"]:
+                sock.sendall(request_bytes("GET", path, port))
+                answer = sock.read_answer(began + 10)
+                if answer is None or answer[0] != 200:
+                    return None
+    except OSError:
+        return None
+    return time.monotonic() - began
+
+
+class state_flood:
+    """Makes the session's log hold more than 1,000 sound calls, then opens `connections`
+    connections that each send `requests` GET /api/state?since=0 at once and read nothing, until
+    the block ends."""
+
+    def __init__(self, port, connections, requests):
+        self.port, self.connections, self.requests = port, connections, requests
+
+    def __enter__(self):
+        writes = json.dumps([{"write": f"XMLSND{channel}", "value": 2} for channel in range(1, 201)])
+        while call(self.port, "GET", "/api/state")[2]["sound_call_count"] < 1200:
+            for path, body in [("/api/events", writes), ("/api/step", "{}")]:
+                status = call(self.port, "POST", path, body)[0]
+                assert status == 200, f"{path}: {status}"
+        raw = request_bytes("GET", "/api/state?since=0", self.port) * self.requests
+        self.held = []
+        for _ in range(self.connections):
+            sock = connect(self.port)
+            sock.sock.setblocking(False)
+            try:
+                sock.sock.send(raw)  # as much as the system takes
+            except BlockingIOError:
+                pass
+            self.held.append(sock)
+        return self
+
+    def __exit__(self, *exception):
+        for sock in self.held:
+            sock.close()
+
+
 def pace(arrivals):
     """The frames a second a reader received, its 90th percentile gap between two frames and its
     longest."""
@@ -1439,6 +1498,24 @@ class Memory(ProgramCase):
                     peak = max(peak, resident_megabytes(self.process))
         print(f"\n{done} requests in {time.monotonic() - began:.0f} s: the program's peak {peak:.0f} MB")
         self.assertLess(peak, 200)
+
+    def test_clients_that_pipeline_state_requests_without_reading_hold_no_memory(self):
+        """One state text, made once per frame and range of calls, is shared by every answer, and
+        a connection that reads none of its answers is held to what its send buffer takes: 500
+        connections each sending 300 requests for 1,000 past calls add little memory, and a page
+        is still served meanwhile."""
+        before = resident_megabytes(self.process)
+        with state_flood(self.port, 500, 300) as flood:
+            time.sleep(2)
+            grown = resident_megabytes(self.process) - before
+            self.assertIsNotNone(page_load(self.port), "the page was not served")
+            # What waits at the server for a client that does not read: its 64 KiB send buffer,
+            # which the system doubles and may pass by a segment, not the 300 answers.
+            waiting = max(server_send_queue(self.port, sock) for sock in flood.held[:20])
+        print(f"\nat most {waiting} bytes waiting at the server for a client that does not read")
+        self.assertLessEqual(waiting, 4 * 64 * 1024)
+        print(f"\n500 clients pipelining 300 state requests each without reading: the program grew by {grown:.1f} MB")
+        self.assertLess(grown, 30)
 
 
 class Reach(unittest.TestCase):
