@@ -345,10 +345,11 @@ private:
         keep_alive_ = false;
         auto head = std::make_shared<const std::string>(wire_text(stream_head()));
         stream_.expires_after(answer_deadline);
-        asio::async_write(stream_, asio::buffer(*head), [self = shared_from_this(), head](beast::error_code error, size_t) {
-            if (error) return self->close();
-            self->finish();
-        });
+        asio::async_write(stream_, asio::buffer(*head),
+                          [self = shared_from_this(), head](beast::error_code error, size_t) {
+                              if (error) return self->close();
+                              self->finish();
+                          });
     }
 
     // Sends the rest of `message` from `sent` on; no other message starts meanwhile.
@@ -402,7 +403,7 @@ private:
         };
     Target target_;
     bool keep_alive_ = false;
-    bool head_only_ = false;     // a HEAD: the answer's head without its body
+    bool head_only_ = false;      // a HEAD: the answer's head without its body
     bool frame_pending_ = false;  // a stream's message is still being sent
     bool closed_ = false;
     std::optional<std::list<Connection*>::iterator> idle_place_;

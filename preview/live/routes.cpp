@@ -75,9 +75,7 @@ Answer error_answer(http::status status, const std::string& message) {
 }
 
 LiveRoutes::LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
-    : session_(session),
-      page_(page),
-      background_([this] { background_loop(); }) {
+    : session_(session), page_(page), background_([this] { background_loop(); }) {
     if (sound_folder) sound_folder_.emplace(*sound_folder);
 }
 
@@ -147,9 +145,9 @@ void LiveRoutes::answer(const Request& request, const Reply& reply) {
     if (get != serves_get(path) || (!get && !is_post_path(path))) {
         if (const auto allowed = allowed_methods(path))
             return reply([method = std::string(request.message.method_string()), allowed = *allowed, path] {
-                Answer answer = error_answer(http::status::method_not_allowed,
-                                             "request: " + quoted_excerpt(path) + " takes " + allowed + ", not " +
-                                                 quoted_excerpt(method));
+                Answer answer =
+                    error_answer(http::status::method_not_allowed, "request: " + quoted_excerpt(path) + " takes " +
+                                                                       allowed + ", not " + quoted_excerpt(method));
                 answer.fields.emplace_back(http::field::allow, allowed);
                 return answer;
             });
@@ -188,7 +186,7 @@ void LiveRoutes::on_host(const Reply& reply, std::function<std::function<Answer(
 }
 
 std::pair<std::shared_ptr<const std::string>, size_t> LiveRoutes::state_text(const LiveSnapshot& snapshot,
-                                                                              size_t since) {
+                                                                             size_t since) {
     if (snapshot.version != state_version_) {
         state_text_ = json_text(*snapshot.state);
         state_text_.pop_back();  // the closing brace: the page's fields follow
@@ -350,14 +348,14 @@ void LiveRoutes::sound(const std::string& number, const Reply& reply) {
     OpenedSoundFile opened = sound_folder_->open(name);
     if (opened.refusal) {
         switch (*opened.refusal) {
-        case SoundFileRefusal::missing: return missing("");
-        case SoundFileRefusal::outside_folder: return missing(": it lies outside the sound folder");
-        case SoundFileRefusal::not_regular: return missing(": it is not a regular file");
-        case SoundFileRefusal::too_large:
-            return missing(": it is larger than " + std::to_string(largest_sound_file) + " bytes");
-        case SoundFileRefusal::too_many_links:
-            return missing(": it is reached through more than " + std::to_string(most_sound_links) + " links");
-        case SoundFileRefusal::failed: return missing(": " + opened.detail);
+            case SoundFileRefusal::missing: return missing("");
+            case SoundFileRefusal::outside_folder: return missing(": it lies outside the sound folder");
+            case SoundFileRefusal::not_regular: return missing(": it is not a regular file");
+            case SoundFileRefusal::too_large:
+                return missing(": it is larger than " + std::to_string(largest_sound_file) + " bytes");
+            case SoundFileRefusal::too_many_links:
+                return missing(": it is reached through more than " + std::to_string(most_sound_links) + " links");
+            case SoundFileRefusal::failed: return missing(": " + opened.detail);
         }
     }
     auto answer = std::make_shared<Answer>();
