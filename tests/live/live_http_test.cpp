@@ -603,6 +603,39 @@ TEST_F(LiveHttp, AnAnswerAndAStreamMessageCarryAtMostAThousandCalls) {
     EXPECT_EQ(sizes, (std::vector<size_t>{1000, 200}));
 }
 
+// "the newest 10,000 sound calls (sound_call_count stays the true count)".
+TEST_F(LiveHttp, TheLogKeepsTheNewestTenThousandCallsAndCountsThemAll) {
+    json writes = json::array();
+    for (int channel = 1; channel <= 200; ++channel)
+        writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
+    for (int frame = 0; frame < 51; ++frame) {
+        events(writes.dump());
+        step();
+    }
+    const json oldest = state(0);
+    ASSERT_EQ(oldest["sound_call_count"], 10200);
+    EXPECT_EQ(oldest["sound_calls"].front()["index"], 200);  // the 200 before it let go
+    EXPECT_EQ(state(10199)["sound_calls"].front()["index"], 10199);
+    EXPECT_EQ(state(10200)["sound_calls"], json::array());
+}
+
+// "--scenario starts the session from a scenario's events (they apply at their times, and the
+// session runs on past its end)".
+TEST_F(LiveHttp, AStartScenarioAppliesItsEventsAtTheirTimesAndTheSessionRunsOnPastItsEnd) {
+    close();
+    open(parse_scenario(R"({"name": "short", "duration": 0.5, "events": [
+        {"t": 0.5, "set": "power", "value": 1}, {"t": 0.5, "set": "cht.1", "value": 310}]})",
+                        "short.json"));
+    while (state()["frame"].get<int>() < 8) step();
+    EXPECT_EQ(state()["tokens"]["power"], 0.0);  // frame 8 is at 0.44 s
+    step();
+    EXPECT_EQ(state()["tokens"]["power"], 1.0);  // frame 9, at 0.5 s
+    while (state()["frame"].get<int>() < 36) step();
+    const json later = state();
+    EXPECT_EQ(later["frame"], 36);
+    EXPECT_EQ(element(later, "EDM700_L", 3)["text"], "310");
+}
+
 // What the bench's replay of a saved session shows at its captures, in the interface's terms.
 struct CaptureStates : RunObserver {
     void on_frame(const Frame& frame) override {
