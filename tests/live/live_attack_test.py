@@ -1645,9 +1645,8 @@ class Reach(unittest.TestCase):
         """The Host of "for 0.0.0.0 or ::, this machine's addresses"."""
         process, address = start_program("--listen", "::", "--port", "0")
         try:
-            match = re.fullmatch(r"http://\[::\]:(\d+)/\?token=([0-9a-f]{32})", address)
-            self.assertIsNotNone(match, address)
-            port, token = int(match[1]), match[2]
+            self.assertTrue(address.startswith("http://[::]:"), address)
+            port, token = address_and_token(address)
             for host, status in [(f"[::1]:{port}", 200), (f"127.0.0.1:{port}", 200), (f"evil.example:{port}", 403)]:
                 with self.subTest(host=host):
                     with connect(port, "::1") as sock:

@@ -111,6 +111,16 @@ protected:
     json state(size_t since = 0) const { return get("/api/state?since=" + std::to_string(since)).second; }
     void events(const std::string& body) const { ASSERT_EQ(post("/api/events", body).first, 200) << body; }
     int step() const { return post("/api/step", "{}").second.value("frame", -1); }
+    // A 1 into every channel for `frames` frames: 200 sound calls a frame.
+    void play_every_channel(int frames) const {
+        json writes = json::array();
+        for (int channel = 1; channel <= 200; ++channel)
+            writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
+        for (int frame = 0; frame < frames; ++frame) {
+            events(writes.dump());
+            step();
+        }
+    }
 
     static const json& element(const json& state, const std::string& gauge, int number) {
         for (const json& entry : state["gauges"])
@@ -577,13 +587,7 @@ TEST_F(LiveHttp, TheSoundFolderServesOnlyItsNumberedWaveFiles) {
 
 // One answer, and one stream message, carries at most 1,000 past calls; the next one the rest.
 TEST_F(LiveHttp, AnAnswerAndAStreamMessageCarryAtMostAThousandCalls) {
-    json writes = json::array();
-    for (int channel = 1; channel <= 200; ++channel)
-        writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
-    for (int frame = 0; frame < 6; ++frame) {
-        events(writes.dump());
-        step();
-    }
+    play_every_channel(6);
     ASSERT_EQ(state()["sound_call_count"], 1200);
     EXPECT_EQ(state(0)["sound_calls"].size(), 1000u);
     EXPECT_EQ(state(0)["sound_calls"].back()["index"], 999);
@@ -605,13 +609,7 @@ TEST_F(LiveHttp, AnAnswerAndAStreamMessageCarryAtMostAThousandCalls) {
 
 // "the newest 10,000 sound calls (sound_call_count stays the true count)".
 TEST_F(LiveHttp, TheLogKeepsTheNewestTenThousandCallsAndCountsThemAll) {
-    json writes = json::array();
-    for (int channel = 1; channel <= 200; ++channel)
-        writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
-    for (int frame = 0; frame < 51; ++frame) {
-        events(writes.dump());
-        step();
-    }
+    play_every_channel(51);
     const json oldest = state(0);
     ASSERT_EQ(oldest["sound_call_count"], 10200);
     EXPECT_EQ(oldest["sound_calls"].front()["index"], 200);  // the 200 before it let go
