@@ -500,6 +500,13 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
                 self.assertEqual(head_headers["content-length"], [str(len(body))])
                 self.assertEqual(following[0], 404)
                 self.assertEqual(json_error(following[2]), 'no such path: "/api/nothing"')
+        # A refused HEAD gets its refusal's head alone, and the close.
+        with connect(port) as sock:
+            sock.sendall(request_bytes("HEAD", "/", port, host="evil.example"))
+            status, headers = sock.read_head(time.monotonic() + 5)
+            self.assertEqual(status, 403)
+            self.assertGreater(int(headers["content-length"][0]), 0)
+            self.assertEqual(sock.receive(time.monotonic() + 5), b"")
         # The stream's head, and then the connection closed without a message.
         with connect(port) as sock:
             sock.sendall(request_bytes("HEAD", "/api/stream", port))
