@@ -18,6 +18,7 @@
 
 #include "live_session.h"
 #include "request_checks.h"
+#include "sound_file_open.h"
 
 namespace kestrawing::live {
 
@@ -30,22 +31,22 @@ struct PageFiles {
 PageFiles read_page_files(const std::filesystem::path& folder, const std::filesystem::path& icon,
                           const std::filesystem::path& composition);  // throws std::runtime_error
 
-// The sound files served are small wave files; a larger one is not read.
-constexpr uint64_t largest_sound_file = 64 * 1024 * 1024;
 // One answer sends at most this many past sound calls; a page asks again from the next index.
 constexpr size_t largest_calls_per_answer = 1000;
 // Saved sessions being written or sent at once; more requests for one are refused until one is
 // done, so that clients that do not read cannot pile up copies of a long session.
 constexpr int most_scenarios_pending = 4;
 
-// What a route answers: a text, or an open regular file sent as it is read.
+// What a route answers: a text, one shared with other answers, or an open regular file sent as
+// it is read.
 struct Answer {
     http::status status = http::status::ok;
     std::string type;
     std::string body;
+    std::shared_ptr<const std::string> shared;  // sent in place of `body` when set, never copied
     http::file_body::value_type file;
     std::vector<std::pair<http::field, std::string>> fields;
-    std::shared_ptr<void> held;  // let go once the answer is sent
+    std::shared_ptr<const void> held;  // let go once the answer is sent
 };
 Answer json_answer(const nlohmann::json& body, http::status status = http::status::ok);
 Answer error_answer(http::status status, const std::string& message);
@@ -68,12 +69,16 @@ public:
     LiveRoutes(const LiveRoutes&) = delete;
     LiveRoutes& operator=(const LiveRoutes&) = delete;
 
+    // HEAD is answered as GET, and the server sends only the head.
     void answer(const Request& request, const Reply& reply);
     bool is_stream(const Request& request) const;
+    // The methods a path takes, for a 405's Allow field; nothing for a path that is not served.
+    std::optional<std::string> allowed_methods(const std::string& path) const;
     // The stream's message for `snapshot` with the calls from `calls` on; moves `calls` on.
     std::string stream_message(const LiveSnapshot& snapshot, size_t& calls);
 
 private:
+    bool serves_get(const std::string& path) const;
     void state(const Request& request, const Reply& reply);
     void events(const Request& request, const Reply& reply);
     void control(const Request& request, const Reply& reply);
@@ -84,7 +89,11 @@ private:
     void page_file(const std::string& content, const char* type, const Reply& reply);
     // Host-thread work that answers from there, its refusals in the usual form.
     void on_host(const Reply& reply, std::function<std::function<Answer()>()> work);
-    std::string state_text(const LiveSnapshot& snapshot, const SoundCallsFrom& calls);
+    // The state's text for `snapshot` with at most largest_calls_per_answer calls from `since`
+    // on, and where the calls it holds end. Made once for each snapshot and range, and shared by
+    // every answer and stream message that asks for the same, so that many clients asking at once
+    // cost one.
+    std::pair<std::shared_ptr<const std::string>, size_t> state_text(const LiveSnapshot& snapshot, size_t since);
     // Long work (a long session's scenario text) on a thread of its own, one piece at a time, so
     // that it holds up neither the frames nor the other clients.
     void in_background(std::function<void()> work);
@@ -92,10 +101,16 @@ private:
 
     LiveSession& session_;
     const PageFiles& page_;
-    std::optional<std::filesystem::path> sound_folder_;
-    // The newest snapshot's state as JSON text, made once for every page that asks.
+    std::optional<SoundFolder> sound_folder_;
+    // The newest snapshot's state as JSON text, made once for every page that asks, and the
+    // texts made of it with their calls, the newest first.
     uint64_t state_version_ = 0;
     std::string state_text_;
+    struct MadeText {
+        SoundCallRange calls;
+        std::shared_ptr<const std::string> text;
+    };
+    std::deque<MadeText> made_texts_;
 
     std::shared_ptr<std::atomic<int>> scenarios_pending_ = std::make_shared<std::atomic<int>>(0);
     std::mutex background_mutex_;

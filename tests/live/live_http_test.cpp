@@ -176,6 +176,16 @@ protected:
     json state(size_t since = 0) const { return get("/api/state?since=" + std::to_string(since)).second; }
     void events(const std::string& body) const { ASSERT_EQ(post("/api/events", body).first, 200) << body; }
     int step() const { return post("/api/step", "{}").second.value("frame", -1); }
+    // A 1 into every channel for `frames` frames: 200 sound calls a frame.
+    void play_every_channel(int frames) const {
+        json writes = json::array();
+        for (int channel = 1; channel <= 200; ++channel)
+            writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
+        for (int frame = 0; frame < frames; ++frame) {
+            events(writes.dump());
+            step();
+        }
+    }
 
     static const json& element(const json& state, const std::string& gauge, int number) {
         for (const json& entry : state["gauges"])
@@ -254,6 +264,40 @@ TEST_F(LiveHttp, EachElementsDrawnPartIsWhereItDrawsNow) {
     EXPECT_FALSE(now["variables"].contains("XMLSND1"));
 }
 
+// "width 0 for nothing": a moving image whose picture has left its window, or only touches its
+// edge, draws nothing and is sent as the empty rectangle at its position, never as a rectangle
+// of no width or no height somewhere else. Every offset of every moving image's strip is tried.
+TEST_F(LiveHttp, AnElementThatDrawsNothingIsSentAsTheEmptyRectangleAtItsPosition) {
+    events(R"([{"set": "power", "value": 1}, {"click": "eng1_step"}, {"click": "eng2_step"}])");
+    step();
+    step();
+    const ElementBoxes boxes(bitmaps());
+    int empty = 0, drawn = 0;
+    for (const GaugeFrame& gauge : run_->last_frame().gauges) {
+        for (const ElementState& shown : gauge.elements) {
+            const auto& element = *shown.element;
+            if (element.kind != kestrawing::module::element_kind::moving_image) continue;
+            const auto& moving = reinterpret_cast<const kestrawing::module::MovingImageElement&>(element);
+            for (int step = 0; step <= 4000; ++step) {
+                ElementState tried = shown;
+                tried.x = moving.x_min + (moving.x_max - moving.x_min) * step / 4000;
+                tried.y = moving.y_min + (moving.y_max - moving.y_min) * step / 4000;
+                const auto part = boxes.drawn(tried);
+                if (part.width > 0 && part.height > 0) {
+                    ++drawn;
+                    continue;
+                }
+                ++empty;
+                EXPECT_EQ(std::vector<int>({part.x, part.y, part.width, part.height}),
+                          std::vector<int>({element.position.x, element.position.y, 0, 0}))
+                    << gauge.gauge->name << " at x " << tried.x << ", y " << tried.y;
+            }
+        }
+    }
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(drawn, 0);
+}
+
 TEST(FlagNames, NamedBitsComeFirstThenTheOthersInHexFromTheLowest) {
     struct Case {
         uint32_t flags;
@@ -317,6 +361,9 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
     };
     const Query queries[] = {
         {"/api/state?since=-1", 400, "request: since: expected a call index, 0 or more, got \"-1\""},
+        // At most 15 digits: no index read is past what a call count holds.
+        {"/api/state?since=1000000000000000", 400, "request: since: expected a call index, 0 or more, got "},
+        {"/api/state?since=99999999999999999999", 400, "request: since: expected a call index, 0 or more, got "},
         {"/api/hover?gauge=EDM700_L&x=a&y=3", 400, "request: x: expected a whole number of pixels, got \"a\""},
         {"/api/hover?gauge=EDM700_Q&x=1&y=3", 400, "request: gauge: the module has no gauge named \"EDM700_Q\""},
         {"/api/face/EDM700_L.png", 404, "no such path: \"/api/face/EDM700_L.png\""},
@@ -328,6 +375,7 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
         EXPECT_EQ(status, q.status) << q.path;
         EXPECT_EQ(body.value("error", "").rfind(q.error, 0), 0u) << body.dump();
     }
+    EXPECT_EQ(get("/api/state?since=999999999999999").first, 200);
     // Nothing of any refused batch was kept, and the session runs on.
     EXPECT_EQ(step(), 1);
     const json after = state();
@@ -459,10 +507,16 @@ TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
     const int held = state()["frame"];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(state()["frame"], held);
-    // The speed's bounds are taken; past them, or not a number, refused.
-    for (const char* speed : {"0.1", "10"})
-        EXPECT_EQ(post("/api/control", std::string(R"({"speed": )") + speed + "}").first, 200) << speed;
-    for (const char* speed : {"0.0999", "10.001", "\"2\"", "null"})
+}
+
+// Not timed: the bounds themselves, each taken and each just past it refused.
+TEST_F(LiveHttp, TheSpeedIsTakenFromItsSlowestToItsFastestAndRefusedJustPast) {
+    for (const char* speed : {"0.1", "10"}) {
+        const auto [status, body] = post("/api/control", std::string(R"({"speed": )") + speed + "}");
+        EXPECT_EQ(status, 200) << speed;
+        EXPECT_EQ(body["speed"], json::parse(speed)) << speed;
+    }
+    for (const char* speed : {"0.09999999", "10.00000001", "\"2\"", "null"})
         EXPECT_EQ(post("/api/control", std::string(R"({"speed": )") + speed + "}").second.value("error", ""),
                   std::string("request: /speed: expected a number from 0.1 to 10, got ") + speed);
 }
@@ -600,13 +654,7 @@ TEST_F(LiveHttp, TheSoundFolderServesOnlyItsNumberedWaveFiles) {
 
 // One answer, and one stream message, carries at most 1,000 past calls; the next one the rest.
 TEST_F(LiveHttp, AnAnswerAndAStreamMessageCarryAtMostAThousandCalls) {
-    json writes = json::array();
-    for (int channel = 1; channel <= 200; ++channel)
-        writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
-    for (int frame = 0; frame < 6; ++frame) {
-        events(writes.dump());
-        step();
-    }
+    play_every_channel(6);
     ASSERT_EQ(state()["sound_call_count"], 1200);
     EXPECT_EQ(state(0)["sound_calls"].size(), 1000u);
     EXPECT_EQ(state(0)["sound_calls"].back()["index"], 999);
@@ -624,6 +672,33 @@ TEST_F(LiveHttp, AnAnswerAndAStreamMessageCarryAtMostAThousandCalls) {
         return sizes.size() < 2;
     });
     EXPECT_EQ(sizes, (std::vector<size_t>{1000, 200}));
+}
+
+// "the newest 10,000 sound calls (sound_call_count stays the true count)".
+TEST_F(LiveHttp, TheLogKeepsTheNewestTenThousandCallsAndCountsThemAll) {
+    play_every_channel(51);
+    const json oldest = state(0);
+    ASSERT_EQ(oldest["sound_call_count"], 10200);
+    EXPECT_EQ(oldest["sound_calls"].front()["index"], 200);  // the 200 before it let go
+    EXPECT_EQ(state(10199)["sound_calls"].front()["index"], 10199);
+    EXPECT_EQ(state(10200)["sound_calls"], json::array());
+}
+
+// "--scenario starts the session from a scenario's events (they apply at their times, and the
+// session runs on past its end)".
+TEST_F(LiveHttp, AStartScenarioAppliesItsEventsAtTheirTimesAndTheSessionRunsOnPastItsEnd) {
+    close();
+    open(parse_scenario(R"({"name": "short", "duration": 0.5, "events": [
+        {"t": 0.5, "set": "power", "value": 1}, {"t": 0.5, "set": "cht.1", "value": 310}]})",
+                        "short.json"));
+    while (state()["frame"].get<int>() < 8) step();
+    EXPECT_EQ(state()["tokens"]["power"], 0.0);  // frame 8 is at 0.44 s
+    step();
+    EXPECT_EQ(state()["tokens"]["power"], 1.0);  // frame 9, at 0.5 s
+    while (state()["frame"].get<int>() < 36) step();
+    const json later = state();
+    EXPECT_EQ(later["frame"], 36);
+    EXPECT_EQ(element(later, "EDM700_L", 3)["text"], "310");
 }
 
 // What the bench's replay of a saved session shows at its captures, in the interface's terms.
