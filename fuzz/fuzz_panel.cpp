@@ -10,8 +10,8 @@
 #include "counting_sound_reporter.h"
 #include "element_evaluation.h"
 #include "element_snapshot.h"
+#include "sound_channels.h"
 #include "sound_command_names.h"
-#include "sound_commands.h"
 
 using namespace kestrawing::host;
 

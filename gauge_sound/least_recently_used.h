@@ -15,8 +15,7 @@ bool make_room(std::vector<Entry>& entries, size_t& kept, size_t wanted, size_t 
     while (kept + wanted > bound) {
         auto oldest = entries.end();
         for (auto entry = entries.begin(); entry != entries.end(); ++entry)
-            if (entry->held.use_count() == 1 && (oldest == entries.end() || entry->used < oldest->used))
-                oldest = entry;
+            if (entry->held.use_count() == 1 && (oldest == entries.end() || entry->used < oldest->used)) oldest = entry;
         if (oldest == entries.end()) return false;
         kept -= oldest->bytes;
         entries.erase(oldest);

@@ -149,8 +149,8 @@ private:
                                    std::to_string(FilterBank::default_bound >> 20) + " MiB kept for them";
             }
             if (opened.fault.empty() && opened.stream && streams_.size() == most_streams)
-                opened.fault = "does not fit in the memory left: " + std::to_string(most_streams) +
-                               " files stream already";
+                opened.fault =
+                    "does not fit in the memory left: " + std::to_string(most_streams) + " files stream already";
         } catch (const std::bad_alloc&) {
             opened.fault = "does not fit in the memory left";
         }

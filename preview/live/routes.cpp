@@ -128,9 +128,9 @@ bool is_post_path(const std::string& path) {
 }  // namespace
 
 bool LiveRoutes::serves_get(const std::string& path) const {
-    static const std::set<std::string> paths = {"/",           "/page.css",  "/page.js",       "/favicon.ico",
-                                                "/face_composition.wasm", "/api/bitmaps", "/api/state",
-                                                "/api/scenario", "/api/hover", "/api/stream"};
+    static const std::set<std::string> paths = {
+        "/",          "/page.css",     "/page.js",   "/favicon.ico", "/face_composition.wasm", "/api/bitmaps",
+        "/api/state", "/api/scenario", "/api/hover", "/api/stream"};
     return paths.count(path) || (sound_folder_ && std::regex_match(path, sound_path));
 }
 

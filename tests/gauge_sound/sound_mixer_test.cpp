@@ -318,10 +318,9 @@ TEST(Mixer, APlayUnderABusyAliasReplacesItsSoundFromItsStartAndTheEmptyAliasNeve
 // of the phases their table holds: 44,099 Hz 4096 of 80 taps, 44,101 Hz, 96,001 Hz and 191,999 Hz
 // fewer of more taps.
 TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
-    const std::pair<uint32_t, double> cases[] = {{8000, 1500},  {11025, 2000},  {22050, 4000}, {32000, 6000},
-                                                 {44100, 8000}, {48000, 8000},  {96000, 8000}, {192000, 8000},
-                                                 {12345, 2400}, {44099, 8000},  {44101, 8000}, {96001, 8000},
-                                                 {191999, 8000}};
+    const std::pair<uint32_t, double> cases[] = {
+        {8000, 1500},   {11025, 2000}, {22050, 4000}, {32000, 6000}, {44100, 8000}, {48000, 8000}, {96000, 8000},
+        {192000, 8000}, {12345, 2400}, {44099, 8000}, {44101, 8000}, {96001, 8000}, {191999, 8000}};
     for (const auto& [rate, tone] : cases) {
         for (uint16_t channels : {1, 2}) {
             const size_t frames = rate / 2;
@@ -335,8 +334,8 @@ TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
             mixer.play(sound_of(samples, channels, rate), "", false);
             const std::vector<int16_t> stereo = mixed(mixer, output_rate);
             const std::vector<int16_t> out = left(stereo);
-            const size_t length = size_t(
-                std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() - out.begin());
+            const size_t length =
+                size_t(std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() - out.begin());
             EXPECT_NEAR(double(length), output_rate / 2.0, 300.0) << rate;  // and the filter's tail
             EXPECT_GE(tone_snr(out, 16000, tone, 1000, output_rate / 2 - 1000), 70.0) << rate << " " << channels;
             EXPECT_GE(tone_snr(side(stereo, 1), channels == 2 ? -16000 : 16000, tone, 1000, output_rate / 2 - 1000),
@@ -379,9 +378,9 @@ TEST(Mixer, ASoundEndsOnlyOnceItsLastFramesHaveLeftTheFilter) {
             ASSERT_FALSE(mixer.playing()) << rate;
             const size_t end = frames * output_rate / rate;  // where the sound's time ends
             ASSERT_NEAR(out[end / 2], 10000, 50) << rate;
-            const size_t last = size_t(std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() -
-                                       out.begin()) -
-                                1;
+            const size_t last =
+                size_t(std::find_if(out.rbegin(), out.rend(), [](int16_t s) { return s != 0; }).base() - out.begin()) -
+                1;
             ASSERT_GT(last, end) << rate;
             ASSERT_LT(std::abs(out[last]), 100) << rate << " Hz, " << frames << " frames end on " << out[last];
         }
@@ -532,7 +531,8 @@ TEST(SoundCache, StreamsAFileWhoseSamplesTakeMoreThanTheSizeGiven) {
         size_t stream_above;
         const std::string& file;
         bool streams;
-    } cases[] = {{1000, path, false}, {999, path, true}, {1001, path, false}, {1000, longer, true}, {1001, longer, true}};
+    } cases[] = {
+        {1000, path, false}, {999, path, true}, {1001, path, false}, {1000, longer, true}, {1001, longer, true}};
     for (const auto& one : cases) {
         SoundCache cache(1 << 20, one.stream_above);
         const OpenedSound opened = cache.open(one.file, false);

@@ -166,7 +166,8 @@ TEST(SoundServiceMemory, AnAllocationThatFailsRefusesThatSoundAloneAndStopsAndTe
     for (int waited = 0; waited < 10000 && read_text(folder + "GaugeSound.log").find(line) == std::string::npos;
          waited += 10)
         Sleep(10);
-    EXPECT_NE(read_text(folder + "GaugeSound.log").find(line), std::string::npos) << read_text(folder + "GaugeSound.log");
+    EXPECT_NE(read_text(folder + "GaugeSound.log").find(line), std::string::npos)
+        << read_text(folder + "GaugeSound.log");
     const size_t stopped_from = played_samples();
     call(service, SoundCommand::stop, "", "HUM");
     const size_t quiet = heard(stopped_from, 0, 0);
