@@ -16,6 +16,7 @@
 #include "scenario.h"
 
 using namespace kestrawing::scenario;
+using namespace kestrawing::program_options;
 
 using namespace kestrawing::output;
 

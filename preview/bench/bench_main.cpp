@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         beside_program(KESTRAWING_DEFAULT_MODULE),
         beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
-    return run_bench_program(argc, argv, program, [](const kestrawing::scenario::CommandLine& line) {
+    return run_bench_program(argc, argv, program, [](const kestrawing::program_options::CommandLine& line) {
         const std::string source = line.option("bitmaps", beside_program(KESTRAWING_RESOURCE_SCRIPT));
         auto bitmaps = std::make_shared<const kestrawing::render::BitmapSet>(kestrawing::render::bitmaps_from(source));
         const std::string sounds = line.option("sounds", "");

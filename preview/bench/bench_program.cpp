@@ -10,11 +10,11 @@
 namespace kestrawing::bench {
 
 int run_bench_program(int argc, char** argv, const BenchProgram& program,
-                      const std::function<ProgramParts(const scenario::CommandLine&)>& parts) {
+                      const std::function<ProgramParts(const program_options::CommandLine&)>& parts) {
     const std::string usage = std::string("usage: ") + program.name + " " + program.usage + "\n";
-    scenario::CommandLine line;
+    program_options::CommandLine line;
     try {
-        line = scenario::parse_command_line(argc, argv, program.options);
+        line = program_options::parse_command_line(argc, argv, program.options);
     } catch (const std::invalid_argument& error) {
         std::fprintf(stderr, "%s: %s\n%s", program.name, error.what(), usage.c_str());
         return 2;

@@ -28,7 +28,7 @@ struct ProgramParts {
 };
 
 int run_bench_program(int argc, char** argv, const BenchProgram& program,
-                      const std::function<ProgramParts(const scenario::CommandLine&)>& parts);
+                      const std::function<ProgramParts(const program_options::CommandLine&)>& parts);
 
 // Where a run writes without --out.
 constexpr const char* default_output_folder = "bench-output";

@@ -21,5 +21,5 @@ int main(int argc, char** argv) {
         beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
     return run_bench_program(argc, argv, program,
-                             [](const kestrawing::scenario::CommandLine&) { return ProgramParts{}; });
+                             [](const kestrawing::program_options::CommandLine&) { return ProgramParts{}; });
 }

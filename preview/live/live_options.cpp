@@ -10,7 +10,7 @@
 namespace kestrawing::live {
 
 LiveOptions parse_live_options(int argc, char** argv, LiveOptions options) {
-    const scenario::CommandLine line = scenario::parse_command_line(
+    const program_options::CommandLine line = program_options::parse_command_line(
         argc, argv, {"module", "gauge-sound", "bitmaps", "listen", "sounds", "scenario", "port"}, {"paused"}, false);
     options.help = line.help;
     options.module = line.option("module", options.module);

@@ -10,7 +10,7 @@
 #include "input_error.h"
 #include "request_parameters.h"
 #include "scenario.h"
-#include "scenario_json.h"
+#include "scenario_writer.h"
 #include "state_json.h"
 #include "trace_format.h"
 

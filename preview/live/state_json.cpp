@@ -175,6 +175,10 @@ const json& page_setup() {
         return json{{"monitors", std::move(monitors)},
                     {"face", {{"width", face.width}, {"height", face.height}}},
                     {"channels", sound_bridge::sound_channel_count},
+                    {"sound_variables",
+                     {{"channel_prefix", sound_bridge::sound_channel_prefix},
+                      {"stop_all", sound_bridge::stop_all_name},
+                      {"panel_view_active", sound_bridge::panel_view_active_name}}},
                     {"rankine_offset", engine_monitor::rankine_offset},
                     {"longest_scenario", scenario::max_scenario_seconds}};
     }();

@@ -45,8 +45,10 @@ nlohmann::json flag_names(uint32_t flags);
 nlohmann::json sound_call_json(const host::SoundCall& call, size_t index);
 
 // What the page needs of the module and the session to lay itself out, so that it types none of
-// it: the monitors (gauge and engine), the face's size, the sound channels, the offset of the
-// Rankine scale from Fahrenheit and the longest session a saved scenario replays.
+// it: the monitors (gauge and engine), the face's size, the sound channels and the names of the
+// sound bridge's variables (the state's own fields for the channels and the stop-all among them),
+// the offset of the Rankine scale from Fahrenheit and the longest session a saved scenario
+// replays.
 const nlohmann::json& page_setup();
 
 }  // namespace kestrawing::live

@@ -58,6 +58,7 @@ constexpr double max_scenario_seconds = 24 * 60 * 60;
 constexpr size_t max_file_name_length = 255;
 constexpr size_t max_name_length = max_file_name_length - 9;
 
+// The reader (scenario_reader.cpp); scenario_writer.h writes a scenario back in the same form.
 Scenario parse_scenario(std::string_view text, const std::string& file);  // throws ScenarioError
 Scenario read_scenario_file(const std::string& path);                     // throws ScenarioError
 

@@ -580,6 +580,7 @@ TEST_F(LiveHttp, MessagesQuoteWhatTheClientSentCutAndEscaped) {
 TEST_F(LiveHttp, TheStateTellsThePageWhatItLaysItselfOutBy) {
     EXPECT_EQ(state()["setup"], json::parse(R"({"monitors": [{"gauge": "EDM700_L", "engine": 1},
         {"gauge": "EDM700_R", "engine": 2}], "face": {"width": 400, "height": 397}, "channels": 200,
+        "sound_variables": {"channel_prefix": "XMLSND", "stop_all": "XMLStopSND", "panel_view_active": "PanelViewActive"},
         "rankine_offset": 459.67, "longest_scenario": 86400.0})"));
 }
 

@@ -390,6 +390,11 @@ class Page(BrowserCase):
         watched = lambda: [row.text.rstrip(" ×") for row in self.browser.find_elements(By.CSS_SELECTOR, "#watched li")]
         self.wait_for(lambda: watched() == ["PanelViewActive 1", "XMLSND3 0", "MyOwnVariable not registered"],
                       "the watched values")
+        # The page names the bridge's variables as the state's setup does; the page has no copy.
+        self.assertEqual(self.text("#stop-all"), "XMLStopSND = 1")
+        self.assertEqual(self.text(".stop-all").split()[0], "XMLStopSND")
+        self.assertEqual(self.text(".variable").split()[0], "PanelViewActive")
+        self.assertIn("PanelViewActive", self.element("#panel-window").get_attribute("title"))
         self.set_checkbox("#panel-visible", False)
         try:
             self.wait_for(lambda: self.text("#panel-view-active") == "0" and watched()[0] == "PanelViewActive 0",

@@ -28,7 +28,7 @@ LAYERS = {
     "preview/resource_reader": {"gauge_sound"},
     "preview/host/gauge_sound_stand_in": set(),
     "preview/host": MODULE_HEADERS | {"preview/host/gauge_sound_stand_in"},
-    "preview/scenario": MODULE_HEADERS | {"preview/program_options"},
+    "preview/scenario": MODULE_HEADERS,
     "preview/driver": MODULE_HEADERS | {"preview/host", "preview/scenario"},
     "preview/output": MODULE_HEADERS | {"preview/host", "preview/scenario", "preview/driver"},
     # Freestanding: built for the live page's WebAssembly too, it stands on nothing.
@@ -37,7 +37,7 @@ LAYERS = {
                                         "preview/driver", "preview/output", "preview/face_composition"},
 }
 LAYERS["preview/face_composition"] |= {"preview/program_options"}  # only its build-time atlas maker
-LAYERS["preview/bench"] = LAYERS["preview/render"] | {"preview/render"}
+LAYERS["preview/bench"] = LAYERS["preview/render"] | {"preview/render", "preview/program_options"}
 LAYERS["preview/live"] = LAYERS["preview/render"] | {"preview/render", "preview/program_options"}
 LAYERS["preview/resource_png"] = {"preview/program_options", "preview/resource_reader", "preview/render"}
 # Only a folder of their own area includes the tests, benchmarks and fuzz targets.

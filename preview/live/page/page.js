@@ -4,7 +4,8 @@
 "use strict";
 
 // What the program says of the module and the session in every state: the monitors (gauge and
-// engine), the face's size, the channels, the Rankine scale's offset, the longest scenario.
+// engine), the face's size, the channels and the names of the sound bridge's variables, the
+// Rankine scale's offset, the longest scenario.
 let setup = null;
 
 // The simulator values each engine monitor reads.
@@ -348,6 +349,21 @@ const sounds = { served: false, playing: {} };
 // The channels the module has; none until the first state.
 const channelCount = () => setup?.channels ?? 0;
 
+// The sound bridge's variables by the names the program gives them, which also name the state's
+// fields for the channels and the stop-all.
+const channelName = (n) => `${setup.sound_variables.channel_prefix}${n}`;
+const channelValues = () => state[setup.sound_variables.channel_prefix];
+
+function nameSoundVariables() {
+  const names = setup.sound_variables;
+  for (const element of document.querySelectorAll("[data-sound-variable]")) {
+    element.textContent = names[element.dataset.soundVariable];
+  }
+  $("#panel-window").title =
+    `The simulator's panel window; the sound bridge publishes whether it shows as ${names.panel_view_active}`;
+  $("#watch-name").placeholder = `named variable, e.g. ${names.panel_view_active}`;
+}
+
 // The channel field's number, or null after saying what it expects.
 function chosenChannel() {
   const text = $("#channel").value.trim();
@@ -371,7 +387,7 @@ function makeChannelCells(count) {
     cell.type = "button";
     cell.className = "channel";
     cell.dataset.channel = n;
-    cell.title = `XMLSND${n}: pick this channel`;
+    cell.title = `${channelName(n)}: pick this channel`;
     cell.innerHTML = `<span class="number">${n}</span><span class="value">–</span>`;
     cell.addEventListener("click", () => { $("#channel").value = n; showMessage(""); });
     grid.appendChild(cell);
@@ -382,7 +398,7 @@ function makeChannelCells(count) {
 function buildChannels() {
   const write = (value) => {
     const channel = chosenChannel();
-    if (channel !== null) quietly(sendEvents([{ write: `XMLSND${channel}`, value }]));
+    if (channel !== null) quietly(sendEvents([{ write: channelName(channel), value }]));
   };
   const writeAny = () => {
     const text = $("#any-value").value.trim();
@@ -400,10 +416,13 @@ function buildChannels() {
   onEnter($("#channel"), () => {
     const channel = chosenChannel();
     if (channel === null) return;
-    showMessage(`Channel ${channel} picked: XMLSND${channel} = ${shownNumber(state?.XMLSND[channel - 1] ?? null)}`, "done");
+    showMessage(`Channel ${channel} picked: ${channelName(channel)} = ${shownNumber(channelValues()[channel - 1])}`, "done");
   });
   onEnter($("#any-value"), writeAny);
-  $("#stop-all").addEventListener("click", () => quietly(sendEvents([{ write: "XMLStopSND", value: 1 }])));
+  $("#stop-all").addEventListener("click", () => {
+    if (!setup) showMessage("Stop all: the session has not answered yet; nothing was sent.");
+    else quietly(sendEvents([{ write: setup.sound_variables.stop_all, value: 1 }]));
+  });
 }
 
 const shownNumber = (value) => (value === null ? "–" : String(value));
@@ -414,7 +433,7 @@ function showChannels(values, stopAll) {
   values.forEach((value, i) => {
     const text = shownNumber(value);
     const cell = cells[i].lastChild;
-    if (cell.textContent !== text) { cell.textContent = text; cells[i].title = `XMLSND${i + 1} = ${text}: pick this channel`; }
+    if (cell.textContent !== text) { cell.textContent = text; cells[i].title = `${channelName(i + 1)} = ${text}: pick this channel`; }
     cells[i].classList.toggle("set", value !== null && value !== 0);
   });
   $("#stop-value").textContent = shownNumber(stopAll);
@@ -480,6 +499,7 @@ function show(next) {
   if (!setup) {
     setup = state.setup;
     buildMonitors();
+    nameSoundVariables();
   }
   const hours = setup.longest_scenario / 3600;
   $("#status").textContent = `frame ${state.frame} · ${state.time.toFixed(2)} s` +
@@ -489,13 +509,13 @@ function show(next) {
   $("#pause").textContent = state.paused ? "Run" : "Pause";
   if (document.activeElement !== $("#speed")) $("#speed").value = String(state.speed);
   $("#panel-visible").checked = state.panel_visible;
-  $("#panel-view-active").textContent = shownNumber(state.variables.PanelViewActive ?? null);
+  $("#panel-view-active").textContent = shownNumber(state.variables[setup.sound_variables.panel_view_active] ?? null);
   showWatched();
   $("#night").checked = state.night;
   document.body.classList.toggle("night", state.night);
   showTokens(state.tokens);
   showFaces();
-  showChannels(state.XMLSND, state.XMLStopSND);
+  showChannels(channelValues(), state[setup.sound_variables.stop_all]);
   if (firstMessage) {
     // Fixed while the program runs; a reconnect may be to one started otherwise.
     sounds.served = state.sounds_served;
@@ -536,9 +556,10 @@ function connect() {
 const watchList = [];
 
 function variableValue(name) {
-  const channel = /^XMLSND([1-9][0-9]*)$/.exec(name);
-  if (channel && Number(channel[1]) <= channelCount()) return state.XMLSND[Number(channel[1]) - 1];
-  if (name === "XMLStopSND") return state.XMLStopSND;
+  const { channel_prefix: prefix, stop_all: stopAll } = setup.sound_variables;
+  const number = name.startsWith(prefix) ? name.slice(prefix.length) : "";
+  if (/^[1-9][0-9]*$/.test(number) && Number(number) <= channelCount()) return channelValues()[Number(number) - 1];
+  if (name === stopAll) return state[stopAll];
   return state.variables[name] ?? null;
 }
 
@@ -555,7 +576,8 @@ function showWatched() {
 function watch() {
   const name = $("#watch-name").value.trim();
   if (!/^[A-Za-z_][A-Za-z0-9_:.]*$/.test(name)) {
-    showMessage(`Watch: expected a named variable's name, as XMLSND5 or PanelViewActive, got "${name}".`);
+    const example = setup ? `, as ${channelName(5)} or ${setup.sound_variables.panel_view_active}` : "";
+    showMessage(`Watch: expected a named variable's name${example}, got "${name}".`);
     return;
   }
   $("#watch-name").value = "";

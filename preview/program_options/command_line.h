@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrawing::scenario {
+namespace kestrawing::program_options {
 
 // The bench programs' command line: "--name value" options, "--name" flags, then scenario files;
 // -h or --help alone asks for the usage.
@@ -27,4 +27,4 @@ struct CommandLine {
 CommandLine parse_command_line(int argc, char** argv, const std::vector<std::string>& known_options,
                                const std::vector<std::string>& known_flags = {}, bool takes_scenarios = true);
 
-}  // namespace kestrawing::scenario
+}  // namespace kestrawing::program_options

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scenario_json.h"
+#include "scenario_writer.h"
 
 #include "token_names.h"
 #include "trace_format.h"

@@ -97,85 +97,8 @@ public:
     }
 
     // A scenario's events carry their time "t"; a live session's apply at its next frame, and a
-    // ramp's "until" then counts from that frame.
-    ScenarioEvent event(const json& entry, const std::string& path, bool timed) const {
-        if (!entry.is_object()) fail(path, "expected an event object, got " + shown_json(entry));
-        static const char* const kinds[] = {"set", "ramp", "click", "write", "panel_visible", "night", "capture"};
-        std::vector<const char*> present;
-        for (const char* kind : kinds)
-            if (entry.contains(kind)) present.push_back(kind);
-        if (present.empty()) {
-            // A misspelt action is the likeliest reason, so name what was given.
-            std::vector<const char*> known(std::begin(kinds), std::end(kinds));
-            known.insert(known.end(), {"value", "until", "from", "to"});
-            if (timed) known.push_back("t");
-            only_keys(entry, path, known);
-        }
-        if (present.size() != 1) {
-            std::string expected;
-            for (const char* kind : kinds) expected += std::string(expected.empty() ? "" : ", ") + kind;
-            fail(path, std::string(present.empty() ? "no" : "more than one") + " action; expected exactly one of " +
-                           expected);
-        }
-        const std::string kind = present.front();
-        auto with_time = [&](std::vector<const char*> keys) {
-            if (timed) keys.insert(keys.begin(), "t");
-            return keys;
-        };
-
-        ScenarioEvent event;
-        event.where = path;
-        if (timed) event.time = seconds_field(entry, path, "t");
-        if (kind == "set") {
-            only_keys(entry, path, with_time({"set", "value"}));
-            event.kind = EventKind::set_token;
-            event.token = token(entry, path, "set");
-            event.value = number(entry, path, "value");
-        } else if (kind == "ramp") {
-            only_keys(entry, path, with_time({"until", "ramp", "from", "to"}));
-            event.kind = EventKind::ramp_token;
-            event.token = token(entry, path, "ramp");
-            event.until = seconds_field(entry, path, "until");
-            if (!(event.until > event.time))
-                fail(path + "/until",
-                     std::string(timed ? "expected a time after \"t\"" : "expected seconds after now") + ", got " +
-                         shown_json(entry.at("until")));
-            event.value = number(entry, path, "from");
-            event.to = number(entry, path, "to");
-        } else if (kind == "click") {
-            only_keys(entry, path, with_time({"click"}));
-            const json& target = entry.at("click");
-            if (target.is_object()) {
-                const std::string at = path + "/click";
-                only_keys(target, at, {"gauge", "x", "y"});
-                event.kind = EventKind::click_point;
-                event.name = text(target, at, "gauge");
-                event.point = {pixel(target, at, "x"), pixel(target, at, "y")};
-            } else {
-                event.kind = EventKind::click_button;
-                if (!target.is_string() || target.get<std::string>().empty())
-                    fail(path + "/click",
-                         "expected a button's tooltip such as \"eng1_step\", or "
-                         "{\"gauge\", \"x\", \"y\"}, got " +
-                             shown_json(target));
-                event.name = target.get<std::string>();
-            }
-        } else if (kind == "write") {
-            only_keys(entry, path, with_time({"write", "value"}));
-            event.kind = EventKind::write_variable;
-            event.name = text(entry, path, "write");
-            event.value = number(entry, path, "value");
-        } else if (kind == "panel_visible" || kind == "night") {
-            only_keys(entry, path, with_time({kind == "night" ? "night" : "panel_visible"}));
-            event.kind = kind == "night" ? EventKind::night : EventKind::panel_visible;
-            event.on = boolean(entry, path, kind.c_str());
-        } else {
-            only_keys(entry, path, with_time({"capture"}));
-            event.kind = EventKind::capture;
-            event.name = file_name_part(entry, path, "capture");
-        }
-        return event;
-    }
+    // ramp's "until" then counts from that frame. Defined below, after the table of the kinds.
+    ScenarioEvent event(const json& entry, const std::string& path, bool timed) const;
 
     std::string file_name_part(const json& object, const std::string& path, const char* key) const {
         const std::string value = text(object, path, key);
@@ -241,6 +164,127 @@ public:
 private:
     std::string file_;
 };
+
+// An event's place in its file, what each kind's reader reads its fields from.
+struct EventSource {
+    const Reader& reader;
+    const json& entry;
+    const std::string& path;
+    bool timed;
+};
+
+void read_set(const EventSource& in, ScenarioEvent& event) {
+    event.kind = EventKind::set_token;
+    event.token = in.reader.token(in.entry, in.path, "set");
+    event.value = in.reader.number(in.entry, in.path, "value");
+}
+
+void read_ramp(const EventSource& in, ScenarioEvent& event) {
+    event.kind = EventKind::ramp_token;
+    event.token = in.reader.token(in.entry, in.path, "ramp");
+    event.until = in.reader.seconds_field(in.entry, in.path, "until");
+    if (!(event.until > event.time))
+        in.reader.fail(in.path + "/until",
+                       std::string(in.timed ? "expected a time after \"t\"" : "expected seconds after now") + ", got " +
+                           shown_json(in.entry.at("until")));
+    event.value = in.reader.number(in.entry, in.path, "from");
+    event.to = in.reader.number(in.entry, in.path, "to");
+}
+
+// A button by its tooltip, or a point of a gauge's face.
+void read_click(const EventSource& in, ScenarioEvent& event) {
+    const json& target = in.entry.at("click");
+    const std::string at = in.path + "/click";
+    if (target.is_object()) {
+        in.reader.only_keys(target, at, {"gauge", "x", "y"});
+        event.kind = EventKind::click_point;
+        event.name = in.reader.text(target, at, "gauge");
+        event.point = {in.reader.pixel(target, at, "x"), in.reader.pixel(target, at, "y")};
+        return;
+    }
+    event.kind = EventKind::click_button;
+    if (!target.is_string() || target.get<std::string>().empty())
+        in.reader.fail(at, "expected a button's tooltip such as \"eng1_step\", or {\"gauge\", \"x\", \"y\"}, got " +
+                               shown_json(target));
+    event.name = target.get<std::string>();
+}
+
+void read_write(const EventSource& in, ScenarioEvent& event) {
+    event.kind = EventKind::write_variable;
+    event.name = in.reader.text(in.entry, in.path, "write");
+    event.value = in.reader.number(in.entry, in.path, "value");
+}
+
+void read_panel_visible(const EventSource& in, ScenarioEvent& event) {
+    event.kind = EventKind::panel_visible;
+    event.on = in.reader.boolean(in.entry, in.path, "panel_visible");
+}
+
+void read_night(const EventSource& in, ScenarioEvent& event) {
+    event.kind = EventKind::night;
+    event.on = in.reader.boolean(in.entry, in.path, "night");
+}
+
+void read_capture(const EventSource& in, ScenarioEvent& event) {
+    event.kind = EventKind::capture;
+    event.name = in.reader.file_name_part(in.entry, in.path, "capture");
+}
+
+// Each kind of event: the field that names it (its action), every field it takes besides "t" in
+// the order a refusal lists them, and the reader of those fields.
+struct EventForm {
+    const char* action;
+    std::vector<const char*> fields;
+    void (*read)(const EventSource& in, ScenarioEvent& event);
+};
+
+const EventForm event_forms[] = {
+    {"set", {"set", "value"}, read_set},
+    {"ramp", {"until", "ramp", "from", "to"}, read_ramp},
+    {"click", {"click"}, read_click},
+    {"write", {"write", "value"}, read_write},
+    {"panel_visible", {"panel_visible"}, read_panel_visible},
+    {"night", {"night"}, read_night},
+    {"capture", {"capture"}, read_capture},
+};
+
+// Every field some kind takes, the actions first: what an event without an action is checked
+// against.
+std::vector<const char*> every_event_field(bool timed) {
+    std::vector<const char*> fields;
+    for (const EventForm& form : event_forms) fields.push_back(form.action);
+    for (const EventForm& form : event_forms)
+        for (const char* field : form.fields)
+            if (std::none_of(fields.begin(), fields.end(),
+                             [&](const char* known) { return std::strcmp(known, field) == 0; }))
+                fields.push_back(field);
+    if (timed) fields.push_back("t");
+    return fields;
+}
+
+ScenarioEvent Reader::event(const json& entry, const std::string& path, bool timed) const {
+    if (!entry.is_object()) fail(path, "expected an event object, got " + shown_json(entry));
+    std::vector<const EventForm*> present;
+    for (const EventForm& form : event_forms)
+        if (entry.contains(form.action)) present.push_back(&form);
+    // A misspelt action is the likeliest reason for none, so name what was given.
+    if (present.empty()) only_keys(entry, path, every_event_field(timed));
+    if (present.size() != 1) {
+        std::string expected;
+        for (const EventForm& form : event_forms) expected += std::string(expected.empty() ? "" : ", ") + form.action;
+        fail(path,
+             std::string(present.empty() ? "no" : "more than one") + " action; expected exactly one of " + expected);
+    }
+    const EventForm& form = *present.front();
+    ScenarioEvent event;
+    event.where = path;
+    if (timed) event.time = seconds_field(entry, path, "t");
+    std::vector<const char*> fields = form.fields;
+    if (timed) fields.insert(fields.begin(), "t");
+    only_keys(entry, path, fields);
+    form.read({*this, entry, path, timed}, event);
+    return event;
+}
 
 bool is_reserved_device_name(std::string_view name) {
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};

@@ -6,7 +6,7 @@
 
 #include "help_option.h"
 
-namespace kestrawing::scenario {
+namespace kestrawing::program_options {
 
 namespace {
 
@@ -21,7 +21,7 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (program_options::is_help_option(argv[i])) {
+        if (is_help_option(argv[i])) {
             line.help = true;
             return line;
         }
@@ -48,4 +48,4 @@ CommandLine parse_command_line(int argc, char** argv, const std::vector<std::str
     return line;
 }
 
-}  // namespace kestrawing::scenario
+}  // namespace kestrawing::program_options
