@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "http_server.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
-#include <sys/random.h>
-
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -14,6 +9,9 @@
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+
+#include "machine_addresses.h"
+#include "system_random.h"
 
 namespace kestrawing::live {
 
@@ -32,6 +30,12 @@ constexpr auto drain_time = std::chrono::seconds(2);
 // A page that sees nothing new for this long gets a comment.
 constexpr auto stream_keepalive = std::chrono::seconds(1);
 
+#if defined(_WIN32)
+constexpr bool windows_system = true;
+#else
+constexpr bool windows_system = false;
+#endif
+
 // Every answer's, the stream's head and the busy answer included.
 void set_common_fields(http::response_header<>& head) {
     head.set("X-Content-Type-Options", "nosniff");
@@ -49,40 +53,10 @@ std::string wire_text(const Message& message) {
     return text.str();
 }
 
-// The addresses a wildcard listen address is reached by: every address of this machine in its
-// family, as a Host header names them.
-std::set<std::string> interface_hosts(bool ipv6) {
-    std::set<std::string> hosts;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return hosts;
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr) continue;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (entry->ifa_addr->sa_family == AF_INET) {
-            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-            if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) hosts.insert(text);
-        } else if (ipv6 && entry->ifa_addr->sa_family == AF_INET6) {
-            const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
-            if (inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text))
-                hosts.insert("[" + std::string(text) + "]");
-        }
-    }
-    freeifaddrs(list);
-    return hosts;
-}
-
 // A random token of 128 bits in hex, from the system's random source.
 std::string random_token() {
     std::array<unsigned char, 16> bytes{};
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("cannot read the system's random source for the token");
-        }
-        filled += static_cast<size_t>(got);
-    }
+    fill_from_system_random(bytes.data(), bytes.size());
     static const char digits[] = "0123456789abcdef";
     std::string token;
     for (unsigned char byte : bytes) {
@@ -292,8 +266,12 @@ private:
     std::array<char, 4096> scratch_{};
 };
 
-LiveServer::LiveServer(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
-    : acceptor_(io_), idle_timer_(io_), session_(session), routes_(session, page, std::move(sound_folder)) {
+LiveServer::LiveServer(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder,
+                       bool library_plays)
+    : acceptor_(io_),
+      idle_timer_(io_),
+      session_(session),
+      routes_(session, page, std::move(sound_folder), library_plays) {
     // Frames are published on the host thread; the streams are fed on the server's.
     session_.on_publish([this] {
         if (!broadcast_pending_.exchange(true))
@@ -324,13 +302,21 @@ int LiveServer::bind(const std::string& address, int port) {
     }
     const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
     acceptor_.open(endpoint.protocol(), error);
+#if defined(_WIN32)
+    // Windows' SO_REUSEADDR would let this bind a port another program listens on; exclusive use
+    // refuses that, and lets no other program take this one.
+    if (!error)
+        acceptor_.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true), error);
+#else
     // Reuse of an address in TIME_WAIT only, never a port another program holds.
     if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+#endif
     if (!error) acceptor_.bind(endpoint, error);
     if (error) {
         beast::error_code ignored;
         acceptor_.close(ignored);
-        if (error == asio::error::address_in_use)
+        // Windows says a port held for exclusive use is denied.
+        if (error == asio::error::address_in_use || (windows_system && error == asio::error::access_denied))
             throw ListenError(true, "the port is in use by another program (choose one with --port)");
         throw ListenError(false, not_ours);
     }
@@ -338,7 +324,7 @@ int LiveServer::bind(const std::string& address, int port) {
 
     std::set<std::string> hosts = {ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string()};
     if (ip.to_string() != name) hosts.insert(name);  // the name it was given
-    if (ip.is_unspecified()) hosts.merge(interface_hosts(ip.is_v6()));
+    if (ip.is_unspecified()) hosts.merge(machine_addresses(ip.is_v6()));
     if (!ip.is_loopback()) token_ = random_token();
     const int bound = acceptor_.local_endpoint().port();
     checks_.emplace(std::move(hosts), bound, token_);

@@ -22,12 +22,11 @@
 
 namespace kestrawing::live {
 
-// The page's files, read once at start: those of its folder and its icon, made at build time.
+// The page's files: those of its folder and its icon, which the build put into the program.
 struct PageFiles {
     std::string html, css, js, icon;
 };
-PageFiles read_page_files(const std::filesystem::path& folder,
-                          const std::filesystem::path& icon);  // throws std::runtime_error
+PageFiles built_in_page_files();
 
 // One answer sends at most this many past sound calls; a page asks again from the next index.
 constexpr size_t largest_calls_per_answer = 1000;
@@ -60,7 +59,8 @@ using Reply = std::function<void(std::function<Answer()> make)>;
 // host thread and answered from there.
 class LiveRoutes {
 public:
-    LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder);
+    LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder,
+               bool library_plays = false);
     ~LiveRoutes();
     LiveRoutes(const LiveRoutes&) = delete;
     LiveRoutes& operator=(const LiveRoutes&) = delete;
@@ -90,6 +90,7 @@ private:
 
     LiveSession& session_;
     const PageFiles& page_;
+    bool library_plays_;  // the page shows the calls, a real GaugeSound plays them
     std::optional<SoundFolder> sound_folder_;
     // The newest snapshot's state as JSON text, made once for every page that asks.
     uint64_t state_version_ = 0;
