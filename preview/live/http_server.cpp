@@ -11,6 +11,7 @@
 #include <boost/beast/http.hpp>
 
 #include "machine_addresses.h"
+#include "send_room.h"
 #include "system_random.h"
 
 namespace kestrawing::live {
@@ -76,6 +77,8 @@ public:
     Connection(tcp::socket socket, LiveServer& server)
         : stream_(std::move(socket)), server_(server), buffer_(largest_read_buffer) {
         ++server_.connections_;
+        beast::error_code ignored;
+        stream_.socket().set_option(asio::socket_base::send_buffer_size(connection_send_buffer), ignored);
     }
     ~Connection() { close(); }
     Connection(const Connection&) = delete;
@@ -83,12 +86,26 @@ public:
 
     void start() { read_head(); }
 
-    // A stream's message goes out now or not at all: a page that does not read is let go when its
-    // send buffer is full, never waited for, and never sent part of a message.
-    void send_frame(const std::string& message) {
+    // A stream's message goes out whole or is not started: a page that does not read is let go,
+    // between two messages, once its send buffer has no room for the next. One still being sent
+    // (the first, or one the system took only part of) is finished first, within the answer's
+    // deadline; the page gets the newest message after it, not a queue.
+    // Whether the message was sent or started.
+    bool send_frame(const std::shared_ptr<const std::string>& message) {
+        if (closed_ || frame_pending_) return false;
+        const std::optional<size_t> room = send_room(stream_.socket());
+        if (!room || *room < message->size()) {
+            close();
+            return false;
+        }
         beast::error_code error;
-        const size_t sent = stream_.socket().write_some(asio::buffer(message), error);
-        if (error || sent < message.size()) close();
+        const size_t sent = stream_.socket().write_some(asio::buffer(*message), error);
+        if (error && error != asio::error::would_block) {
+            close();
+            return false;
+        }
+        if (sent < message->size()) finish_frame(message, sent);
+        return true;
     }
 
     // Closes the connection and takes it off every list of the server; later calls do nothing.
@@ -103,8 +120,9 @@ public:
     }
 
     // The stream's place in the sound-call log: from the oldest call kept, so that a page opened
-    // later shows the log too, a part per frame.
+    // later shows the log too, a part per frame. And the version of the last snapshot it was sent.
     size_t stream_calls = 0;
+    uint64_t stream_version = 0;
 
 private:
     void read_head() {
@@ -125,8 +143,15 @@ private:
         leave_idle();
         if (error) return on_read_error(error);
         const auto& head = parser_->get();
-        version_ = head.version();
-        keep_alive_ = head.keep_alive();
+        // Every answer is HTTP/1.1, the version this server speaks; a later 1.x is read as 1.1.
+        if (head.version() / 10 != 1)
+            return refuse(http::status::http_version_not_supported,
+                          "request: HTTP/" + std::to_string(head.version() / 10) + "." +
+                              std::to_string(head.version() % 10) + " is not served; expected HTTP/1.1");
+        // An HTTP/1.0 body framed by Transfer-Encoding cannot be trusted to end where it says.
+        keep_alive_ =
+            head.keep_alive() && !(head.version() == 10 && head.find(http::field::transfer_encoding) != head.end());
+        head_only_ = head.method() == http::verb::head;
         target_ = split_target(std::string(head.target()));
         const auto declared = parser_->content_length();
         const std::optional<uint64_t> length = declared ? std::optional<uint64_t>(*declared) : std::nullopt;
@@ -135,6 +160,19 @@ private:
         cookie_ = server_.checks_->token_cookie(target_);
         if (parser_->is_done()) return handle();
         parser_->body_limit(largest_request_body);
+        // A client that waits to be told to send its body is told at once.
+        if (head.version() >= 11 && beast::iequals(head[http::field::expect], "100-continue")) {
+            static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+            return asio::async_write(stream_, asio::buffer(go_on),
+                                     [self = shared_from_this()](beast::error_code failed, size_t) {
+                                         if (failed) return self->close();
+                                         self->read_body();
+                                     });
+        }
+        read_body();
+    }
+
+    void read_body() {
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code failed, size_t) {
             if (failed) return self->on_read_error(failed);
             self->handle();
@@ -165,6 +203,7 @@ private:
     void handle() {
         const Request request{parser_->get(), target_};
         if (server_.routes_.is_stream(request)) return start_stream();
+        if (head_only_ && target_.path == "/api/stream") return stream_head_only();
         server_.routes_.answer(request, [self = shared_from_this()](std::function<Answer()> make) {
             asio::post(self->stream_.get_executor(), [self, make = std::move(make)] { self->write(make()); });
         });
@@ -172,17 +211,25 @@ private:
 
     void refuse(http::status status, const std::string& message) {
         keep_alive_ = false;
-        write(error_answer(status, message));
+        head_only_ = false;
+        Answer answer = error_answer(status, message);
+        if (status == http::status::method_not_allowed)
+            answer.fields.emplace_back(http::field::allow,
+                                       server_.routes_.allowed_methods(target_.path).value_or("GET, HEAD, POST"));
+        write(std::move(answer));
     }
 
+    // `length`: the Content-Length of a head sent without its body, that of the GET it stands for.
     template <class Body>
-    void send(std::shared_ptr<http::response<Body>> response, Answer& answer) {
+    void send(std::shared_ptr<http::response<Body>> response, Answer& answer,
+              std::optional<uint64_t> length = std::nullopt) {
         if (!answer.type.empty()) response->set(http::field::content_type, answer.type);
         set_common_fields(*response);
         for (const auto& [name, value] : answer.fields) response->set(name, value);
         if (cookie_) response->set(http::field::set_cookie, *cookie_);
         response->keep_alive(keep_alive_);
         response->prepare_payload();
+        if (length) response->content_length(*length);
         stream_.expires_after(answer_deadline);
         http::async_write(
             stream_, *response,
@@ -195,21 +242,31 @@ private:
 
     void write(Answer answer) {
         if (closed_) return;
+        if (head_only_) {
+            const uint64_t length = answer.file.is_open() ? answer.file.size()
+                                    : answer.shared       ? answer.shared->size()
+                                                          : answer.body.size();
+            auto response = std::make_shared<http::response<http::empty_body>>(answer.status, 11);
+            return send(response, answer, length);
+        }
         if (answer.file.is_open()) {
-            auto response = std::make_shared<http::response<http::file_body>>(answer.status, version_);
+            auto response = std::make_shared<http::response<http::file_body>>(answer.status, 11);
             response->body() = std::move(answer.file);
             return send(response, answer);
         }
-        auto response = std::make_shared<http::response<http::string_body>>(answer.status, version_);
+        if (answer.shared) {
+            // Held until sent: the answer only points into it.
+            auto response = std::make_shared<http::response<http::span_body<const char>>>(answer.status, 11);
+            response->body() = {answer.shared->data(), answer.shared->size()};
+            if (!answer.held) answer.held = answer.shared;
+            return send(response, answer);
+        }
+        auto response = std::make_shared<http::response<http::string_body>>(answer.status, 11);
         response->body() = std::move(answer.body);
         send(response, answer);
     }
 
-    void start_stream() {
-        stream_.expires_never();
-        beast::error_code error;
-        stream_.socket().non_blocking(true, error);
-        server_.streams_.insert(this);
+    http::response_header<> stream_head() const {
         http::response_header<> head;
         head.version(11);
         head.result(http::status::ok);
@@ -217,8 +274,45 @@ private:
         set_common_fields(head);
         head.set(http::field::connection, "close");
         if (cookie_) head.set(http::field::set_cookie, *cookie_);
-        send_frame(wire_text(head) + server_.routes_.stream_message(*server_.session_.latest(), stream_calls));
+        return head;
+    }
+
+    // The head and the first message are the answer to the request: sent whole, within the
+    // answer's deadline, however long. Later messages go by send_frame.
+    void start_stream() {
+        beast::error_code error;
+        stream_.socket().non_blocking(true, error);
+        stream_.socket().set_option(asio::socket_base::send_buffer_size(stream_send_buffer), error);
+        server_.streams_.insert(this);
+        const auto snapshot = server_.session_.latest();
+        stream_version = snapshot->version;
+        const auto first = std::make_shared<const std::string>(wire_text(stream_head()) +
+                                                               server_.routes_.stream_message(*snapshot, stream_calls));
+        finish_frame(first, 0);
         read_until_hang_up();
+    }
+
+    void stream_head_only() {
+        keep_alive_ = false;
+        auto head = std::make_shared<const std::string>(wire_text(stream_head()));
+        stream_.expires_after(answer_deadline);
+        asio::async_write(stream_, asio::buffer(*head), [self = shared_from_this(), head](beast::error_code error, size_t) {
+            if (error) return self->close();
+            self->finish();
+        });
+    }
+
+    // Sends the rest of `message` from `sent` on; no other message starts meanwhile.
+    void finish_frame(const std::shared_ptr<const std::string>& message, size_t sent) {
+        frame_pending_ = true;
+        stream_.expires_after(answer_deadline);
+        asio::async_write(stream_, asio::buffer(message->data() + sent, message->size() - sent),
+                          [self = shared_from_this(), message](beast::error_code error, size_t) {
+                              if (error) return self->close();
+                              self->frame_pending_ = false;
+                              self->stream_.expires_never();
+                              self->server_.catch_up(*self);
+                          });
     }
 
     // Whatever the client still sends is read and dropped until it hangs up (or the deadline
@@ -258,8 +352,9 @@ private:
             if (chunked_bytes_ > largest_request_body) error = http::error::body_limit;
         };
     Target target_;
-    unsigned version_ = 11;
     bool keep_alive_ = false;
+    bool head_only_ = false;     // a HEAD: the answer's head without its body
+    bool frame_pending_ = false;  // a stream's message is still being sent
     bool closed_ = false;
     std::optional<std::list<Connection*>::iterator> idle_place_;
     std::optional<std::string> cookie_;
@@ -410,22 +505,35 @@ void LiveServer::broadcast() {
     streamed_since_idle_ = true;
     const auto streams = held_streams();
     // Streams at the same place in the sound-call log share one message.
-    std::map<size_t, std::pair<std::string, size_t>> messages;
+    std::map<size_t, std::pair<std::shared_ptr<const std::string>, size_t>> messages;
     for (const auto& stream : streams) {
         auto found = messages.find(stream->stream_calls);
         if (found == messages.end()) {
             size_t next = stream->stream_calls;
-            std::string message = routes_.stream_message(*snapshot, next);
+            auto message = std::make_shared<const std::string>(routes_.stream_message(*snapshot, next));
             found = messages.emplace(stream->stream_calls, std::make_pair(std::move(message), next)).first;
         }
-        stream->stream_calls = found->second.second;
-        stream->send_frame(found->second.first);
+        if (stream->send_frame(found->second.first)) {
+            stream->stream_calls = found->second.second;
+            stream->stream_version = snapshot->version;
+        }
+    }
+}
+
+void LiveServer::catch_up(Connection& stream) {
+    const auto snapshot = session_.latest();
+    if (snapshot->version == stream.stream_version) return;
+    size_t next = stream.stream_calls;
+    if (stream.send_frame(std::make_shared<const std::string>(routes_.stream_message(*snapshot, next)))) {
+        stream.stream_calls = next;
+        stream.stream_version = snapshot->version;
     }
 }
 
 void LiveServer::keep_streams_alive() {
+    static const auto idle = std::make_shared<const std::string>(": idle\n\n");
     if (!streamed_since_idle_)
-        for (const auto& stream : held_streams()) stream->send_frame(": idle\n\n");
+        for (const auto& stream : held_streams()) stream->send_frame(idle);
     streamed_since_idle_ = false;
     idle_timer_.expires_after(stream_keepalive);
     idle_timer_.async_wait([this](beast::error_code error) {

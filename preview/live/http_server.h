@@ -26,6 +26,12 @@ constexpr size_t largest_connection_count = 512;
 constexpr auto request_deadline = std::chrono::seconds(10);
 // An answer must be taken within this, or the connection is dropped.
 constexpr auto answer_deadline = std::chrono::seconds(30);
+// What the system holds of one connection's answers not yet taken by its client: a client that
+// pipelines requests without reading the answers fills this and is then not read from, so that
+// it costs neither memory nor the time of the other clients. A stream's holds a few frames; the
+// system may give either less.
+constexpr int connection_send_buffer = 64 * 1024;
+constexpr int stream_send_buffer = 1024 * 1024;
 
 class ListenError : public std::runtime_error {
 public:
@@ -64,6 +70,8 @@ private:
     // The streams, each held by one more owner, for sending to them all.
     std::vector<std::shared_ptr<Connection>> held_streams() const;
     void broadcast();
+    // A stream that has sent a message to its end gets the newest frame if it missed one meanwhile.
+    void catch_up(Connection& stream);
     void keep_streams_alive();
     void serve();
 

@@ -117,16 +117,33 @@ std::shared_ptr<const LiveSnapshot> LiveSession::latest() const {
     return snapshot_;
 }
 
+namespace {
+
+SoundCallRange range_in(size_t first, size_t most, size_t kept, size_t count) {
+    SoundCallRange range;
+    range.count = count;
+    range.first = std::min(std::max(first, count - kept), count);
+    range.end = range.first + std::min(most, count - range.first);
+    return range;
+}
+
+}  // namespace
+
 SoundCallsFrom LiveSession::sound_calls_since(size_t first, size_t most) const {
     std::lock_guard<std::mutex> lock(snapshot_mutex_);
+    const SoundCallRange range = range_in(first, most, sound_calls_.size(), sound_call_count_);
     const size_t oldest = sound_call_count_ - sound_calls_.size();
     SoundCallsFrom from;
-    from.count = sound_call_count_;
-    from.first = std::min(std::max(first, oldest), sound_call_count_);
-    const auto begin = sound_calls_.begin() + static_cast<std::ptrdiff_t>(from.first - oldest);
-    const auto end = begin + static_cast<std::ptrdiff_t>(std::min(most, sound_call_count_ - from.first));
-    from.calls.assign(begin, end);
+    from.count = range.count;
+    from.first = range.first;
+    from.calls.assign(sound_calls_.begin() + static_cast<std::ptrdiff_t>(range.first - oldest),
+                      sound_calls_.begin() + static_cast<std::ptrdiff_t>(range.end - oldest));
     return from;
+}
+
+SoundCallRange LiveSession::sound_call_range(size_t first, size_t most) const {
+    std::lock_guard<std::mutex> lock(snapshot_mutex_);
+    return range_in(first, most, sound_calls_.size(), sound_call_count_);
 }
 
 size_t LiveSession::sound_call_count() const {

@@ -37,6 +37,12 @@ struct SoundCallsFrom {
     std::vector<host::SoundCall> calls;
 };
 
+// Where the calls of a request lie in the log, without copying them: from `first` to `end`
+// (exclusive), of `count` made so far.
+struct SoundCallRange {
+    size_t first = 0, end = 0, count = 0;
+};
+
 class SessionClosed : public std::runtime_error {
 public:
     SessionClosed() : std::runtime_error("the session is closing") {}
@@ -80,6 +86,7 @@ public:
     std::shared_ptr<const LiveSnapshot> latest() const;
     // At most `most` of the sound library's calls from index `first` on, or from the oldest kept.
     SoundCallsFrom sound_calls_since(size_t first, size_t most) const;
+    SoundCallRange sound_call_range(size_t first, size_t most) const;
     size_t sound_call_count() const;
 
 private:

@@ -75,10 +75,31 @@ std::vector<std::string> transfer_codings(const http::request_header<>& head) {
     return codings;
 }
 
+// The scheme of an absolute-form target ("http" of "http://host/path"), and where its authority
+// starts; nothing for a target of another form.
+std::optional<std::pair<std::string, size_t>> absolute_scheme(const std::string& target) {
+    const size_t colon = target.find("://");
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(target[0])))
+        return std::nullopt;
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(target[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    }
+    return std::make_pair(lower(target.substr(0, colon)), colon + 3);
+}
+
 }  // namespace
 
-Target split_target(const std::string& target) {
+Target split_target(const std::string& sent) {
     Target split;
+    std::string target = sent;
+    if (const auto absolute = absolute_scheme(sent)) {
+        const size_t end = std::min(sent.find_first_of("/?", absolute->second), sent.size());
+        split.scheme = absolute->first;
+        split.authority = sent.substr(absolute->second, end - absolute->second);
+        target = sent.substr(end);
+        if (target.empty() || target.front() == '?') target = "/" + target;  // the origin's own path
+    }
     const size_t mark = target.find('?');
     split.path = target.substr(0, mark);
     if (mark == std::string::npos) return split;
@@ -128,11 +149,15 @@ bool RequestChecks::has_token(const http::request_header<>& head, const Target& 
 std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, const Target& target,
                                             std::optional<uint64_t> content_length, bool chunked) const {
     const size_t hosts = head.count(http::field::host);
-    if (hosts == 0) return refused(http::status::forbidden, "no Host header; expected this server's own address");
-    if (hosts > 1)
+    if (hosts != 1)
         return refused(http::status::bad_request,
-                       std::to_string(hosts) + " Host headers; expected one, this server's own address");
-    const std::string host(head.find(http::field::host)->value());
+                       (hosts == 0 ? std::string("no Host header") : std::to_string(hosts) + " Host headers") +
+                           "; expected one, this server's own address");
+    if (target.scheme && *target.scheme != "http")
+        return refused(http::status::forbidden, "the target's scheme " + quoted_excerpt(*target.scheme) +
+                                                    " is not this server's; expected http or a path");
+    // An absolute-form target names the server in place of Host, which is then not looked at.
+    const std::string host = target.authority ? *target.authority : std::string(head.find(http::field::host)->value());
     if (!allowed_host(host))
         return refused(http::status::forbidden, "the host " + quoted_excerpt(host) +
                                                     " is not this server's; expected 127.0.0.1, localhost, [::1] "
@@ -157,10 +182,10 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
         return refused(http::status::payload_too_large,
                        "the body is larger than " + limit + ": Content-Length is " + std::to_string(*content_length));
     const bool post = head.method() == http::verb::post;
-    if (!post && head.method() != http::verb::get)
-        return refused(
-            http::status::method_not_allowed,
-            "the method " + quoted_excerpt(std::string(head.method_string())) + " is not served; expected GET or POST");
+    if (!post && head.method() != http::verb::get && head.method() != http::verb::head)
+        return refused(http::status::method_not_allowed, "the method " +
+                                                             quoted_excerpt(std::string(head.method_string())) +
+                                                             " is not served; expected GET, HEAD or POST");
     if (head.find(http::field::content_encoding) != head.end())
         return refused(http::status::unsupported_media_type,
                        "the body is encoded (Content-Encoding " +
@@ -169,7 +194,7 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
         if (chunked || content_length.value_or(0) > 0)
             return refused(
                 http::status::bad_request,
-                "a GET takes no body; got " +
+                "a " + std::string(head.method_string()) + " takes no body; got " +
                     (chunked ? std::string("a chunked one") : "Content-Length " + std::to_string(*content_length)));
         return std::nullopt;
     }

@@ -28,10 +28,12 @@ struct Refusal {
     std::string message;
 };
 
-// A request target split into its path (as sent) and its query (decoded).
+// A request target split into its path (as sent) and its query (decoded). An absolute-form
+// target (`http://127.0.0.1:8700/api/state`) names the server it is for, in place of Host.
 struct Target {
     std::string path;
     std::map<std::string, std::string> query;
+    std::optional<std::string> scheme, authority;  // of an absolute-form target, the scheme lower case
 };
 Target split_target(const std::string& target);
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "built_in_page.h"
 #include "input_error.h"
@@ -109,32 +111,70 @@ bool LiveRoutes::is_stream(const Request& request) const {
     return request.message.method() == http::verb::get && request.target.path == "/api/stream";
 }
 
+namespace {
+
+const std::regex face_path(R"(/api/face/([A-Za-z0-9_]+)\.png)");
+// The file name is rebuilt from the number, so nothing of the request reaches the path.
+const std::regex sound_path(R"(/sounds/SND([1-9][0-9]{0,2})\.wav)");
+
+bool is_post_path(const std::string& path) {
+    return path == "/api/events" || path == "/api/control" || path == "/api/step";
+}
+
+}  // namespace
+
+bool LiveRoutes::serves_get(const std::string& path) const {
+    static const std::set<std::string> paths = {"/",          "/page.css",     "/page.js",   "/favicon.ico",
+                                                "/api/state", "/api/scenario", "/api/hover", "/api/stream"};
+    return paths.count(path) || std::regex_match(path, face_path) ||
+           (sound_folder_ && std::regex_match(path, sound_path));
+}
+
+std::optional<std::string> LiveRoutes::allowed_methods(const std::string& path) const {
+    if (is_post_path(path)) return "POST";
+    if (serves_get(path)) return "GET, HEAD";
+    return std::nullopt;
+}
+
 void LiveRoutes::answer(const Request& request, const Reply& reply) {
     const std::string& path = request.target.path;
-    static const std::regex face_path(R"(/api/face/([A-Za-z0-9_]+)\.png)");
-    // The file name is rebuilt from the number, so nothing of the request reaches the path.
-    static const std::regex sound_path(R"(/sounds/SND([1-9][0-9]{0,2})\.wav)");
-    std::smatch match;
-    if (request.message.method() == http::verb::get) {
-        if (path == "/") return page_file(page_.html, "text/html; charset=utf-8", reply);
-        if (path == "/page.css") return page_file(page_.css, "text/css; charset=utf-8", reply);
-        if (path == "/page.js") return page_file(page_.js, "text/javascript; charset=utf-8", reply);
-        if (path == "/favicon.ico") return page_file(page_.icon, "image/png", reply);
-        if (path == "/api/state") return state(request, reply);
-        if (path == "/api/scenario") return scenario(reply);
-        if (path == "/api/hover") return hover(request, reply);
-        if (std::regex_match(path, match, face_path)) return face(match[1], reply);
-        if (sound_folder_ && std::regex_match(path, match, sound_path)) return sound(match[1], reply);
-    } else {
-        if (path == "/api/events") return events(request, reply);
-        if (path == "/api/control") return control(request, reply);
-        if (path == "/api/step") return step(request, reply);
+    const http::verb method = request.message.method();
+    const bool get = method == http::verb::get || method == http::verb::head;
+    if (get != serves_get(path) || (!get && !is_post_path(path))) {
+        if (const auto allowed = allowed_methods(path))
+            return reply([method = std::string(request.message.method_string()), allowed = *allowed, path] {
+                Answer answer = error_answer(http::status::method_not_allowed,
+                                             "request: " + quoted_excerpt(path) + " takes " + allowed + ", not " +
+                                                 quoted_excerpt(method));
+                answer.fields.emplace_back(http::field::allow, allowed);
+                return answer;
+            });
+        return reply([path] { return error_answer(http::status::not_found, "no such path: " + quoted_excerpt(path)); });
     }
-    reply([path] { return error_answer(http::status::not_found, "no such path: " + quoted_excerpt(path)); });
+    std::smatch match;
+    if (path == "/") return page_file(page_.html, "text/html; charset=utf-8", reply);
+    if (path == "/page.css") return page_file(page_.css, "text/css; charset=utf-8", reply);
+    if (path == "/page.js") return page_file(page_.js, "text/javascript; charset=utf-8", reply);
+    if (path == "/favicon.ico") return page_file(page_.icon, "image/png", reply);
+    if (path == "/api/state") return state(request, reply);
+    if (path == "/api/scenario") return scenario(reply);
+    if (path == "/api/hover") return hover(request, reply);
+    if (std::regex_match(path, match, face_path)) return face(match[1], reply);
+    if (std::regex_match(path, match, sound_path)) return sound(match[1], reply);
+    if (path == "/api/events") return events(request, reply);
+    if (path == "/api/control") return control(request, reply);
+    if (path == "/api/step") return step(request, reply);
+    // The stream is answered by the connection itself.
+    reply([] { return error_answer(http::status::internal_server_error, "request: no route answered"); });
 }
 
 void LiveRoutes::page_file(const std::string& content, const char* type, const Reply& reply) {
-    reply([&content, type] { return text_answer(content, type); });
+    reply([&content, type] {
+        Answer answer;
+        answer.type = type;
+        answer.shared = std::shared_ptr<const std::string>(std::shared_ptr<void>(), &content);  // the routes' own
+        return answer;
+    });
 }
 
 void LiveRoutes::on_host(const Reply& reply, std::function<std::function<Answer()>()> work) {
@@ -143,12 +183,19 @@ void LiveRoutes::on_host(const Reply& reply, std::function<std::function<Answer(
     });
 }
 
-std::string LiveRoutes::state_text(const LiveSnapshot& snapshot, const SoundCallsFrom& calls) {
+std::pair<std::shared_ptr<const std::string>, size_t> LiveRoutes::state_text(const LiveSnapshot& snapshot,
+                                                                              size_t since) {
     if (snapshot.version != state_version_) {
         state_text_ = json_text(*snapshot.state);
         state_text_.pop_back();  // the closing brace: the page's fields follow
         state_version_ = snapshot.version;
+        made_texts_.clear();
     }
+    const SoundCallRange range = session_.sound_call_range(since, largest_calls_per_answer);
+    for (const MadeText& made : made_texts_)
+        if (made.calls.first == range.first && made.calls.end == range.end && made.calls.count == range.count)
+            return {made.text, range.end};
+    const SoundCallsFrom calls = session_.sound_calls_since(range.first, range.end - range.first);
     json list = json::array();
     for (size_t i = 0; i < calls.calls.size(); ++i) list.push_back(sound_call_json(calls.calls[i], calls.first + i));
     const json more = {{"paused", snapshot.paused},
@@ -159,22 +206,32 @@ std::string LiveRoutes::state_text(const LiveSnapshot& snapshot, const SoundCall
                        {"sound_call_count", calls.count}};
     std::string text = json_text(more);
     text[0] = ',';
-    return state_text_ + text;
+    const size_t end = calls.first + calls.calls.size();
+    auto made = std::make_shared<const std::string>(state_text_ + text);
+    // The few ranges asked for now: every page from its own place, most from the same.
+    constexpr size_t most_texts_kept = 8;
+    if (made_texts_.size() == most_texts_kept) made_texts_.pop_back();
+    made_texts_.push_front({{calls.first, end, calls.count}, made});
+    return {made, end};
 }
 
 std::string LiveRoutes::stream_message(const LiveSnapshot& snapshot, size_t& calls) {
-    const SoundCallsFrom from = session_.sound_calls_since(calls, largest_calls_per_answer);
-    calls = from.first + from.calls.size();
-    return "data: " + state_text(snapshot, from) + "\n\n";
+    const auto [text, end] = state_text(snapshot, calls);
+    calls = end;
+    return "data: " + *text + "\n\n";
 }
 
 void LiveRoutes::state(const Request& request, const Reply& reply) {
     answering_failures(reply, [&] {
         // Without "since" a page wants the state now, not the whole history.
         const size_t since = since_parameter(request.target).value_or(session_.sound_call_count());
-        const auto snapshot = session_.latest();
-        std::string text = state_text(*snapshot, session_.sound_calls_since(since, largest_calls_per_answer));
-        reply([text = std::move(text)]() mutable { return text_answer(std::move(text), "application/json"); });
+        auto text = state_text(*session_.latest(), since).first;
+        reply([text = std::move(text)] {
+            Answer answer;
+            answer.type = "application/json";
+            answer.shared = text;
+            return answer;
+        });
     });
 }
 

@@ -34,14 +34,16 @@ constexpr size_t largest_calls_per_answer = 1000;
 // done, so that clients that do not read cannot pile up copies of a long session.
 constexpr int most_scenarios_pending = 4;
 
-// What a route answers: a text, or an open regular file sent as it is read.
+// What a route answers: a text, one shared with other answers, or an open regular file sent as
+// it is read.
 struct Answer {
     http::status status = http::status::ok;
     std::string type;
     std::string body;
+    std::shared_ptr<const std::string> shared;  // sent in place of `body` when set, never copied
     http::file_body::value_type file;
     std::vector<std::pair<http::field, std::string>> fields;
-    std::shared_ptr<void> held;  // let go once the answer is sent
+    std::shared_ptr<const void> held;  // let go once the answer is sent
 };
 Answer json_answer(const nlohmann::json& body, http::status status = http::status::ok);
 Answer error_answer(http::status status, const std::string& message);
@@ -65,12 +67,16 @@ public:
     LiveRoutes(const LiveRoutes&) = delete;
     LiveRoutes& operator=(const LiveRoutes&) = delete;
 
+    // HEAD is answered as GET, and the server sends only the head.
     void answer(const Request& request, const Reply& reply);
     bool is_stream(const Request& request) const;
+    // The methods a path takes, for a 405's Allow field; nothing for a path that is not served.
+    std::optional<std::string> allowed_methods(const std::string& path) const;
     // The stream's message for `snapshot` with the calls from `calls` on; moves `calls` on.
     std::string stream_message(const LiveSnapshot& snapshot, size_t& calls);
 
 private:
+    bool serves_get(const std::string& path) const;
     void state(const Request& request, const Reply& reply);
     void events(const Request& request, const Reply& reply);
     void control(const Request& request, const Reply& reply);
@@ -82,7 +88,11 @@ private:
     void page_file(const std::string& content, const char* type, const Reply& reply);
     // Host-thread work that answers from there, its refusals in the usual form.
     void on_host(const Reply& reply, std::function<std::function<Answer()>()> work);
-    std::string state_text(const LiveSnapshot& snapshot, const SoundCallsFrom& calls);
+    // The state's text for `snapshot` with at most largest_calls_per_answer calls from `since`
+    // on, and where the calls it holds end. Made once for each snapshot and range, and shared by
+    // every answer and stream message that asks for the same, so that many clients asking at once
+    // cost one.
+    std::pair<std::shared_ptr<const std::string>, size_t> state_text(const LiveSnapshot& snapshot, size_t since);
     // Long work (a long session's scenario text) on a thread of its own, one piece at a time, so
     // that it holds up neither the frames nor the other clients.
     void in_background(std::function<void()> work);
@@ -92,9 +102,15 @@ private:
     const PageFiles& page_;
     bool library_plays_;  // the page shows the calls, a real GaugeSound plays them
     std::optional<SoundFolder> sound_folder_;
-    // The newest snapshot's state as JSON text, made once for every page that asks.
+    // The newest snapshot's state as JSON text, made once for every page that asks, and the
+    // texts made of it with their calls, the newest first.
     uint64_t state_version_ = 0;
     std::string state_text_;
+    struct MadeText {
+        SoundCallRange calls;
+        std::shared_ptr<const std::string> text;
+    };
+    std::deque<MadeText> made_texts_;
 
     std::shared_ptr<std::atomic<int>> scenarios_pending_ = std::make_shared<std::atomic<int>>(0);
     std::mutex background_mutex_;

@@ -252,8 +252,8 @@ class Session(ProgramCase):
              f'the host "evil.example:{port}" is not this server\'s'),
             (request_bytes("GET", "/", port, host="evil.example"), 403, "is not this server's"),
             (request_bytes("GET", "/api/state", port, host=f"127.0.0.2:{port}"), 403, "is not this server's"),
-            (request_bytes("GET", "/api/state", port, host=""), 403, "no Host header"),
-            (b"GET /api/state HTTP/1.0\r\n\r\n", 403, "no Host header"),
+            (request_bytes("GET", "/api/state", port, host=""), 400, "no Host header"),
+            (b"GET /api/state HTTP/1.0\r\n\r\n", 400, "no Host header"),
         ])
         for host in [f"127.0.0.1:{port}", "127.0.0.1", f"localhost:{port}", f"LOCALHOST:{port}", f"[::1]:{port}",
                      "[::1]"]:
