@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // One frame of kestrawing-live as its host thread runs it: the bench's frame step (every gauge's
-// pre-update and element evaluation), the faces drawn and encoded where they changed, the state
-// built and published; and the message each connected page is sent.
+// pre-update and element evaluation), the faces' versions moved where they changed, the state
+// built and published; and the message each connected page is sent. The page draws the faces.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,10 +22,9 @@ using namespace kestrawing::live;
 struct LiveBench {
     LiveBench() {
         driver::preload_gauge_sound(host::beside_program(KESTRAWING_GAUGE_SOUND_PATH));
-        text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
         bitmaps = render::bitmaps_from(host::beside_program(KESTRAWING_RESOURCE_SCRIPT));
         host = std::make_unique<host::SubstituteHost>(host::beside_program(KESTRAWING_MODULE_PATH));
-        run = std::make_unique<LiveRun>(*host, scenario::Scenario{}, bitmaps, text);
+        run = std::make_unique<LiveRun>(*host, scenario::Scenario{}, bitmaps);
         run->start();
         session = std::make_unique<LiveSession>(*run, true);
         run->queue(scenario::parse_untimed_events(R"([{"set": "power", "value": 1}, {"set": "lights", "value": 1},
@@ -54,7 +53,6 @@ struct LiveBench {
     }
     const std::vector<scenario::ScenarioEvent> swings[2] = {swing_events(0.0), swing_events(1.0)};
 
-    render::TextRenderer text;
     render::BitmapSet bitmaps;
     std::unique_ptr<host::SubstituteHost> host;
     std::unique_ptr<LiveRun> run;
@@ -69,13 +67,13 @@ LiveBench& live() {
 void BM_LiveFrameIdle(benchmark::State& state) {
     LiveBench& bench = live();
     for (int i = 0; i < 8; ++i) bench.session->step_frame();  // the held peaks settle
-    int drawn = 0;
+    int changed = 0;
     for (auto _ : state) {
         const uint64_t before = bench.run->faces().faces()[0].version;
         bench.session->step_frame();
-        drawn += bench.run->faces().faces()[0].version != before;
+        changed += bench.run->faces().faces()[0].version != before;
     }
-    state.counters["faces_drawn_per_frame"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
+    state.counters["faces_changed_per_frame"] = benchmark::Counter(changed, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LiveFrameIdle)->Unit(benchmark::kMicrosecond);
 
@@ -86,7 +84,7 @@ void BM_LiveFrameAllMoving(benchmark::State& state) {
         bench.move_everything(++frame);
         bench.session->step_frame();
     }
-    state.counters["faces_drawn_per_frame"] = 2;
+    state.counters["faces_changed_per_frame"] = 2;
 }
 BENCHMARK(BM_LiveFrameAllMoving)->Unit(benchmark::kMicrosecond);
 

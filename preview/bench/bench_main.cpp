@@ -35,8 +35,6 @@ int main(int argc, char** argv) {
         beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND),
     };
     return run_bench_program(argc, argv, program, [](const kestrawing::scenario::CommandLine& line) {
-        auto text = std::make_shared<kestrawing::render::TextRenderer>();
-        text->add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
         const std::string source = line.option("bitmaps", beside_program(KESTRAWING_RESOURCE_SCRIPT));
         auto bitmaps = std::make_shared<const kestrawing::render::BitmapSet>(kestrawing::render::bitmaps_from(source));
         const std::string sounds = line.option("sounds", "");
@@ -47,7 +45,7 @@ int main(int argc, char** argv) {
             [=](const kestrawing::scenario::Scenario& scenario, const kestrawing::output::OutputFolder& folder) {
                 kestrawing::driver::RunOutputs outputs;
                 outputs.push_back(std::make_unique<kestrawing::render::PreviewRecorder>(
-                    folder, *bitmaps, *text, kestrawing::driver::frame_at(scenario.duration)));
+                    folder, *bitmaps, kestrawing::driver::frame_at(scenario.duration)));
                 if (sounds.empty()) return outputs;
                 if (scenario.duration > kestrawing::render::sound_recording_limit)
                     std::cerr << "kestrawing-bench: " << scenario.name << ": the scenario lasts " << scenario.duration

@@ -41,7 +41,9 @@ constexpr bool windows_system = false;
 void set_common_fields(http::response_header<>& head) {
     head.set("X-Content-Type-Options", "nosniff");
     head.set(http::field::cache_control, "no-store");
-    head.set("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
+    // The page compiles its face composition (WebAssembly); no script of its is ever evaluated.
+    head.set("Content-Security-Policy",
+             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; frame-ancestors 'none'");
     head.set("X-Frame-Options", "DENY");
     head.set("Referrer-Policy", "no-referrer");
 }
@@ -296,10 +298,11 @@ private:
         keep_alive_ = false;
         auto head = std::make_shared<const std::string>(wire_text(stream_head()));
         stream_.expires_after(answer_deadline);
-        asio::async_write(stream_, asio::buffer(*head), [self = shared_from_this(), head](beast::error_code error, size_t) {
-            if (error) return self->close();
-            self->finish();
-        });
+        asio::async_write(stream_, asio::buffer(*head),
+                          [self = shared_from_this(), head](beast::error_code error, size_t) {
+                              if (error) return self->close();
+                              self->finish();
+                          });
     }
 
     // Sends the rest of `message` from `sent` on; no other message starts meanwhile.
@@ -353,7 +356,7 @@ private:
         };
     Target target_;
     bool keep_alive_ = false;
-    bool head_only_ = false;     // a HEAD: the answer's head without its body
+    bool head_only_ = false;      // a HEAD: the answer's head without its body
     bool frame_pending_ = false;  // a stream's message is still being sent
     bool closed_ = false;
     std::optional<std::list<Connection*>::iterator> idle_place_;

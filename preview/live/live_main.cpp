@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "bitmap_loading.h"
+#include "bitmap_table.h"
 #include "browser_opening.h"
 #include "gauge_sound_preload.h"
 #include "http_server.h"
@@ -61,13 +62,12 @@ int main(int argc, char** argv) {
     bool serving = false;
     try {
         const Scenario start = options.scenario ? read_scenario_file(*options.scenario) : Scenario{};
-        const PageFiles page = built_in_page_files();
+        PageFiles page = built_in_page_files();
         if (options.gauge_sound) preload_gauge_sound(*options.gauge_sound);
-        TextRenderer text;
-        text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
         const std::filesystem::path bitmaps_file =
             options.bitmaps.empty() ? default_bitmaps(options.module) : options.bitmaps;
         const BitmapSet bitmaps = bitmaps_from(bitmaps_file.u8string());
+        page.bitmaps = bitmap_table(bitmaps);
 
         SubstituteHost host(options.module);
         check_bitmaps_cover(host, bitmaps, bitmaps_file.u8string());
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 #else
         const bool library_plays = false;
 #endif
-        LiveRun run(host, start, bitmaps, text);
+        LiveRun run(host, start, bitmaps);
 
         run.start();
         LiveSession session(run, options.paused);

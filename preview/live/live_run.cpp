@@ -40,9 +40,8 @@ std::string rounded_seconds(double time) {
 
 }  // namespace
 
-LiveRun::LiveRun(host::SubstituteHost& host, scenario::Scenario start, const render::BitmapSet& bitmaps,
-                 const render::TextRenderer& text)
-    : host_(host), start_(std::move(start)), driver_(host_, start_), boxes_(bitmaps), faces_(bitmaps, text) {
+LiveRun::LiveRun(host::SubstituteHost& host, scenario::Scenario start, const render::BitmapSet& bitmaps)
+    : host_(host), start_(std::move(start)), driver_(host_, start_), boxes_(bitmaps) {
     driver_.check();
     for (const scenario::ScenarioEvent& event : start_.events)
         if (event.kind == scenario::EventKind::capture) captures_.insert(scenario::folded(event.name));
@@ -147,7 +146,7 @@ json LiveRun::build_state() const {
             stop_all = value;
     }
     json faces = json::object();
-    for (const FaceImage& face : faces_.faces()) faces[face.gauge] = face.version;
+    for (const FaceVersion& face : faces_.faces()) faces[face.gauge] = face.version;
     return {
         {"frame", last_frame_.index},
         {"time", last_frame_.time},

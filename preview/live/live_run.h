@@ -11,11 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "bitmap_set.h"
-#include "face_images.h"
+#include "face_versions.h"
 #include "scenario_driver.h"
 #include "sound_variable_names.h"
 #include "state_json.h"
-#include "text_renderer.h"
 
 namespace kestrawing::live {
 
@@ -31,12 +30,11 @@ public:
 
 // A live session on the host's thread: the bench's driver stepped one frame at a time, with
 // the scenario it started from and the events that came in since, each applied at the frame
-// after it arrived. It keeps what the page shows (the state after the last frame, the faces,
-// the sound library's calls) and can write itself out as a scenario that the bench replays.
+// after it arrived. It keeps what the page shows (the state after the last frame, the faces'
+// versions, the sound library's calls) and can write itself out as a scenario that the bench replays.
 class LiveRun {
 public:
-    LiveRun(host::SubstituteHost& host, scenario::Scenario start, const render::BitmapSet& bitmaps,
-            const render::TextRenderer& text);
+    LiveRun(host::SubstituteHost& host, scenario::Scenario start, const render::BitmapSet& bitmaps);
     ~LiveRun();  // pre-kill, if not finished yet
     LiveRun(const LiveRun&) = delete;
     LiveRun& operator=(const LiveRun&) = delete;
@@ -58,7 +56,7 @@ public:
     // elements, the watched, the sound and all other named variables, the faces' versions. A new one each frame,
     // so that published snapshots share it instead of copying it.
     const std::shared_ptr<const nlohmann::json>& state() const { return state_; }
-    const FaceImages& faces() const { return faces_; }
+    const FaceVersions& faces() const { return faces_; }
     // The session so far as a scenario named by the date and time of saving, so that saves of
     // several sessions replay side by side: the start's events reached so far and every event
     // that came in, at the times of the frames they applied at. Written out (scenario_json) off
@@ -76,7 +74,7 @@ private:
     scenario::Scenario start_;
     driver::ScenarioDriver driver_;
     ElementBoxes boxes_;
-    FaceImages faces_;
+    FaceVersions faces_;
     std::set<std::string> captures_;  // folded: the bench takes "Shot" and "shot" for one name
     std::vector<scenario::ScenarioEvent> queued_;
     std::deque<scenario::ScenarioEvent> applied_;  // stable addresses: the driver holds running ramps

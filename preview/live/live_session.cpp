@@ -94,7 +94,6 @@ void LiveSession::publish() {
     snapshot->state = run_.state();
     snapshot->paused = paused_;
     snapshot->speed = speed_;
-    snapshot->faces = run_.faces().faces();
     {
         std::lock_guard<std::mutex> lock(snapshot_mutex_);
         snapshot->version = snapshot_ ? snapshot_->version + 1 : 1;

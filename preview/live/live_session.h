@@ -27,7 +27,6 @@ struct LiveSnapshot {
     std::shared_ptr<const nlohmann::json> state;  // LiveRun::state(); pages get paused and speed added
     bool paused = false;
     double speed = 1.0;
-    std::vector<FaceImage> faces;
 };
 
 // Calls from the log: `first` is the index of calls[0]; `count` every call made so far.

@@ -58,7 +58,7 @@ PageFiles built_in_page_files() {
         if (!content) throw std::logic_error(std::string("the program was built without the page's ") + name);
         return std::move(*content);
     };
-    return {file("index.html"), file("page.css"), file("page.js"), file("icon.png")};
+    return {file("index.html"), file("page.css"), file("page.js"), file("icon.png"), file("face_composition.wasm"), {}};
 }
 
 Answer json_answer(const json& body, http::status status) {
@@ -113,7 +113,6 @@ bool LiveRoutes::is_stream(const Request& request) const {
 
 namespace {
 
-const std::regex face_path(R"(/api/face/([A-Za-z0-9_]+)\.png)");
 // The file name is rebuilt from the number, so nothing of the request reaches the path.
 const std::regex sound_path(R"(/sounds/SND([1-9][0-9]{0,2})\.wav)");
 
@@ -124,10 +123,10 @@ bool is_post_path(const std::string& path) {
 }  // namespace
 
 bool LiveRoutes::serves_get(const std::string& path) const {
-    static const std::set<std::string> paths = {"/",          "/page.css",     "/page.js",   "/favicon.ico",
-                                                "/api/state", "/api/scenario", "/api/hover", "/api/stream"};
-    return paths.count(path) || std::regex_match(path, face_path) ||
-           (sound_folder_ && std::regex_match(path, sound_path));
+    static const std::set<std::string> paths = {
+        "/",          "/page.css",     "/page.js",   "/favicon.ico", "/face_composition.wasm", "/api/bitmaps",
+        "/api/state", "/api/scenario", "/api/hover", "/api/stream"};
+    return paths.count(path) || (sound_folder_ && std::regex_match(path, sound_path));
 }
 
 std::optional<std::string> LiveRoutes::allowed_methods(const std::string& path) const {
@@ -143,9 +142,9 @@ void LiveRoutes::answer(const Request& request, const Reply& reply) {
     if (get != serves_get(path) || (!get && !is_post_path(path))) {
         if (const auto allowed = allowed_methods(path))
             return reply([method = std::string(request.message.method_string()), allowed = *allowed, path] {
-                Answer answer = error_answer(http::status::method_not_allowed,
-                                             "request: " + quoted_excerpt(path) + " takes " + allowed + ", not " +
-                                                 quoted_excerpt(method));
+                Answer answer =
+                    error_answer(http::status::method_not_allowed, "request: " + quoted_excerpt(path) + " takes " +
+                                                                       allowed + ", not " + quoted_excerpt(method));
                 answer.fields.emplace_back(http::field::allow, allowed);
                 return answer;
             });
@@ -156,10 +155,11 @@ void LiveRoutes::answer(const Request& request, const Reply& reply) {
     if (path == "/page.css") return page_file(page_.css, "text/css; charset=utf-8", reply);
     if (path == "/page.js") return page_file(page_.js, "text/javascript; charset=utf-8", reply);
     if (path == "/favicon.ico") return page_file(page_.icon, "image/png", reply);
+    if (path == "/face_composition.wasm") return page_file(page_.composition, "application/wasm", reply);
+    if (path == "/api/bitmaps") return page_file(page_.bitmaps, "application/octet-stream", reply);
     if (path == "/api/state") return state(request, reply);
     if (path == "/api/scenario") return scenario(reply);
     if (path == "/api/hover") return hover(request, reply);
-    if (std::regex_match(path, match, face_path)) return face(match[1], reply);
     if (std::regex_match(path, match, sound_path)) return sound(match[1], reply);
     if (path == "/api/events") return events(request, reply);
     if (path == "/api/control") return control(request, reply);
@@ -184,7 +184,7 @@ void LiveRoutes::on_host(const Reply& reply, std::function<std::function<Answer(
 }
 
 std::pair<std::shared_ptr<const std::string>, size_t> LiveRoutes::state_text(const LiveSnapshot& snapshot,
-                                                                              size_t since) {
+                                                                             size_t since) {
     if (snapshot.version != state_version_) {
         state_text_ = json_text(*snapshot.state);
         state_text_.pop_back();  // the closing brace: the page's fields follow
@@ -325,16 +325,6 @@ void LiveRoutes::hover(const Request& request, const Reply& reply) {
             return [answer = *answer] { return json_answer(answer); };
         });
     });
-}
-
-void LiveRoutes::face(const std::string& gauge, const Reply& reply) {
-    const auto snapshot = session_.latest();
-    for (const FaceImage& face : snapshot->faces) {
-        if (face.gauge != gauge || !face.png) continue;
-        return reply([png = face.png] { return text_answer(*png, "image/png"); });
-    }
-    reply(
-        [gauge] { return error_answer(http::status::not_found, "no face of a gauge named " + quoted_excerpt(gauge)); });
 }
 
 void LiveRoutes::sound(const std::string& number, const Reply& reply) {

@@ -22,9 +22,11 @@
 
 namespace kestrawing::live {
 
-// The page's files: those of its folder and its icon, which the build put into the program.
+// The page's files, which the build put into the program: those of its folder, its icon and its
+// face composition (WebAssembly), and the module's bitmaps the composition draws from
+// (bitmap_table.h), which the program adds.
 struct PageFiles {
-    std::string html, css, js, icon;
+    std::string html, css, js, icon, composition, bitmaps;
 };
 PageFiles built_in_page_files();
 
@@ -83,7 +85,6 @@ private:
     void step(const Request& request, const Reply& reply);
     void scenario(const Reply& reply);
     void hover(const Request& request, const Reply& reply);
-    void face(const std::string& gauge, const Reply& reply);
     void sound(const std::string& number, const Reply& reply);
     void page_file(const std::string& content, const char* type, const Reply& reply);
     // Host-thread work that answers from there, its refusals in the usual form.

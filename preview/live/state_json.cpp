@@ -6,7 +6,6 @@
 #include "element_trace.h"
 #include "engine_monitor_update.h"
 #include "face_renderer.h"
-#include "preview_recorder.h"
 #include "sound_variable_names.h"
 #include "trace_format.h"
 
@@ -97,17 +96,24 @@ module::PixelBox ElementBoxes::drawn(const host::ElementState& state) const {
     module::PixelBox part = picture->drawn;
     if (element.kind == module::element_kind::moving_image) {
         // The window shows the strip from its offsets on, as the renderer draws it.
-        const auto& moving = reinterpret_cast<const module::MovingImageElement&>(element);
-        part.x -= render::strip_offset(render::range_fraction(state.x, moving.x_min, moving.x_max), picture->width,
-                                       box.width);
-        part.y -= render::strip_offset(render::range_fraction(state.y, moving.y_min, moving.y_max), picture->height,
-                                       box.height);
+        const module::PixelPoint shift = offset(state);
+        part.x -= shift.x;
+        part.y -= shift.y;
         const int left = std::max(part.x, 0), top = std::max(part.y, 0);
         const int right = std::min(part.x + part.width, box.width), bottom = std::min(part.y + part.height, box.height);
         if (right <= left || bottom <= top) return none;
         part = {left, top, right - left, bottom - top};
     }
     return {box.x + part.x, box.y + part.y, part.width, part.height};
+}
+
+module::PixelPoint ElementBoxes::offset(const host::ElementState& state) const {
+    const module::ElementHeader& element = *state.element;
+    const Extent* strip = find(element.bitmap_id);
+    const Extent* window = find(element.bitmap_id + render::mask_id_offset);
+    if (element.kind != module::element_kind::moving_image || !strip || !window) return {0, 0};
+    return render::moving_image_offset(reinterpret_cast<const module::MovingImageElement&>(element), state,
+                                       {strip->width, strip->height}, {window->width, window->height});
 }
 
 json gauge_json(const driver::GaugeFrame& gauge, const ElementBoxes& boxes) {
@@ -134,7 +140,16 @@ json gauge_json(const driver::GaugeFrame& gauge, const ElementBoxes& boxes) {
             entry["x"] = scenario::shortest(state.x);
             entry["y"] = scenario::shortest(state.y);
         }
-        if (element.kind == module::element_kind::string) entry["text"] = state.text;
+        if (element.kind == module::element_kind::moving_image) {
+            const module::PixelPoint offset = boxes.offset(state);
+            entry["offset"] = {offset.x, offset.y};
+        }
+        if (element.kind == module::element_kind::string) {
+            const auto& string = reinterpret_cast<const module::StringElement&>(element);
+            entry["text"] = state.text;
+            entry["text_colour"] = scenario::hex(string.text_colour, 8);
+            entry["background_colour"] = scenario::hex(string.background_colour, 8);
+        }
         elements.push_back(std::move(entry));
     }
     return {{"name", gauge.gauge->name ? gauge.gauge->name : ""}, {"elements", std::move(elements)}};

@@ -21,6 +21,8 @@ public:
     // Empty (width 0) where the element draws nothing: hidden, or its picture's drawn part
     // outside its window.
     module::PixelBox drawn(const host::ElementState& state) const;
+    // A moving image's strip offset behind its window (0, 0 without its pictures).
+    module::PixelPoint offset(const host::ElementState& state) const;
 
 private:
     struct Extent {
@@ -33,7 +35,8 @@ private:
 
 // An evaluated gauge as the page and the HTTP interface show it: per element what the element
 // trace says (kind, bitmap, position, flags, values, text), the flags' bits by name, the box it
-// covers on the face and the part of it it draws, in pixels of the gauge.
+// covers on the face and the part of it it draws, in pixels of the gauge; and what the page's
+// face composition needs besides: a moving image's strip offset, a string's colours.
 nlohmann::json gauge_json(const driver::GaugeFrame& gauge, const ElementBoxes& boxes);
 
 // "transparent", "erase", "bright", "bilinear", "hidden"; other bits as 0x........

@@ -10,60 +10,21 @@ namespace kestrawing::render {
 
 namespace {
 
-Colour scaled(Colour colour, double brightness) {
-    if (brightness >= 1.0) return colour;
-    auto scale = [&](uint8_t channel) { return static_cast<uint8_t>(std::lround(channel * brightness)); };
-    return {scale(colour.red), scale(colour.green), scale(colour.blue)};
+// The composition reads and writes pixels as bytes, three to a pixel.
+static_assert(sizeof(Colour) == 3 && alignof(Colour) == 1);
+
+face_composition::Image image_of(const Picture* picture) {
+    if (!picture) return {};
+    return {picture->width, picture->height, reinterpret_cast<const uint8_t*>(picture->pixels.data())};
 }
 
-struct Look {
-    bool transparent;
-    double brightness;
-};
-
-Look look_of(const module::ElementHeader& element, FaceOptions options) {
-    const bool self_lit = element.image_flags & module::image_bright;
-    return {(element.image_flags & module::image_use_transparency) != 0,
-            options.night && !self_lit ? night_brightness : 1.0};
-}
-
-void put(Picture& canvas, int x, int y, Colour colour, Look look) {
-    if (!canvas.contains(x, y) || (look.transparent && colour == black)) return;
-    canvas.at(x, y) = scaled(colour, look.brightness);
-}
-
-void draw_image(Picture& canvas, const Picture& image, module::PixelPoint at, Look look) {
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) put(canvas, at.x + x, at.y + y, image.at(x, y), look);
-}
-
-void draw_moving_image(Picture& canvas, const module::MovingImageElement& element, const host::ElementState& state,
-                       const BitmapSet& bitmaps, Look look) {
-    const Picture* strip = bitmaps.find(element.common.bitmap_id);
-    const Picture* mask = bitmaps.find(element.common.bitmap_id + mask_id_offset);
-    if (!strip || !mask) return;
-    // A higher value shows lower rows of the strip through the fixed window.
-    const int dx = strip_offset(range_fraction(state.x, element.x_min, element.x_max), strip->width, mask->width);
-    const int dy = strip_offset(range_fraction(state.y, element.y_min, element.y_max), strip->height, mask->height);
-    const module::PixelPoint at = element.common.position;
-    for (int y = 0; y < mask->height; ++y) {
-        for (int x = 0; x < mask->width; ++x) {
-            if (mask->at(x, y) == black || !strip->contains(x + dx, y + dy)) continue;
-            put(canvas, at.x + x, at.y + y, strip->at(x + dx, y + dy), look);
-        }
+face_composition::Kind kind_of(int32_t kind) {
+    switch (kind) {
+        case module::element_kind::string: return face_composition::Kind::text;
+        case module::element_kind::moving_image: return face_composition::Kind::moving_image;
+        // Static images, and sliders that never move (both scales are 0 here).
+        default: return face_composition::Kind::image;
     }
-}
-
-void draw_string(Picture& canvas, const module::StringElement& element, const host::ElementState& state,
-                 const TextRenderer& text, Look look) {
-    const module::PixelBox box = {element.common.position.x, element.common.position.y, element.box_size.x,
-                                  element.box_size.y};
-    const Colour background = record_colour(element.background_colour);
-    if (!(look.transparent && background == black))
-        for (int y = box.y; y < box.y + box.height; ++y)
-            for (int x = box.x; x < box.x + box.width; ++x)
-                if (canvas.contains(x, y)) canvas.at(x, y) = scaled(background, look.brightness);
-    text.draw(canvas, box, state.text, record_colour(element.text_colour), element.font_face, look.brightness);
 }
 
 }  // namespace
@@ -77,9 +38,15 @@ double range_fraction(double value, double minimum, double maximum) {
     return std::clamp((value - minimum) / (maximum - minimum), 0.0, 1.0);
 }
 
+module::PixelPoint moving_image_offset(const module::MovingImageElement& element, const host::ElementState& state,
+                                       face_composition::Size strip, face_composition::Size window) {
+    return {strip_offset(range_fraction(state.x, element.x_min, element.x_max), strip.width, window.width),
+            strip_offset(range_fraction(state.y, element.y_min, element.y_max), strip.height, window.height)};
+}
+
 Colour record_colour(uint32_t value) {
-    return {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF),
-            static_cast<uint8_t>((value >> 16) & 0xFF)};
+    const face_composition::Colour colour = face_composition::record_colour(value);
+    return {colour.red, colour.green, colour.blue};
 }
 
 std::set<int32_t> bitmaps_drawn(module::GaugeHeader& gauge) {
@@ -92,30 +59,55 @@ std::set<int32_t> bitmaps_drawn(module::GaugeHeader& gauge) {
     return ids;
 }
 
-Picture render_face(const std::vector<host::ElementState>& elements, const BitmapSet& bitmaps, const TextRenderer& text,
-                    FaceOptions options) {
-    const Picture* root = elements.empty() ? nullptr : bitmaps.find(elements.front().element->bitmap_id);
-    Picture canvas = root ? Picture(root->width, root->height)
-                          : Picture(host::default_gauge_box.width, host::default_gauge_box.height);
+std::vector<face_composition::Element> composed_elements(const std::vector<host::ElementState>& elements,
+                                                         const BitmapSet& bitmaps) {
+    std::vector<face_composition::Element> composed;
+    composed.reserve(elements.size());
     for (const host::ElementState& state : elements) {
-        const module::ElementHeader& element = *state.element;
-        if (element.image_flags & module::image_hidden) continue;
-        const Look look = look_of(element, options);
-        switch (element.kind) {
-            case module::element_kind::string:
-                draw_string(canvas, reinterpret_cast<const module::StringElement&>(element), state, text, look);
-                break;
-            case module::element_kind::moving_image:
-                draw_moving_image(canvas, reinterpret_cast<const module::MovingImageElement&>(element), state, bitmaps,
-                                  look);
-                break;
-            default:
-                // Static images, and sliders that never move (both scales are 0 here).
-                if (const Picture* image = bitmaps.find(element.bitmap_id))
-                    draw_image(canvas, *image, element.position, look);
-                break;
+        const module::ElementHeader& header = *state.element;
+        face_composition::Element element;
+        element.kind = kind_of(header.kind);
+        element.shown = !(header.image_flags & module::image_hidden);
+        element.transparent = header.image_flags & module::image_use_transparency;
+        element.self_lit = header.image_flags & module::image_bright;
+        element.x = header.position.x;
+        element.y = header.position.y;
+        if (element.kind == face_composition::Kind::text) {
+            const auto& string = reinterpret_cast<const module::StringElement&>(header);
+            element.box_width = string.box_size.x;
+            element.box_height = string.box_size.y;
+            element.text_colour = face_composition::record_colour(string.text_colour);
+            element.background = face_composition::record_colour(string.background_colour);
+            element.text = state.text.data();
+            element.text_length = static_cast<int32_t>(state.text.size());
+        } else {
+            const Picture* picture = bitmaps.find(header.bitmap_id);
+            element.image = image_of(picture);
+            if (element.kind == face_composition::Kind::moving_image) {
+                const Picture* window = bitmaps.find(header.bitmap_id + mask_id_offset);
+                element.window = image_of(window);
+                if (picture && window) {
+                    const module::PixelPoint offset =
+                        moving_image_offset(reinterpret_cast<const module::MovingImageElement&>(header), state,
+                                            {picture->width, picture->height}, {window->width, window->height});
+                    element.offset_x = offset.x;
+                    element.offset_y = offset.y;
+                }
+            }
         }
+        composed.push_back(element);
     }
+    return composed;
+}
+
+Picture render_face(const std::vector<host::ElementState>& elements, const BitmapSet& bitmaps, FaceOptions options) {
+    const std::vector<face_composition::Element> composed = composed_elements(elements, bitmaps);
+    const face_composition::Size size =
+        face_composition::face_size(composed.data(), static_cast<int32_t>(composed.size()),
+                                    {host::default_gauge_box.width, host::default_gauge_box.height});
+    Picture canvas(size.width, size.height);
+    face_composition::compose({canvas.width, canvas.height, reinterpret_cast<uint8_t*>(canvas.pixels.data())},
+                              composed.data(), static_cast<int32_t>(composed.size()), options.night);
     return canvas;
 }
 

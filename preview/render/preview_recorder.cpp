@@ -39,9 +39,8 @@ int64_t animation_step(int64_t last_frame) {
     return animation_frame_step * std::max<int64_t>(1, thinning);
 }
 
-PreviewRecorder::PreviewRecorder(const output::OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text,
-                                 int64_t last_frame)
-    : folder_(folder), bitmaps_(bitmaps), text_(text), animation_step_(animation_step(last_frame)) {}
+PreviewRecorder::PreviewRecorder(const output::OutputFolder& folder, const BitmapSet& bitmaps, int64_t last_frame)
+    : folder_(folder), bitmaps_(bitmaps), animation_step_(animation_step(last_frame)) {}
 
 void PreviewRecorder::on_frame(const driver::Frame& frame) {
     const bool animated = frame.index % animation_step_ == 0;
@@ -49,7 +48,7 @@ void PreviewRecorder::on_frame(const driver::Frame& frame) {
     std::vector<Picture> faces;
     for (const driver::GaugeFrame& gauge : frame.gauges) {
         if (!is_preview_gauge(*gauge.gauge)) continue;
-        faces.push_back(render_face(gauge.elements, bitmaps_, text_, {frame.night}));
+        faces.push_back(render_face(gauge.elements, bitmaps_, {frame.night}));
         for (const std::string& capture : frame.captures)
             write_png(folder_.file(capture + "." + gauge.gauge->name + ".png").string(), faces.back());
     }

@@ -7,7 +7,6 @@
 #include "gif_animation.h"
 #include "output_folder.h"
 #include "scenario_driver.h"
-#include "text_renderer.h"
 
 namespace kestrawing::render {
 
@@ -17,20 +16,17 @@ namespace kestrawing::render {
 class PreviewRecorder : public driver::RunObserver {
 public:
     // `last_frame`: the run's last frame, which sets the animation's step.
-    PreviewRecorder(const output::OutputFolder& folder, const BitmapSet& bitmaps, const TextRenderer& text,
-                    int64_t last_frame);
+    PreviewRecorder(const output::OutputFolder& folder, const BitmapSet& bitmaps, int64_t last_frame);
     void on_frame(const driver::Frame& frame) override;
     void on_finish(double time, const std::vector<host::SoundCall>& sound_calls) override;
 
 private:
     const output::OutputFolder& folder_;
     const BitmapSet& bitmaps_;
-    const TextRenderer& text_;
     int64_t animation_step_;
     std::unique_ptr<GifAnimation> animation_;
 };
 
-inline const char* const preview_gauges[] = {"EDM700_L", "EDM700_R"};
 constexpr int animation_frame_step = 3;
 // A day of scenario time at every third frame would be half a million pictures: longer runs
 // take every n-th frame, n a multiple of three, so the animation holds at most this many.

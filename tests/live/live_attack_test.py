@@ -813,7 +813,8 @@ class SoundFolder(ProgramCase):
 
 
 SECURITY_HEADERS = {"x-content-type-options": ["nosniff"], "cache-control": ["no-store"],
-                    "content-security-policy": ["default-src 'self'; frame-ancestors 'none'"],
+                    "content-security-policy": [
+                        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; frame-ancestors 'none'"],
                     "x-frame-options": ["DENY"], "referrer-policy": ["no-referrer"]}
 
 
@@ -830,8 +831,8 @@ class Headers(WithSounds):
         port = self.port
         answers = [(path, request_bytes("GET", path, port)) for path in [
             "/", "/page.css", "/page.js", "/favicon.ico", "/api/state", "/api/scenario",
-            "/api/hover?gauge=EDM700_L&x=1&y=1", "/api/face/EDM700_L.png", "/sounds/SND1.wav", "/sounds/SND2.wav",
-            "/nothing", "/api/hover?x=a"]]
+            "/api/hover?gauge=EDM700_L&x=1&y=1", "/api/bitmaps", "/face_composition.wasm", "/sounds/SND1.wav",
+            "/sounds/SND2.wav", "/nothing", "/api/hover?x=a"]]
         answers += [
             ("POST /api/control", request_bytes("POST", "/api/control", port, "{}")),
             ("POST /api/step", request_bytes("POST", "/api/step", port, "{}")),
@@ -1148,7 +1149,7 @@ class Memory(ProgramCase):
                request_bytes("GET", "/api/hover?gauge=EDM700_L&x=313&y=372", port),
                request_bytes("POST", "/api/events", port, '[{"set": "power", "value": 1}]'),
                request_bytes("POST", "/api/control", port, "{}"),
-               request_bytes("GET", "/api/face/EDM700_R.png", port), request_bytes("GET", "/nothing", port)]
+               request_bytes("GET", "/face_composition.wasm", port), request_bytes("GET", "/nothing", port)]
         peak, done, batch = 0, 0, 100
         began = time.monotonic()
         with connect(port) as sock:

@@ -13,10 +13,10 @@
 #include <httplib.h>
 
 #include "bitmap_loading.h"
+#include "bitmap_table.h"
 #include "face_renderer.h"
 #include "gauge_sound_preload.h"
 #include "http_server.h"
-#include "png_file.h"
 #include "program_folder.h"
 #include "scratch_folder.h"
 #include "state_json.h"
@@ -34,15 +34,6 @@ namespace fs = std::filesystem;
 using namespace kestrawing::live;
 using nlohmann::json;
 
-const TextRenderer& text_renderer() {
-    static TextRenderer* const text = [] {
-        auto* renderer = new TextRenderer;
-        renderer->add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-        return renderer;
-    }();
-    return *text;
-}
-
 const BitmapSet& bitmaps() {
     static const BitmapSet set = bitmaps_from(beside_program(KESTRAWING_RESOURCE_SCRIPT));
     return set;
@@ -50,12 +41,86 @@ const BitmapSet& bitmaps() {
 
 fs::path temporary(const std::string& name) { return kestrawing::tests::scratch_path("kestrawing_live." + name); }
 
-Picture decoded(const std::string& png) {
-    const fs::path file = temporary("face.png");
-    std::ofstream(file, std::ios::binary) << png;
-    Picture picture = read_png(file.string());
-    fs::remove(file);
-    return picture;
+// The bitmaps as the page reads them from /api/bitmaps.
+BitmapSet bitmaps_of_table(const std::string& table) {
+    BitmapSet set;
+    const auto u32 = [&](size_t at) {
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(table.at(at + static_cast<size_t>(i)));
+        return value;
+    };
+    for (size_t at = 0; at < table.size();) {
+        const int id = static_cast<int>(u32(at));
+        Picture picture(static_cast<int>(u32(at + 4)), static_cast<int>(u32(at + 8)));
+        at += 12;
+        for (Colour& colour : picture.pixels) {
+            colour = {static_cast<uint8_t>(table.at(at)), static_cast<uint8_t>(table.at(at + 1)),
+                      static_cast<uint8_t>(table.at(at + 2))};
+            at += 3;
+        }
+        set.add(id, std::move(picture));
+    }
+    return set;
+}
+
+// A face composed, as the page composes it, from nothing but a gauge's state and the bitmaps.
+Picture composed_from_state(const json& gauge, const BitmapSet& bitmaps, bool night) {
+    namespace composition = kestrawing::face_composition;
+    using composition::Element;
+    using composition::Kind;
+    const auto image = [&](int id) -> composition::Image {
+        const Picture* picture = bitmaps.find(id);
+        if (!picture) return {};
+        return {picture->width, picture->height, reinterpret_cast<const uint8_t*>(picture->pixels.data())};
+    };
+    const auto number = [](const json& hex) {
+        return static_cast<uint32_t>(std::stoul(hex.get<std::string>(), nullptr, 16));
+    };
+    std::vector<std::string> texts;
+    texts.reserve(gauge["elements"].size());
+    std::vector<Element> elements;
+    for (const json& entry : gauge["elements"]) {
+        const json& names = entry["flag_names"];
+        const auto has = [&](const char* flag) { return std::find(names.begin(), names.end(), flag) != names.end(); };
+        Element element;
+        element.kind = entry["kind"] == "string"         ? Kind::text
+                       : entry["kind"] == "moving_image" ? Kind::moving_image
+                                                         : Kind::image;
+        element.shown = !has("hidden");
+        element.transparent = has("transparent");
+        element.self_lit = has("bright");
+        element.x = entry["position"][0];
+        element.y = entry["position"][1];
+        if (element.kind == Kind::text) {
+            element.box_width = entry["box"][2];
+            element.box_height = entry["box"][3];
+            element.text_colour = composition::record_colour(number(entry["text_colour"]));
+            element.background = composition::record_colour(number(entry["background_colour"]));
+            texts.push_back(entry["text"]);
+            element.text = texts.back().data();
+            element.text_length = static_cast<int32_t>(texts.back().size());
+        } else if (!entry["bitmap"].is_null()) {
+            element.image = image(static_cast<int>(number(entry["bitmap"])));
+        }
+        if (element.kind == Kind::moving_image) {
+            element.window = image(static_cast<int>(number(entry["bitmap"])) + composition::mask_id_offset);
+            element.offset_x = entry["offset"][0];
+            element.offset_y = entry["offset"][1];
+        }
+        elements.push_back(element);
+    }
+    const composition::Size size =
+        composition::face_size(elements.data(), static_cast<int32_t>(elements.size()), {400, 397});
+    Picture face(size.width, size.height);
+    composition::compose({face.width, face.height, reinterpret_cast<uint8_t*>(face.pixels.data())}, elements.data(),
+                         static_cast<int32_t>(elements.size()), night);
+    return face;
+}
+
+const json& gauge_of(const json& state, const std::string& name) {
+    for (const json& gauge : state["gauges"])
+        if (gauge["name"] == name) return gauge;
+    throw std::out_of_range(name);
 }
 
 // A session served as kestrawing-live serves it, paused unless a test runs it.
@@ -68,7 +133,7 @@ protected:
 
     void open(Scenario start, std::optional<fs::path> sounds = std::nullopt) {
         host_ = std::make_unique<SubstituteHost>(KESTRAWING_MODULE_PATH);
-        run_ = std::make_unique<LiveRun>(*host_, std::move(start), bitmaps(), text_renderer());
+        run_ = std::make_unique<LiveRun>(*host_, std::move(start), bitmaps());
         run_->start();
         session_ = std::make_unique<LiveSession>(*run_, true);
         server_ = std::make_unique<LiveServer>(*session_, page_, sounds);
@@ -119,7 +184,7 @@ protected:
     }
     static std::string egt_readout(const json& state) { return element(state, "EDM700_L", 2)["text"]; }
 
-    PageFiles page_{"<html>page</html>", "css", "js", "icon"};
+    PageFiles page_{"<html>page</html>", "css", "js", "icon", "wasm", bitmap_table(bitmaps())};
     std::atomic<bool> never_{false};
     std::unique_ptr<SubstituteHost> host_;
     std::unique_ptr<LiveRun> run_;
@@ -254,7 +319,7 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
         {"/api/state?since=-1", 400, "request: since: expected a call index, 0 or more, got \"-1\""},
         {"/api/hover?gauge=EDM700_L&x=a&y=3", 400, "request: x: expected a whole number of pixels, got \"a\""},
         {"/api/hover?gauge=EDM700_Q&x=1&y=3", 400, "request: gauge: the module has no gauge named \"EDM700_Q\""},
-        {"/api/face/EDM700_Q.png", 404, "no face of a gauge named \"EDM700_Q\""},
+        {"/api/face/EDM700_L.png", 404, "no such path: \"/api/face/EDM700_L.png\""},
         {"/sounds/SND1.wav", 404, "no such path: \"/sounds/SND1.wav\""},
         {"/../etc/passwd", 404, "no such path: "},
     };
@@ -337,7 +402,7 @@ TEST_F(LiveHttp, HoverNamesTheButtonUnderThePointer) {
     EXPECT_EQ(get("/api/hover?gauge=EDM700_R&x=200&y=200").second, json::parse(R"({"tooltip": null, "hand": false})"));
 }
 
-TEST_F(LiveHttp, FacesAreTheBenchPicturesAndAreRedrawnOnlyWhenTheyChange) {
+TEST_F(LiveHttp, FacesComposedFromTheStateAreTheBenchPicturesAndChangeOnlyWhenTheyChange) {
     const int first = state()["faces"]["EDM700_L"];
     events(powered_left_engine);
     step();
@@ -350,13 +415,15 @@ TEST_F(LiveHttp, FacesAreTheBenchPicturesAndAreRedrawnOnlyWhenTheyChange) {
     EXPECT_EQ(state()["faces"], quiet["faces"]);
     const int version = quiet["faces"]["EDM700_L"];
 
-    auto face = client().Get("/api/face/EDM700_L.png");
-    ASSERT_TRUE(face);
-    EXPECT_EQ(face->get_header_value("Content-Type"), "image/png");
-    const Picture picture = decoded(face->body);
-    const Picture expected = session_->on_host_thread([&] {
-        return render_face(host_->evaluate_elements(host_->gauge("EDM700_L")), bitmaps(), text_renderer(), {});
-    });
+    // The state and the bitmaps served are all the page needs to draw the bench's picture.
+    auto table = client().Get("/api/bitmaps");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->get_header_value("Content-Type"), "application/octet-stream");
+    const BitmapSet served = bitmaps_of_table(table->body);
+    EXPECT_EQ(served.ids(), bitmaps().ids());
+    const Picture picture = composed_from_state(gauge_of(quiet, "EDM700_L"), served, false);
+    const Picture expected = session_->on_host_thread(
+        [&] { return render_face(host_->evaluate_elements(host_->gauge("EDM700_L")), bitmaps(), {}); });
     EXPECT_EQ(picture.width, 400);
     EXPECT_TRUE(picture.pixels == expected.pixels);
 
@@ -569,8 +636,7 @@ struct CaptureStates : RunObserver {
         for (const std::string& name : frame.captures) states[name] = {frame.index, gauges, frame.night};
         for (const GaugeFrame& gauge : frame.gauges)
             if (std::string(gauge.gauge->name) == "EDM700_L")
-                pictures[frame.captures.front()] =
-                    render_face(gauge.elements, bitmaps(), text_renderer(), {frame.night});
+                pictures[frame.captures.front()] = render_face(gauge.elements, bitmaps(), {frame.night});
     }
     void on_finish(double, const std::vector<SoundCall>&) override {}
     struct Seen {
@@ -603,7 +669,6 @@ TEST_F(LiveHttp, ASavedSessionReplaysOnTheBenchToTheSameStatesAtItsCaptures) {
         {R"([{"capture": "after"}, {"click": "eng1_leanfind"}, {"write": "XMLSND4", "value": 3}])", 1},
     };
     std::map<std::string, json> live;
-    std::map<std::string, std::string> live_faces;
     for (const Moment& moment : session) {
         events(moment.events);
         for (int i = 0; i < moment.frames; ++i) {
@@ -614,7 +679,6 @@ TEST_F(LiveHttp, ASavedSessionReplaysOnTheBenchToTheSameStatesAtItsCaptures) {
             for (const json& event : sent) {
                 if (!event.contains("capture")) continue;
                 live[event["capture"]] = now;
-                live_faces[event["capture"]] = client().Get("/api/face/EDM700_L.png")->body;
             }
         }
     }
@@ -646,7 +710,9 @@ TEST_F(LiveHttp, ASavedSessionReplaysOnTheBenchToTheSameStatesAtItsCaptures) {
         EXPECT_EQ(replayed.frame, state["frame"]) << name;
         EXPECT_EQ(replayed.night, state["night"]) << name;
         EXPECT_EQ(replayed.gauges, state["gauges"]) << name;
-        EXPECT_TRUE(decoded(live_faces.at(name)).pixels == seen.pictures.at(name).pixels) << name;
+        EXPECT_TRUE(composed_from_state(gauge_of(state, "EDM700_L"), bitmaps(), state["night"]).pixels ==
+                    seen.pictures.at(name).pixels)
+            << name;
     }
     // The moments differ from each other, so equal states mean something.
     EXPECT_NE(live["first"]["gauges"], live["after"]["gauges"]);

@@ -15,6 +15,8 @@ import tempfile
 import time
 import unittest
 import urllib.parse
+import urllib.request
+import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -29,6 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from live_program import port_of, start_live  # noqa: E402
 
 PROGRAM = os.environ["KESTRAWING_LIVE"]
+BENCH = os.environ["KESTRAWING_BENCH"]
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RUN_LIVE = os.path.join(ROOT, "tools", "run-live")
 CRUISE_START = os.path.join(ROOT, "preview", "live", "cruise_start.json")
@@ -192,7 +195,7 @@ class BrowserCase(unittest.TestCase):
         self.wait_for(lambda: self.element(selector).is_selected() == on, f"{selector} set")
 
     def face(self, gauge="EDM700_L"):
-        return self.element(f'.face[data-gauge="{gauge}"] img')
+        return self.element(f'.face[data-gauge="{gauge}"] canvas')
 
     def at_face_pixel(self, point, gauge="EDM700_L"):
         """An action chain with the pointer over a pixel of the gauge, whatever size it is shown at."""
@@ -204,13 +207,8 @@ class BrowserCase(unittest.TestCase):
 
     def face_pixel(self, point, gauge="EDM700_L"):
         return self.browser.execute_script("""
-            const image = document.querySelector(`.face[data-gauge="${arguments[0]}"] img`);
-            const canvas = document.createElement("canvas");
-            canvas.width = image.naturalWidth;
-            canvas.height = image.naturalHeight;
-            const context = canvas.getContext("2d");
-            context.drawImage(image, 0, 0);
-            return Array.from(context.getImageData(arguments[1], arguments[2], 1, 1).data.slice(0, 3));
+            const canvas = document.querySelector(`.face[data-gauge="${arguments[0]}"] canvas`);
+            return Array.from(canvas.getContext("2d").getImageData(arguments[1], arguments[2], 1, 1).data.slice(0, 3));
         """, gauge, *point)
 
     def inspect(self, gauge, number):
@@ -439,7 +437,7 @@ class Page(BrowserCase):
             self.browser.execute_script("window.scrollTo(0, 0);")
             height = self.page_state("window.innerHeight")
             pick = self.page_state('document.querySelector("#pick").getBoundingClientRect().bottom')
-            step = self.page_state('document.querySelector(".face img").getBoundingClientRect().top') + \
+            step = self.page_state('document.querySelector(".face canvas").getBoundingClientRect().top') + \
                 STEP_BUTTON[1] * self.face().size["height"] / FACE[1]
             self.assertLess(pick, height)
             self.assertLess(step, height, "the face's STEP button below the window beside the pick switch")
@@ -507,7 +505,7 @@ LAYOUT_FAULTS = """
       }
       if (cell.scrollWidth > cell.clientWidth + 1) faults.push(`log: "${cell.textContent}" overflows its cell`);
     }
-    const face = document.querySelector('.face[data-gauge="EDM700_L"] img').getBoundingClientRect();
+    const face = document.querySelector('.face[data-gauge="EDM700_L"] canvas').getBoundingClientRect();
     if (document.querySelector("#power").getBoundingClientRect().top > face.bottom)
       faults.push("the power switch below the left monitor");
     return faults;
@@ -550,6 +548,117 @@ class SoundsPage(BrowserCase):
         self.write_channel(6, 1)
         self.wait_for(lambda: "SND6.wav is missing from the sound folder (--sounds)" in self.text("#message"),
                       "the missing file named")
+
+
+def png_pixels(path):
+    """(width, height, RGB bytes) of an 8-bit RGB PNG without interlacing, as the bench writes."""
+    with open(path, "rb") as file:
+        data = file.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, compressed = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert (depth, colour, interlace) == (8, 2, 0), f"{path}: not 8-bit RGB"
+        elif kind == b"IDAT":
+            compressed += body
+    raw, stride = zlib.decompress(compressed), width * 3
+    pixels, previous = bytearray(), bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left, up, corner = (line[i - 3] if i >= 3 else 0), previous[i], (previous[i - 3] if i >= 3 else 0)
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
+                line[i] = (line[i] + near[2]) & 255
+        pixels += line
+        previous = line
+    return width, height, bytes(pixels)
+
+
+# Both monitors powered at cruise with the first cylinder selected, by day, at night lit and
+# unlit, and by day unlit: each capture at a whole frame.
+PIXEL_SCENARIO = {"name": "page_pixels", "duration": 4.5, "events": [
+    {"t": 0, "set": "power", "value": 1}, {"t": 0, "set": "lights", "value": 1},
+    {"t": 0, "set": "egt_rankine.1", "value": 1859.67}, {"t": 0, "set": "egt_rankine.2", "value": 1851.67},
+    {"t": 0, "set": "cht.1", "value": 380}, {"t": 0, "set": "cht.2", "value": 372},
+    {"t": 0, "set": "manifold_pressure.1", "value": 1693}, {"t": 0, "set": "manifold_pressure.2", "value": 1686},
+    {"t": 0.5, "click": "eng1_step"},
+    {"t": 1, "capture": "day_lit"},
+    {"t": 1.5, "night": True},
+    {"t": 2, "capture": "night_lit"},
+    {"t": 2.5, "set": "lights", "value": 0},
+    {"t": 3, "capture": "night_unlit"},
+    {"t": 3.5, "night": False},
+    {"t": 4, "capture": "day_unlit"},
+]}
+
+
+class FacePixels(BrowserCase):
+    """The page's canvas against the bench's pictures of the same moments: every pixel."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        scenario = os.path.join(cls.folder.name, "page_pixels.json")
+        with open(scenario, "w") as file:
+            json.dump(PIXEL_SCENARIO, file)
+        bench = subprocess.run([BENCH, "--out", cls.folder.name, scenario], capture_output=True, text=True,
+                               timeout=120, stdin=subprocess.DEVNULL)
+        assert bench.returncode == 0, bench.stderr
+        cls.arguments = ["--port", "0", "--paused", "--scenario", scenario]
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.folder.cleanup()
+
+    def step(self):
+        request = urllib.request.Request(f"{self.address.rstrip('/')}/api/step", data=b"{}", method="POST",
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return json.load(answer)["frame"]
+
+    def canvas_pixels(self, gauge):
+        return self.browser.execute_script("""
+            const canvas = document.querySelector(`.face[data-gauge="${arguments[0]}"] canvas`);
+            const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+            const rgb = [];
+            for (let i = 0; i < data.length; i += 4) rgb.push(String.fromCharCode(data[i], data[i + 1], data[i + 2]));
+            return [canvas.width, canvas.height, btoa(rgb.join(""))];
+        """, gauge)
+
+    def test_the_canvas_shows_the_bench_pictures_by_day_and_night_lit_and_unlit(self):
+        self.open_page()
+        drawn = "['EDM700_L', 'EDM700_R'].every((gauge) => facesShown[gauge] === state.faces[gauge])"
+        frame = self.page_state("state.frame")
+        for capture in ["day_lit", "night_lit", "night_unlit", "day_unlit"]:
+            wanted = round(next(event["t"] for event in PIXEL_SCENARIO["events"]
+                                if event.get("capture") == capture) * FRAMES_PER_SECOND)
+            while frame < wanted:
+                frame = self.step()
+            self.wait_for(lambda: self.page_state("state.frame") == wanted and self.page_state(drawn),
+                          f"frame {wanted} drawn")
+            for gauge in ["EDM700_L", "EDM700_R"]:
+                with self.subTest(capture=capture, gauge=gauge):
+                    width, height, pixels = png_pixels(os.path.join(self.folder.name, "page_pixels",
+                                                                    f"{capture}.{gauge}.png"))
+                    shown_width, shown_height, shown = self.canvas_pixels(gauge)
+                    self.assertEqual((shown_width, shown_height), (width, height))
+                    shown = base64.b64decode(shown)
+                    differing = sum(shown[i:i + 3] != pixels[i:i + 3] for i in range(0, len(pixels), 3))
+                    self.assertEqual(differing, 0, f"{differing} of {width * height} pixels differ")
 
 
 class RestartedProgram(BrowserCase):

@@ -63,7 +63,6 @@ struct Fixture : ::testing::Test {
         Picture dot(3, 3, yellow);
         dot.at(0, 0) = black;  // a corner the transparency flag must leave out
         bitmaps.add(dot_id, dot);
-        text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
         background.common = header(kestrawing::module::element_kind::static_image, face_id, {0, 0}, drawn);
     }
 
@@ -93,7 +92,7 @@ struct Fixture : ::testing::Test {
 
     Picture draw(std::vector<ElementState> elements, bool night = false) {
         elements.insert(elements.begin(), ElementState{&background.common, 0, 0, {}});
-        return render_face(elements, bitmaps, text, {night});
+        return render_face(elements, bitmaps, {night});
     }
 
     // Rows of the window's first column that show a colour, counted from the window's top.
@@ -105,7 +104,6 @@ struct Fixture : ::testing::Test {
     }
 
     BitmapSet bitmaps;
-    TextRenderer text;
     kestrawing::module::StaticImageElement background{};
 };
 

@@ -24,18 +24,17 @@ namespace {
 
 // EDM700_L's face at each capture of a scenario.
 struct Faces : RunObserver {
-    Faces(const BitmapSet& bitmaps, const TextRenderer& text) : bitmaps(bitmaps), text(text) {}
+    explicit Faces(const BitmapSet& bitmaps) : bitmaps(bitmaps) {}
     void on_frame(const Frame& frame) override {
         for (const GaugeFrame& gauge : frame.gauges) {
             if (std::string(gauge.gauge->name) != "EDM700_L") continue;
             if (!frame.captures.empty() || keep_every_frame)
-                by_frame[frame.index] = render_face(gauge.elements, bitmaps, text, {frame.night});
+                by_frame[frame.index] = render_face(gauge.elements, bitmaps, {frame.night});
             for (const std::string& capture : frame.captures) at[capture] = by_frame[frame.index];
         }
     }
     void on_finish(double, const std::vector<SoundCall>&) override {}
     const BitmapSet& bitmaps;
-    const TextRenderer& text;
     bool keep_every_frame = false;
     std::map<std::string, Picture> at;
     std::map<int, Picture> by_frame;
@@ -43,23 +42,20 @@ struct Faces : RunObserver {
 
 class MonitorFaces : public ::testing::Test {
 protected:
-    MonitorFaces() : bitmaps(bitmaps_from_resource_script(beside_program(KESTRAWING_RESOURCE_SCRIPT))) {
-        text.add_face("Quartz", KESTRAWING_SEVEN_SEGMENT_FONT);
-    }
+    MonitorFaces() : bitmaps(bitmaps_from_resource_script(beside_program(KESTRAWING_RESOURCE_SCRIPT))) {}
 
     Faces run(const std::string& json, bool every_frame = false) {
         SubstituteHost host(KESTRAWING_MODULE_PATH);
         const Scenario scenario = parse_scenario(json, "probe.json");
         ScenarioDriver driver(host, scenario);
         driver.check();
-        Faces faces(bitmaps, text);
+        Faces faces(bitmaps);
         faces.keep_every_frame = every_frame;
         driver.run(faces);
         return faces;
     }
 
     BitmapSet bitmaps;
-    TextRenderer text;
 };
 
 bool yellowish(Colour c) { return c.red > 120 && c.green > 100 && c.blue < 90; }
@@ -194,7 +190,7 @@ TEST_F(MonitorFaces, LongReadoutsInkOnlyInsideTheirBoxesAndTheFace) {
     auto drawn = [&](size_t which, const std::string& readout) {
         std::vector<ElementState> states = elements;
         for (const size_t index : readouts) states[index].text = index == which ? readout : "";
-        return render_face(states, bitmaps, text, {});
+        return render_face(states, bitmaps, {});
     };
     const Picture face = drawn(elements.size(), "");
     ASSERT_EQ(face.width, 400);

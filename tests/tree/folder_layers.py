@@ -31,9 +31,12 @@ LAYERS = {
     "preview/scenario": MODULE_HEADERS | {"preview/program_options"},
     "preview/driver": MODULE_HEADERS | {"preview/host", "preview/scenario"},
     "preview/output": MODULE_HEADERS | {"preview/host", "preview/scenario", "preview/driver"},
+    # Freestanding: built for the live page's WebAssembly too, it stands on nothing.
+    "preview/face_composition": set(),
     "preview/render": MODULE_HEADERS | {"gauge_sound", "preview/resource_reader", "preview/host", "preview/scenario",
-                                        "preview/driver", "preview/output"},
+                                        "preview/driver", "preview/output", "preview/face_composition"},
 }
+LAYERS["preview/face_composition"] |= {"preview/program_options"}  # only its build-time atlas maker
 LAYERS["preview/bench"] = LAYERS["preview/render"] | {"preview/render"}
 LAYERS["preview/live"] = LAYERS["preview/render"] | {"preview/render", "preview/program_options"}
 LAYERS["preview/resource_png"] = {"preview/program_options", "preview/resource_reader", "preview/render"}

@@ -80,9 +80,10 @@ function buildMonitors() {
     monitor.querySelector(".gauge-name").textContent = gauge;
     monitor.querySelector("small").textContent = `engine ${engine}`;
     monitor.querySelector(".face").dataset.gauge = gauge;
-    monitor.querySelector("img").alt = `${gauge} face`;
-    monitor.querySelector("img").width = setup.face.width;
-    monitor.querySelector("img").height = setup.face.height;
+    const canvas = monitor.querySelector("canvas");
+    canvas.setAttribute("aria-label", `${gauge} face`);
+    canvas.width = setup.face.width;
+    canvas.height = setup.face.height;
     monitor.querySelector("fieldset").dataset.engine = engine;
     monitor.querySelector("legend").textContent = `Engine ${engine}`;
     template.before(monitor);
@@ -139,7 +140,7 @@ function showTokens(tokens) {
 // ---- faces ----
 
 function facePoint(face, event) {
-  const image = face.querySelector("img");
+  const image = face.querySelector("canvas");
   const bounds = image.getBoundingClientRect();
   const clamp = (v, size) => Math.min(size - 1, Math.max(0, Math.floor(v)));
   const { width, height } = setup.face;
@@ -149,25 +150,98 @@ function facePoint(face, event) {
   };
 }
 
-// Per gauge: the version shown, the one loading, the newest wanted. Versions count from the
-// program's start, so after a reconnect (perhaps to a restarted program) nothing shown counts,
-// and the picture's address names the connection, so that the browser's copy of an equal
-// version from before is not taken for it.
-let faceLoads = {};
+// The page draws the faces itself with the bench's own composition, built as WebAssembly: it
+// takes the module's bitmaps once per connection and each face's elements as the state gives
+// them, and returns the face's pixels.
+let composition = null;   // the module's exports, once loaded
+let bitmapsTaken = null;  // the connection whose bitmaps it holds
+// The composition's element record: 32-bit fields in this order.
+const elementFields = ["kind", "shown", "transparent", "self_lit", "bitmap", "x", "y", "offset_x", "offset_y",
+  "box_width", "box_height", "text_colour", "background_colour", "text_start", "text_length"];
+const elementKinds = { moving_image: 1, string: 2 };  // every other kind draws as an image
+
+async function loadComposition() {
+  const { instance } = await WebAssembly.instantiateStreaming(fetch("/face_composition.wasm"));
+  if (instance.exports.element_field_count() !== elementFields.length) {
+    throw new Error("face_composition.wasm takes another element record than this page writes");
+  }
+  composition = instance.exports;
+}
+
+// The module's bitmaps (the program may have been restarted with others).
+async function takeBitmaps(forConnection) {
+  const response = await fetch("/api/bitmaps");
+  if (!response.ok) throw new Error(`/api/bitmaps: ${response.status}`);
+  const table = new Uint8Array(await response.arrayBuffer());
+  const at = composition.bitmap_table(table.length);
+  if (!at) throw new Error(`the module's bitmaps (${table.length} bytes) do not fit the face composition`);
+  new Uint8Array(composition.memory.buffer, at, table.length).set(table);
+  if (composition.take_bitmaps(table.length) < 0) throw new Error("/api/bitmaps: not a whole bitmap table");
+  bitmapsTaken = forConnection;
+}
+
+// Draws a gauge's elements onto its canvas; false when the composition could not.
+function drawFace(gauge, elements, night) {
+  const memory = composition.memory.buffer;
+  if (elements.length > composition.most_elements()) return false;
+  const fields = new Int32Array(memory, composition.element_fields(), elements.length * elementFields.length);
+  const texts = new Uint8Array(memory, composition.text_buffer(), composition.text_capacity());
+  const encoder = new TextEncoder();
+  let textAt = 0;
+  elements.forEach((element, i) => {
+    const flags = element.flag_names;
+    // The program's texts are the module's bytes, sent as UTF-8.
+    const text = encoder.encodeInto(element.text ?? "", texts.subarray(textAt));
+    const record = {
+      kind: elementKinds[element.kind] ?? 0,
+      shown: flags.includes("hidden") ? 0 : 1,
+      transparent: flags.includes("transparent") ? 1 : 0,
+      self_lit: flags.includes("bright") ? 1 : 0,
+      bitmap: element.bitmap === null ? -1 : parseInt(element.bitmap, 16),
+      x: element.position[0], y: element.position[1],
+      offset_x: element.offset?.[0] ?? 0, offset_y: element.offset?.[1] ?? 0,
+      box_width: element.kind === "string" ? element.box[2] : 0,
+      box_height: element.kind === "string" ? element.box[3] : 0,
+      text_colour: parseInt(element.text_colour ?? "0", 16),
+      background_colour: parseInt(element.background_colour ?? "0", 16),
+      text_start: textAt, text_length: text.written,
+    };
+    textAt += text.written;
+    elementFields.forEach((name, field) => { fields[i * elementFields.length + field] = record[name]; });
+  });
+  const pixels = composition.compose_face(elements.length, night ? 1 : 0, setup.face.width, setup.face.height);
+  if (!pixels) return false;
+  const width = composition.composed_width(), height = composition.composed_height();
+  const canvas = document.querySelector(`.face[data-gauge="${gauge}"] canvas`);
+  if (canvas.width !== width || canvas.height !== height) Object.assign(canvas, { width, height });
+  const face = new ImageData(new Uint8ClampedArray(composition.memory.buffer, pixels, width * height * 4), width, height);
+  canvas.getContext("2d").putImageData(face, 0, 0);
+  return true;
+}
+
+// Per gauge the version drawn. Versions count from the program's start, so after a reconnect
+// (perhaps to a restarted program) nothing drawn counts.
+let facesShown = {};
 let connection = 0;
 
-function showFace(gauge, version) {
-  const load = faceLoads[gauge] || (faceLoads[gauge] = { shown: null, loading: 0, wanted: 0 });
-  load.wanted = version;
-  if (load.loading || load.shown === version) return;
-  const image = document.querySelector(`.face[data-gauge="${gauge}"] img`);
-  load.loading = version;
-  image.onload = image.onerror = () => {
-    load.shown = load.loading;
-    load.loading = 0;
-    if (load.wanted !== load.shown) showFace(gauge, load.wanted);
-  };
-  image.src = `/api/face/${gauge}.png?c=${connection}&v=${version}`;
+function showFaces() {
+  if (!state || !composition || bitmapsTaken !== connection) return;
+  for (const [gauge, version] of Object.entries(state.faces)) {
+    const elements = gaugeState(gauge)?.elements;
+    if (!elements || facesShown[gauge] === version) continue;
+    if (drawFace(gauge, elements, state.night)) {
+      facesShown[gauge] = version;
+    } else {
+      showMessage(`${gauge}: the page's face composition could not draw this face.`);
+    }
+  }
+}
+
+function startFaces(forConnection) {
+  const loading = composition ? Promise.resolve() : loadComposition();
+  loading.then(() => takeBitmaps(forConnection)).then(() => {
+    if (forConnection === connection) showFaces();
+  }).catch((error) => showMessage(`The faces cannot be drawn: ${error.message}`));
 }
 
 function elementAt(gauge, point) {
@@ -184,8 +258,7 @@ function elementAt(gauge, point) {
 function setUpFace(face) {
   const gauge = face.dataset.gauge;
   const tooltip = face.querySelector(".tooltip");
-  const image = face.querySelector("img");
-  image.draggable = false;
+  const image = face.querySelector("canvas");
   face.addEventListener("click", (event) => {
     const point = facePoint(face, event);
     if ($("#pick").checked) {
@@ -258,7 +331,7 @@ function showInspector() {
   $("#record").textContent = lines.join("\n");
   const face = document.querySelector(`.face[data-gauge="${gauge}"]`);
   const outline = face.querySelector(".outline");
-  const scale = face.querySelector("img").clientWidth / setup.face.width;
+  const scale = face.querySelector("canvas").clientWidth / setup.face.width;
   Object.assign(outline.style, {
     left: `${x * scale}px`, top: `${y * scale}px`, width: `${w * scale}px`, height: `${h * scale}px`,
   });
@@ -431,7 +504,7 @@ function show(next) {
   $("#night").checked = state.night;
   document.body.classList.toggle("night", state.night);
   showTokens(state.tokens);
-  for (const [gauge, version] of Object.entries(state.faces)) showFace(gauge, version);
+  showFaces();
   showChannels(state.XMLSND, state.XMLStopSND);
   if (firstMessage) {
     // Fixed while the program runs; a reconnect may be to one started otherwise.
@@ -457,8 +530,9 @@ function connect() {
   };
   stream.onopen = () => {
     firstMessage = true;
-    faceLoads = {};
+    facesShown = {};
     connection++;
+    startFaces(connection);
     $("#log tbody").replaceChildren();
     if ($("#message").dataset.kind === "unreachable") showMessage("");
     // The stream came by the cookie the first answer set: the token need not stay in the

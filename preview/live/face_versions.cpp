@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "face_images.h"
+#include "face_versions.h"
 
 #include <cstring>
 
 #include "face_renderer.h"
-#include "png_file.h"
-#include "preview_recorder.h"
 
 namespace kestrawing::live {
 
@@ -31,30 +29,27 @@ bool same_look(const std::vector<host::ElementState>& a, const std::vector<host:
 
 }  // namespace
 
-FaceImages::FaceImages(const render::BitmapSet& bitmaps, const render::TextRenderer& text)
-    : bitmaps_(bitmaps), text_(text) {
-    for (const char* gauge : render::preview_gauges) faces_.push_back({gauge, 0, nullptr});
+FaceVersions::FaceVersions() {
+    for (const char* gauge : render::preview_gauges) faces_.push_back({gauge, 0});
     shown_.resize(faces_.size());
 }
 
-int FaceImages::update(const driver::Frame& frame) {
-    int drawn = 0;
+int FaceVersions::update(const driver::Frame& frame) {
+    int changed = 0;
     for (const driver::GaugeFrame& gauge : frame.gauges) {
         for (size_t i = 0; i < faces_.size(); ++i) {
             if (!gauge.gauge->name || faces_[i].gauge != gauge.gauge->name) continue;
             Shown& shown = shown_[i];
             std::vector<uint32_t> flags = flags_of(gauge.elements);
-            if (faces_[i].png && shown.night == frame.night && shown.flags == flags &&
+            if (faces_[i].version && shown.night == frame.night && shown.flags == flags &&
                 same_look(shown.elements, gauge.elements))
                 continue;
-            faces_[i].png = std::make_shared<const std::string>(
-                render::encode_png(render::render_face(gauge.elements, bitmaps_, text_, {frame.night})));
             ++faces_[i].version;
             shown = {frame.night, std::move(flags), gauge.elements};
-            ++drawn;
+            ++changed;
         }
     }
-    return drawn;
+    return changed;
 }
 
 }  // namespace kestrawing::live
