@@ -91,12 +91,14 @@ public:
     // A stream's message goes out whole or is not started: a page that does not read is let go,
     // between two messages, once its send buffer has no room for the next. One still being sent
     // (the first, or one the system took only part of) is finished first, within the answer's
-    // deadline; the page gets the newest message after it, not a queue.
+    // deadline; the page gets the newest message after it, not a queue. Where the system does not
+    // tell the room (Windows), a message it does not take whole at once finds the buffer full: it
+    // is finished, or dropped before any of it went, and the stream let go.
     // Whether the message was sent or started.
     bool send_frame(const std::shared_ptr<const std::string>& message) {
         if (closed_ || frame_pending_) return false;
         const std::optional<size_t> room = send_room(stream_.socket());
-        if (!room || *room < message->size()) {
+        if (room && *room < message->size()) {
             close();
             return false;
         }
@@ -106,7 +108,14 @@ public:
             close();
             return false;
         }
-        if (sent < message->size()) finish_frame(message, sent);
+        if (sent < message->size()) {
+            if (!room && sent == 0) {
+                close();
+                return false;
+            }
+            drop_when_sent_ = !room;
+            finish_frame(message, sent);
+        }
         return true;
     }
 
@@ -311,7 +320,7 @@ private:
         stream_.expires_after(answer_deadline);
         asio::async_write(stream_, asio::buffer(message->data() + sent, message->size() - sent),
                           [self = shared_from_this(), message](beast::error_code error, size_t) {
-                              if (error) return self->close();
+                              if (error || self->drop_when_sent_) return self->close();
                               self->frame_pending_ = false;
                               self->stream_.expires_never();
                               self->server_.catch_up(*self);
@@ -356,8 +365,9 @@ private:
         };
     Target target_;
     bool keep_alive_ = false;
-    bool head_only_ = false;      // a HEAD: the answer's head without its body
-    bool frame_pending_ = false;  // a stream's message is still being sent
+    bool head_only_ = false;       // a HEAD: the answer's head without its body
+    bool frame_pending_ = false;   // a stream's message is still being sent
+    bool drop_when_sent_ = false;  // and the stream is let go once it is
     bool closed_ = false;
     std::optional<std::list<Connection*>::iterator> idle_place_;
     std::optional<std::string> cookie_;

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         if (options.gauge_sound) preload_gauge_sound(*options.gauge_sound);
         const std::filesystem::path bitmaps_file =
             options.bitmaps.empty() ? default_bitmaps(options.module) : options.bitmaps;
-        const BitmapSet bitmaps = bitmaps_from(bitmaps_file.u8string());
+        const BitmapSet bitmaps = bitmaps_from(bitmaps_file);
         page.bitmaps = bitmap_table(bitmaps);
 
         SubstituteHost host(options.module);
