@@ -20,9 +20,15 @@ def live_command(program, *arguments):
 def start_live(program, *arguments, stderr=subprocess.PIPE, seconds=20):
     """Starts PROGRAM and returns it with the address it serves. Raises RuntimeError, the program
     killed, when that first line does not come within SECONDS."""
+    return start_live_command(live_command(program, *arguments), stderr=stderr, seconds=seconds)
+
+
+def start_live_command(command, stderr=subprocess.PIPE, seconds=20):
+    """As start_live, for a COMMAND that starts the program, such as a Windows command file under
+    wine's cmd."""
     instance = uuid.uuid4().hex
-    process = subprocess.Popen(live_command(program, *arguments), stdout=subprocess.PIPE, stderr=stderr,
-                               stdin=subprocess.DEVNULL, text=True, env=dict(os.environ, **{INSTANCE_VARIABLE: instance}))
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=stderr, stdin=subprocess.DEVNULL, text=True,
+                               env=dict(os.environ, **{INSTANCE_VARIABLE: instance}))
     process.instance = instance
     ready, _, _ = select.select([process.stdout], [], [], seconds)
     line = process.stdout.readline() if ready else ""
@@ -47,7 +53,7 @@ def program_processes(process):
                 variables, command = environment.read().split(b"\0"), line.read()
         except OSError:
             continue
-        if marker in variables and b"kestrawing-live" in command and not command.startswith(b"start.exe"):
+        if marker in variables and b"kestrawing-live" in command.lower() and not command.startswith(b"start.exe"):
             found.append(int(name))
     return found
 

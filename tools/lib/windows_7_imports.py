@@ -8,7 +8,7 @@ Windows XP's or older, and msvcrt.dll's are the C runtime that every Windows sin
 The programs are built for Windows 7 (_WIN32_WINNT 0x0601). tools/package refuses to ship a live
 program that imports anything else, and the release test reads the archive's with the same list:
 a new import must be added here, once it is known that Windows 7 has it."""
-from windows_imports import imported_functions
+from windows_imports import imports_beyond_list
 
 LIVE_IMPORTS = {
     "bcrypt.dll": {
@@ -75,17 +75,6 @@ LIVE_IMPORTS = {
 
 
 def imports_beyond_windows_7(path):
-    """Every import of the PE file at PATH outside the list, each as a sentence naming the file, the
-    library and the function; an empty list when there is none."""
-    problems = []
-    for library, function, ordinal in imported_functions(path):
-        allowed = LIVE_IMPORTS.get(library.lower())
-        if allowed is None:
-            problems.append(f"{path}: imports from {library}, which is not among the libraries the live "
-                            f"program may use on Windows 7 ({', '.join(sorted(LIVE_IMPORTS))})")
-        elif function is None:
-            problems.append(f"{path}: imports ordinal {ordinal} of {library}, expected imports by name")
-        elif function not in allowed:
-            problems.append(f"{path}: imports {library}!{function}, which is not in the live program's list "
-                            "of Windows 7's functions (tools/lib/windows_7_imports.py)")
-    return problems
+    """Every import of the PE file at PATH that the list lacks, each as a sentence naming the file,
+    the library and the function; an empty list when all are in it."""
+    return imports_beyond_list(path, LIVE_IMPORTS, "those Windows 7 has (tools/lib/windows_7_imports.py)")
