@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include <boost/beast/core.hpp>
@@ -146,19 +147,19 @@ private:
         // One deadline for head and body together: a client trickling bytes gains nothing.
         stream_.expires_after(request_deadline);
         enter_idle();
-        http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code error, size_t) { self->on_head(error); });
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code error, size_t size) { self->on_head(error, size); });
     }
 
-    void on_head(beast::error_code error) {
+    void on_head(beast::error_code error, size_t size) {
         leave_idle();
         if (error) return on_read_error(error);
+        // The parser's own limit is only near ours; this makes it exact.
+        if (size > largest_request_head)
+            return refuse(http::status::request_header_fields_too_large,
+                          "request: the head is larger than " + std::to_string(largest_request_head) + " bytes");
         const auto& head = parser_->get();
-        // Every answer is HTTP/1.1, the version this server speaks; a later 1.x is read as 1.1.
-        if (head.version() / 10 != 1)
-            return refuse(http::status::http_version_not_supported,
-                          "request: HTTP/" + std::to_string(head.version() / 10) + "." +
-                              std::to_string(head.version() % 10) + " is not served; expected HTTP/1.1");
         // An HTTP/1.0 body framed by Transfer-Encoding cannot be trusted to end where it says.
         keep_alive_ =
             head.keep_alive() && !(head.version() == 10 && head.find(http::field::transfer_encoding) != head.end());
@@ -190,7 +191,29 @@ private:
         });
     }
 
+    // The parser takes HTTP/1.0 and 1.1 only. A later 1.x is read as 1.1 (its request line is
+    // made to say so, in place, and read again); another major version is refused.
+    bool read_as_http_1_1() {
+        const auto data = buffer_.data();
+        char* const begin = static_cast<char*>(data.data());
+        const std::string_view input(begin, data.size());
+        const size_t end = input.find("\r\n");
+        static const std::regex request_line(R"([!-~]+ [!-~]+ HTTP/([0-9])\.([0-9]))");
+        std::cmatch version;
+        if (end == std::string_view::npos || !std::regex_match(input.data(), input.data() + end, version, request_line))
+            return false;
+        if (*version[1].first != '1') {
+            refuse(http::status::http_version_not_supported,
+                   "request: HTTP/" + version[1].str() + "." + version[2].str() + " is not served; expected HTTP/1.1");
+            return true;
+        }
+        begin[version.position(2)] = '1';
+        read_head();
+        return true;
+    }
+
     void on_read_error(beast::error_code error) {
+        if (error == http::error::bad_version && read_as_http_1_1()) return;
         const std::string body_limit = std::to_string(largest_request_body) + " bytes";
         const std::string head_limit = std::to_string(largest_request_head) + " bytes";
         if (error == http::error::body_limit)
@@ -201,9 +224,8 @@ private:
                           "request: the head is larger than " + head_limit);
         if (error == http::error::buffer_overflow)
             return refuse(http::status::payload_too_large,
-                          "request: a chunk's line or the trailer fields are larger "
-                          "than " +
-                              head_limit);
+                          "request: a chunk's line or the trailer fields are larger than the " +
+                              std::to_string(largest_read_buffer) + " bytes a connection holds unparsed");
         // A client that hung up, or whose deadline passed (the stream closed it), gets no answer.
         if (error.category() != http::make_error_code(http::error::bad_method).category() ||
             error == http::error::end_of_stream || error == http::error::partial_message)

@@ -155,8 +155,9 @@ OpenedSoundFile SoundFolder::open(const std::string& name) const {
                 walk.enter(folder);
                 continue;
             }
-            // Made a link since it was looked at: looked at again, as a link followed.
-            if (errno != ELOOP) return refused_by_system(errno);
+            // Made a link since it was looked at (a link is no folder to O_DIRECTORY, nor followed
+            // with O_NOFOLLOW): looked at again, as a link followed.
+            if (errno != ELOOP && errno != ENOTDIR) return refused_by_system(errno);
             if (++links > most_sound_links) return refused(SoundFileRefusal::too_many_links);
             left.push_front(part);
             continue;

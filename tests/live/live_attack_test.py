@@ -7,6 +7,7 @@ class starts a program of its own, so a class may be run alone (CTest runs one t
 Load with nothing else running, as only it measures times).
 
 LIVE_ATTACK_REQUESTS sets the number of requests of the memory run (100000 by default)."""
+import ctypes
 import fcntl
 import http.server
 import json
@@ -74,20 +75,30 @@ class Client:
         except OSError:
             return b""
 
-    def read_answer(self, deadline):
-        """One answer: (status, lower-cased headers, body), or None if closed or late."""
+    def read_head(self, deadline):
+        """An answer's head: (status, lower-cased headers), keeping what follows it; None if
+        closed or late. A HEAD's answer is this alone."""
         data = b""
         while b"\r\n\r\n" not in data:
             chunk = self.receive(deadline)
             if not chunk:
                 return None
             data += chunk
-        head, _, body = data.partition(b"\r\n\r\n")
+        head, _, self.leftover = data.partition(b"\r\n\r\n")
         lines = head.decode("latin-1").split("\r\n")
         headers = {}
         for line in lines[1:]:
             name, _, value = line.partition(":")
             headers.setdefault(name.strip().lower(), []).append(value.strip())
+        return int(lines[0].split()[1]), headers
+
+    def read_answer(self, deadline):
+        """One answer: (status, lower-cased headers, body), or None if closed or late."""
+        head = self.read_head(deadline)
+        if head is None:
+            return None
+        status, headers = head
+        body, self.leftover = self.leftover, b""
         length = int(headers.get("content-length", ["0"])[0])
         while len(body) < length:
             chunk = self.receive(deadline)
@@ -95,7 +106,7 @@ class Client:
                 return None
             body += chunk
         self.leftover = body[length:]
-        return int(lines[0].split()[1]), headers, body[:length]
+        return status, headers, body[:length]
 
 
 def connect(port, host="127.0.0.1", receive_buffer=None):
@@ -167,6 +178,16 @@ def send_until_answered(sock, pieces, most):
     return sock.read_answer(time.monotonic() + 5)
 
 
+def closed_within(sock, seconds):
+    """Whether the server closed `sock` within `seconds` (with nothing more to read on it)."""
+    if not select.select([sock], [], [], seconds)[0]:
+        return False
+    try:
+        return sock.sock.recv(65536) == b""
+    except OSError:
+        return True
+
+
 def address_and_token(address):
     """The port and the token of the address a program off loopback prints."""
     match = re.fullmatch(r"http://[^/]+:(\d+)/\?token=([0-9a-f]{32})", address)
@@ -187,6 +208,18 @@ def own_addresses():
             if not address.startswith("127."):
                 found.append(address)
     return found
+
+
+def server_send_queue(server_port, client):
+    """The bytes the server's end of `client`'s connection holds unsent or unacknowledged, as
+    /proc/net/tcp tells them."""
+    client_port = client.sock.getsockname()[1]
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if int(fields[1].split(":")[1], 16) == server_port and int(fields[2].split(":")[1], 16) == client_port:
+                return int(fields[4].split(":")[0], 16)
+    raise AssertionError(f"no connection from port {client_port} to {server_port}")
 
 
 def resident_megabytes(process):
@@ -413,6 +446,120 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
         self.assertRegex(body["error"], r"^request: /1/until: the ramp would end at 86400\.\d+ s of session time, "
                                         r"past the 86400 s a saved scenario may run$")
 
+    def test_at_the_cap_the_oldest_idle_connection_makes_room(self):
+        """"At 512 connections a new one takes the place of the oldest that has sent no whole
+        request head yet": not the newest, and not none."""
+        held = []
+        try:
+            for _ in range(512):
+                held.append(connect(self.port))
+            status, _, body, _ = call(self.port, "GET", "/api/state")
+            self.assertEqual(status, 200, body)
+            self.assertTrue(closed_within(held[0], 5), "the oldest idle connection was kept")
+            self.assertFalse(closed_within(held[-1], 0.5), "the newest idle connection was closed")
+            # The one kept still serves.
+            held[-1].sendall(request_bytes("GET", "/api/state", self.port))
+            self.assertEqual(held[-1].read_answer(time.monotonic() + 5)[0], 200)
+        finally:
+            for sock in held:
+                sock.close()
+
+    def test_every_405_says_what_the_path_takes(self):
+        port = self.port
+        for method, path, body, allowed in [("PUT", "/", "{}", "GET, HEAD"), ("GET", "/api/events", None, "POST"),
+                                            ("POST", "/", "{}", "GET, HEAD"), ("HEAD", "/api/control", None, "POST"),
+                                            ("DELETE", "/api/step", None, "POST"),
+                                            ("POST", "/api/face/EDM700_L.png", "{}", "GET, HEAD"),
+                                            ("OPTIONS", "/api/nothing", None, "GET, HEAD, POST")]:
+            with self.subTest(method=method, path=path):
+                with connect(port) as sock:
+                    sock.sendall(request_bytes(method, path, port, body))
+                    if method == "HEAD":
+                        status, headers = sock.read_head(time.monotonic() + 5)
+                    else:
+                        status, headers, _ = sock.read_answer(time.monotonic() + 5)
+                self.assertEqual((status, headers.get("allow")), (405, [allowed]))
+        # A path that is not served is not found, whatever the method.
+        self.assertEqual(call(port, "POST", "/api/nothing", "{}")[0], 404)
+
+    def test_head_is_answered_as_get_without_the_body(self):
+        port = self.port
+        for path in ["/", "/page.css", "/page.js", "/favicon.ico", "/api/state", "/api/state?since=0",
+                     "/api/scenario", "/api/hover?gauge=EDM700_L&x=313&y=372", "/api/face/EDM700_L.png",
+                     "/api/face/EDM700_Q.png", "/api/hover?x=a", "/nothing"]:
+            with self.subTest(path):
+                with connect(port) as sock:
+                    sock.sendall(request_bytes("GET", path, port))
+                    status, headers, body = sock.read_answer(time.monotonic() + 5)
+                    # The HEAD's answer ends at its head: the next answer on the connection follows.
+                    sock.sendall(request_bytes("HEAD", path, port) + request_bytes("GET", "/api/nothing", port))
+                    head_status, head_headers = sock.read_head(time.monotonic() + 5)
+                    following = sock.read_answer(time.monotonic() + 5)
+                self.assertEqual(head_status, status)
+                self.assertEqual(head_headers.get("content-type"), headers.get("content-type"))
+                self.assertEqual(head_headers["content-length"], [str(len(body))])
+                self.assertEqual(following[0], 404)
+                self.assertEqual(json_error(following[2]), 'no such path: "/api/nothing"')
+        # The stream's head, and then the connection closed without a message.
+        with connect(port) as sock:
+            sock.sendall(request_bytes("HEAD", "/api/stream", port))
+            status, headers = sock.read_head(time.monotonic() + 5)
+            self.assertEqual((status, headers["content-type"]), (200, ["text/event-stream"]))
+            self.assertEqual(sock.receive(time.monotonic() + 5), b"")
+
+    def test_an_absolute_target_names_the_server_in_place_of_host(self):
+        port = self.port
+        for target, host, status in [
+                (f"http://127.0.0.1:{port}/api/state", None, 200), (f"HTTP://localhost:{port}/api/state", None, 200),
+                (f"http://127.0.0.1:{port}", None, 200), (f"http://127.0.0.1:{port}?x=1", None, 200),
+                (f"http://[::1]:{port}/api/state", "evil.example", 200),  # Host is not looked at
+                ("http://evil.example/api/state", None, 403), (f"http://evil.example:{port}/", None, 403),
+                (f"http://user@127.0.0.1:{port}/", None, 403), (f"https://127.0.0.1:{port}/", None, 403),
+                (f"ftp://127.0.0.1:{port}/", None, 403)]:
+            with self.subTest(target):
+                got, _, body, _ = call(port, "GET", target, host=host)
+                self.assertEqual(got, status, body)
+        _, _, body, _ = call(port, "GET", "http://evil.example/api/state")
+        self.assertEqual(body["error"], 'request: the host "evil.example" is not this server\'s; expected 127.0.0.1, '
+                                        'localhost, [::1] or the --listen address, with or without the port')
+        self.assertEqual(call(port, "GET", f"https://127.0.0.1:{port}/")[2]["error"],
+                         'request: the target\'s scheme "https" is not this server\'s; expected http or a path')
+        # A POST's origin is judged against the server its target names.
+        own = {"Origin": f"http://127.0.0.1:{port}"}
+        self.assertEqual(call(port, "POST", f"http://127.0.0.1:{port}/api/control", "{}", headers=own)[0], 200)
+        self.assertEqual(call(port, "POST", f"http://localhost:{port}/api/control", "{}", headers=own)[0], 403)
+
+    def test_each_http_version(self):
+        port = self.port
+        line = lambda version: f"GET /api/state {version}\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode()
+        # A later 1.x is read as 1.1: answered as HTTP/1.1 and kept open.
+        with connect(port) as sock:
+            sock.sendall(line("HTTP/1.2") + line("HTTP/1.2"))
+            first = sock.receive(time.monotonic() + 5)
+            self.assertTrue(first.startswith(b"HTTP/1.1 200 OK\r\n"), first[:40])
+            sock.leftover = first
+            self.assertEqual([sock.read_answer(time.monotonic() + 5)[0] for _ in range(2)], [200, 200])
+        # HTTP/1.0 is answered as HTTP/1.1 and closed.
+        answers, closed = answers_until_closed(port, line("HTTP/1.0"))
+        self.assertEqual(([answer[0] for answer in answers], closed), ([200], True))
+        status, _, body, _ = exchange(port, line("HTTP/2.0"))
+        self.assertEqual((status, body["error"]), (505, "request: HTTP/2.0 is not served; expected HTTP/1.1"))
+
+    def test_a_client_that_expects_100_continue_is_told_at_once(self):
+        port = self.port
+        head = request_bytes("POST", "/api/control", port, "{}", {"Expect": "100-continue"})[:-2]
+        with connect(port) as sock:
+            sock.sendall(head)  # the body waits for the go-ahead
+            self.assertEqual(sock.receive(time.monotonic() + 5), b"HTTP/1.1 100 Continue\r\n\r\n")
+            sock.sendall(b"{}")
+            self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], 200)
+        # A request refused from its head gets the refusal, with no go-ahead before it.
+        refused = request_bytes("POST", "/api/control", port, "{}",
+                                {"Expect": "100-continue", "Content-Type": "text/plain"})[:-2]
+        with connect(port) as sock:
+            sock.sendall(refused)
+            self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], 415)
+
     def test_small_ones(self):
         port = self.port
         status, _, body, _ = call(port, "GET", "/api/hover?gauge=EDM700_L&x=1%002&y=3")
@@ -493,6 +640,60 @@ class Framing(UnchangedSession):
              .encode() + b"{}", 400, "request: not a well-formed HTTP request: "),
         ])
 
+    def test_an_http_1_0_body_framed_by_transfer_encoding_closes_its_connection(self):
+        body = b"2\r\n{}\r\n0\r\n\r\n"
+        raw = (f"POST /api/control HTTP/1.0\r\nHost: 127.0.0.1:{self.port}\r\nConnection: keep-alive\r\n"
+               "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n").encode() + body
+        answers, closed = answers_until_closed(self.port, raw + request_bytes("GET", "/api/state", self.port))
+        self.assertEqual(([answer[0] for answer in answers], closed), ([200], True))
+        # Without it, an HTTP/1.0 client that asks to keep the connection keeps it.
+        keep = (f"POST /api/control HTTP/1.0\r\nHost: 127.0.0.1:{self.port}\r\nConnection: keep-alive\r\n"
+                "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}").encode()
+        with connect(self.port) as sock:
+            sock.sendall(keep + request_bytes("GET", "/api/state", self.port))
+            self.assertEqual([sock.read_answer(time.monotonic() + 5)[0] for _ in range(2)], [200, 200])
+
+    def test_each_bound_is_taken_and_refused_just_past_it(self):
+        """The body's 64 KiB declared and chunked, the head's 16 KiB, and the 17 KiB of unparsed
+        input that holds a chunk's line, or the last one's with the trailer fields."""
+        port = self.port
+        json_type = "Content-Type: application/json\r\n"
+
+        def declared(size):  # {} and spaces to `size` bytes, taken by /api/control as it is
+            return request_bytes("POST", "/api/control", port, "{}" + " " * (size - 2))
+
+        def chunked(size):
+            data = b"{}" + b" " * (size - 2)
+            return self.head("POST", "/api/control", json_type + "Transfer-Encoding: chunked\r\n\r\n").encode() + \
+                f"{size:x}\r\n".encode() + data + b"\r\n0\r\n\r\n"
+
+        def whole_head(size):  # from the request line to the empty line that ends the head
+            base = request_bytes("GET", "/api/state", port, headers={"X-P": ""})
+            return request_bytes("GET", "/api/state", port, headers={"X-P": "p" * (size - len(base))})
+
+        chunked_post = self.head("POST", "/api/control", json_type + "Transfer-Encoding: chunked\r\n\r\n")
+
+        def chunk_line(size):  # its CRLF included
+            return (chunked_post + "2;e=" + "e" * (size - 6) + "\r\n{}\r\n0\r\n\r\n").encode()
+
+        def trailer(size):  # from the CRLF that ends the data to the end of the trailer
+            return (chunked_post + "2\r\n{}\r\n0\r\nX-T: " + "t" * (size - 14) + "\r\n\r\n").encode()
+
+        for name, make, bound, status in [("declared body", declared, LIMIT, 413), ("chunked body", chunked, LIMIT, 413),
+                                          ("head", whole_head, 16384, 431),
+                                          ("chunk line", chunk_line, 17 * 1024, 413),
+                                          ("trailer", trailer, 17 * 1024, 413)]:
+            with self.subTest(name):
+                self.assertEqual(exchange(port, make(bound))[0], 200, f"{name} of {bound} bytes")
+                self.assertEqual(exchange(port, make(bound + 1))[0], status, f"{name} of {bound + 1} bytes")
+        self.assertEqual(len(whole_head(16384)), 16384)
+
+    def test_a_json_type_with_parameters_is_json(self):
+        for content_type in ["application/json; charset=utf-8", "Application/JSON;charset=UTF-8", "application/json "]:
+            with self.subTest(content_type):
+                raw = request_bytes("POST", "/api/control", self.port, "{}", {"Content-Type": content_type})
+                self.assertEqual(exchange(self.port, raw)[0], 200)
+
     def test_exactly_one_host(self):
         self.assert_refused_and_closed([
             ((self.head(fields="Host: evil.example\r\n\r\n")).encode(), 400,
@@ -526,13 +727,16 @@ class Framing(UnchangedSession):
         cases = [
             # One trailer field larger than a field may be.
             ([(self.chunked_post() + "2\r\n{}\r\n0\r\nX-Big: " + "t" * 65600 + "\r\n\r\n").encode()], 413,
-             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+             "request: a chunk's line or the trailer fields are larger than the 17408 bytes a connection holds "
+             "unparsed"),
             # Trailer fields without end.
             ([(self.chunked_post() + "2\r\n{}\r\n0\r\n").encode()] + [b"X-T: t\r\n" * 1000] * 2000, 413,
-             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+             "request: a chunk's line or the trailer fields are larger than the 17408 bytes a connection holds "
+             "unparsed"),
             # One chunk extension without end.
             ([(self.chunked_post() + "2;e=").encode()] + [b"e" * 8192] * 2000, 413,
-             "request: a chunk's line or the trailer fields are larger than 16384 bytes"),
+             "request: a chunk's line or the trailer fields are larger than the 17408 bytes a connection holds "
+             "unparsed"),
             # Many short chunks whose extensions add up.
             ([self.chunked_post().encode()] + [b"1;e=" + b"e" * 1000 + b"\r\n \r\n"] * 2000, 413,
              f"request: the body is larger than {LIMIT} bytes: the chunked body passed that"),
@@ -625,6 +829,8 @@ class Streams(ProgramCase):
             self.assertIn(b": idle", received)
 
     def test_a_frame_is_sent_whole_or_the_stream_dropped(self):
+        """"A stream whose page does not read is dropped when its send buffer is full, never sent
+        part of a frame."""
         received = b""
         with connect(self.port, receive_buffer=4096) as sock:
             sock.sendall(request_bytes("GET", "/api/stream", self.port))
@@ -656,7 +862,8 @@ class Streams(ProgramCase):
                 json.loads(message[6:])  # a message of one frame, whole
             else:
                 self.assertEqual(message, b": idle")
-        self.assertLessEqual(torn.count(b"data: "), 1, "a frame sent after a torn one")
+        # "never sent part of a frame": the stream ends where a message ends.
+        self.assertEqual(torn, b"", f"the stream ended {len(torn)} bytes into a message")
 
 
 class WithSounds(ProgramCase):
@@ -759,8 +966,10 @@ class Deadlines(WithSounds):
 
 
 class SoundFolder(ProgramCase):
-    """Sounds only from inside the folder given (itself reached through a link), links inside it
-    included, and only regular files, not read whole."""
+    """"Sound files are served only when they are regular files of at most 64 MiB that lie inside
+    the --sounds folder": the folder given reached through a link, links inside it followed while
+    they stay inside, at most 40 of them, a hard link taken as the file it is, and nothing outside
+    served while a folder on the way is swapped for a link out of it."""
 
     @classmethod
     def setUpClass(cls):
@@ -784,6 +993,33 @@ class SoundFolder(ProgramCase):
         os.symlink("SND13.wav", os.path.join(folder, "SND23.wav"))
         os.symlink("more/inner.wav", os.path.join(folder, "SND24.wav"))
         os.symlink(folder, os.path.join(cls.place.name, "linked"))
+        # A folder inside and one outside, each with a race.wav of its own; "away" leads out.
+        cls.inside, cls.outside = b"RIFF inside", b"RIFF outside"
+        os.mkdir(os.path.join(folder, "d"))
+        os.mkdir(os.path.join(cls.place.name, "outside_d"))
+        for place, data in [(os.path.join(folder, "d"), cls.inside),
+                            (os.path.join(cls.place.name, "outside_d"), cls.outside)]:
+            with open(os.path.join(place, "race.wav"), "wb") as wave:
+                wave.write(data)
+        os.symlink(os.path.join(cls.place.name, "outside_d"), os.path.join(folder, "e"))
+        os.symlink(os.path.join(cls.place.name, "outside_d"), os.path.join(folder, "away"))
+        os.symlink("d/race.wav", os.path.join(folder, "SND20.wav"))
+        os.link(os.path.join(cls.place.name, "outside.wav"), os.path.join(folder, "SND25.wav"))
+        os.symlink("../sounds/SND13.wav", os.path.join(folder, "SND26.wav"))
+        os.symlink(os.path.join(os.path.realpath(folder), "SND13.wav"), os.path.join(folder, "SND27.wav"))
+        os.symlink("SND28.wav", os.path.join(folder, "SND28.wav"))
+        # Chains of 40 links (SND29.wav the first) and of 41 to SND13.wav.
+        for name, prefix, count in [("SND29.wav", "c", 40), ("SND30.wav", "l", 41)]:
+            chain = [name] + [f"{prefix}{i}" for i in range(1, count)] + ["SND13.wav"]
+            for link, target in zip(chain, chain[1:]):
+                os.symlink(target, os.path.join(folder, link))
+        os.symlink("nowhere.wav", os.path.join(folder, "SND31.wav"))
+        os.symlink("away/race.wav", os.path.join(folder, "SND32.wav"))
+        with open(os.path.join(folder, "SND33.wav"), "wb") as big:
+            big.truncate(64 * 1024 * 1024)
+        os.symlink("more/../SND13.wav", os.path.join(folder, "SND34.wav"))
+        os.symlink("more/../../outside.wav", os.path.join(folder, "SND35.wav"))
+        cls.folder = folder
         cls.arguments = ["--port", "0", "--paused", "--sounds", os.path.join(cls.place.name, "linked")]
         super().setUpClass()
 
@@ -797,7 +1033,11 @@ class SoundFolder(ProgramCase):
                           ("SND11.wav", "it lies outside the sound folder"),
                           ("SND12.wav", f"it is larger than {64 << 20} bytes"), ("SND14.wav", ""),
                           ("SND21.wav", "it lies outside the sound folder"),
-                          ("SND22.wav", "it lies outside the sound folder"), ("SND201.wav", "")]:
+                          ("SND22.wav", "it lies outside the sound folder"), ("SND201.wav", ""),
+                          ("SND28.wav", "it is reached through more than 40 links"),
+                          ("SND30.wav", "it is reached through more than 40 links"), ("SND31.wav", ""),
+                          ("SND32.wav", "it lies outside the sound folder"),
+                          ("SND35.wav", "it lies outside the sound folder")]:
             with self.subTest(name):
                 status, _, body, seconds = call(self.port, "GET", f"/sounds/{name}")
                 self.assertEqual((status, body["error"]), (404, f"no sound {name}" + (": " + why if why else "")))
@@ -805,11 +1045,61 @@ class SoundFolder(ProgramCase):
         self.assert_still_serving()
 
     def test_what_is_served(self):
-        for name in ["SND13.wav", "SND200.wav", "SND23.wav", "SND24.wav"]:
+        # SND25.wav is a hard link to a file outside: it is that file, as much inside as outside.
+        for name in ["SND13.wav", "SND200.wav", "SND23.wav", "SND24.wav", "SND25.wav", "SND26.wav", "SND27.wav",
+                     "SND29.wav", "SND34.wav"]:
             with self.subTest(name):
                 status, headers, body, _ = call(self.port, "GET", f"/sounds/{name}")
                 self.assertEqual((status, body), (200, self.wave))
                 self.assertEqual(headers["content-type"], ["audio/wav"])
+        # Exactly the largest size (its head only).
+        with connect(self.port) as sock:
+            sock.sendall(request_bytes("HEAD", "/sounds/SND33.wav", self.port))
+            status, headers = sock.read_head(time.monotonic() + 5)
+        self.assertEqual((status, headers["content-length"]), (200, [str(64 << 20)]))
+
+    def test_a_folder_swapped_for_a_link_out_meanwhile_serves_nothing_outside(self):
+        """SND20.wav leads into the folder d/; another thread swaps d with e, a link to a folder
+        outside, again and again (renameat2 RENAME_EXCHANGE) while 3,000 requests ask for it,
+        within a minute: each is the inside file or refused, never the outside one."""
+        libc = ctypes.CDLL(None, use_errno=True)
+        at_working_folder, exchange_names = -100, 2
+        d, e = (os.path.join(self.folder, name).encode() for name in ["d", "e"])
+        stop, swaps, failures = threading.Event(), [0], []
+
+        def swap():
+            while not stop.is_set():
+                if libc.renameat2(at_working_folder, d, at_working_folder, e, exchange_names) != 0:
+                    failures.append(os.strerror(ctypes.get_errno()))
+                    return
+                swaps[0] += 1
+
+        swapper = threading.Thread(target=swap)
+        swapper.start()
+        answers = {200: 0, 404: 0}
+        began = time.monotonic()
+        try:
+            with connect(self.port) as sock:
+                for _ in range(60):
+                    self.assertLess(time.monotonic() - began, 60, f"only {answers} answered in a minute")
+                    sock.sendall(request_bytes("GET", "/sounds/SND20.wav", self.port) * 50)
+                    for _ in range(50):
+                        status, _, body = sock.read_answer(time.monotonic() + 10)
+                        if status == 200:
+                            self.assertEqual(body, self.inside, "a file outside the folder was served")
+                        else:
+                            self.assertEqual((status, json_error(body)),
+                                             (404, "no sound SND20.wav: it lies outside the sound folder"))
+                        answers[status] += 1
+        finally:
+            stop.set()
+            swapper.join()
+            if os.path.islink(d):
+                libc.renameat2(at_working_folder, d, at_working_folder, e, exchange_names)
+        print(f"\n{answers[200]} served from inside and {answers[404]} refused while d was swapped {swaps[0]} times")
+        self.assertEqual(failures, [])
+        self.assertEqual(sum(answers.values()), 3000)
+        self.assertGreater(swaps[0], 0)
 
 
 SECURITY_HEADERS = {"x-content-type-options": ["nosniff"], "cache-control": ["no-store"],
@@ -956,20 +1246,20 @@ class IdleFlood(ProgramCase):
                 key.fileobj.close()
             watch.close()
 
-    def page_load(self):
-        """The page's own requests on one connection, as a first visit makes them: seconds taken,
-        or None if any went unanswered."""
-        began = time.monotonic()
-        try:
-            with connect(self.port) as sock:
-                for path in ["/", "/page.css", "/page.js", "/favicon.ico", "/api/state"]:
-                    sock.sendall(request_bytes("GET", path, self.port))
-                    answer = sock.read_answer(began + 10)
-                    if answer is None or answer[0] != 200:
-                        return None
-        except OSError:
-            return None
-        return time.monotonic() - began
+    def test_page_loads_while_clients_pipeline_state_requests_without_reading(self):
+        """"A page load within a second, whatever other clients ask": 500 connections each send
+        300 GET /api/state?since=0 (1,000 past calls each) and read none of the answers."""
+        with state_flood(self.port, 500, 300):
+            loads = []
+            for _ in range(50):
+                loads.append(page_load(self.port))
+                time.sleep(0.05)
+        answered = [seconds for seconds in loads if seconds is not None]
+        median = statistics.median(answered) if answered else float("inf")
+        print(f"\npage loads while 500 clients pipeline 300 state requests each: {len(answered)} of {len(loads)} "
+              f"answered, median {median * 1000:.1f} ms, longest {max(answered, default=0) * 1000:.1f} ms")
+        self.assertEqual(len(answered), len(loads))
+        self.assertLess(median, 0.2)
 
     def test_page_loads_while_idle_connections_flood_the_server(self):
         stop, opened = threading.Event(), [0]
@@ -981,7 +1271,7 @@ class IdleFlood(ProgramCase):
                 time.sleep(0.05)
             loads = []
             for _ in range(200):
-                loads.append(self.page_load())
+                loads.append(page_load(self.port))
                 time.sleep(0.05)
         finally:
             stop.set()
@@ -994,6 +1284,53 @@ class IdleFlood(ProgramCase):
         self.assertGreaterEqual(share, 0.99)
         self.assertLess(median, 0.2)
         self.assertEqual(call(self.port, "GET", "/api/state")[0], 200)
+def page_load(port):
+    """The page's own requests on one connection, as a first visit makes them: seconds taken, or
+    None if any went unanswered."""
+    began = time.monotonic()
+    try:
+        with connect(port) as sock:
+            for path in ["/", "/page.css", "/page.js", "/favicon.ico", "/api/state"]:
+                sock.sendall(request_bytes("GET", path, port))
+                answer = sock.read_answer(began + 10)
+                if answer is None or answer[0] != 200:
+                    return None
+    except OSError:
+        return None
+    return time.monotonic() - began
+
+
+class state_flood:
+    """Makes the session's log hold more than 1,000 sound calls, then opens `connections`
+    connections that each send `requests` GET /api/state?since=0 at once and read nothing, until
+    the block ends."""
+
+    def __init__(self, port, connections, requests):
+        self.port, self.connections, self.requests = port, connections, requests
+
+    def __enter__(self):
+        writes = json.dumps([{"write": f"XMLSND{channel}", "value": 2} for channel in range(1, 201)])
+        while call(self.port, "GET", "/api/state")[2]["sound_call_count"] < 1200:
+            for path, body in [("/api/events", writes), ("/api/step", "{}")]:
+                status = call(self.port, "POST", path, body)[0]
+                assert status == 200, f"{path}: {status}"
+        raw = request_bytes("GET", "/api/state?since=0", self.port) * self.requests
+        self.held = []
+        for _ in range(self.connections):
+            sock = connect(self.port)
+            sock.sock.setblocking(False)
+            try:
+                sock.sock.send(raw)  # as much as the system takes
+            except BlockingIOError:
+                pass
+            self.held.append(sock)
+        return self
+
+    def __exit__(self, *exception):
+        for sock in self.held:
+            sock.close()
+
+
 def pace(arrivals):
     """The frames a second a reader received, its 90th percentile gap between two frames and its
     longest."""
@@ -1162,6 +1499,24 @@ class Memory(ProgramCase):
                     peak = max(peak, resident_megabytes(self.process))
         print(f"\n{done} requests in {time.monotonic() - began:.0f} s: the program's peak {peak:.0f} MB")
         self.assertLess(peak, 200)
+
+    def test_clients_that_pipeline_state_requests_without_reading_hold_no_memory(self):
+        """One state text, made once per frame and range of calls, is shared by every answer, and
+        a connection that reads none of its answers is held to what its send buffer takes: 500
+        connections each sending 300 requests for 1,000 past calls add little memory, and a page
+        is still served meanwhile."""
+        before = resident_megabytes(self.process)
+        with state_flood(self.port, 500, 300) as flood:
+            time.sleep(2)
+            grown = resident_megabytes(self.process) - before
+            self.assertIsNotNone(page_load(self.port), "the page was not served")
+            # What waits at the server for a client that does not read: its 64 KiB send buffer,
+            # which the system doubles and may pass by a segment, not the 300 answers.
+            waiting = max(server_send_queue(self.port, sock) for sock in flood.held[:20])
+        print(f"\nat most {waiting} bytes waiting at the server for a client that does not read")
+        self.assertLessEqual(waiting, 4 * 64 * 1024)
+        print(f"\n500 clients pipelining 300 state requests each without reading: the program grew by {grown:.1f} MB")
+        self.assertLess(grown, 30)
 
 
 class Reach(unittest.TestCase):

@@ -254,6 +254,40 @@ TEST_F(LiveHttp, EachElementsDrawnPartIsWhereItDrawsNow) {
     EXPECT_FALSE(now["variables"].contains("XMLSND1"));
 }
 
+// "width 0 for nothing": a moving image whose picture has left its window, or only touches its
+// edge, draws nothing and is sent as the empty rectangle at its position, never as a rectangle
+// of no width or no height somewhere else. Every offset of every moving image's strip is tried.
+TEST_F(LiveHttp, AnElementThatDrawsNothingIsSentAsTheEmptyRectangleAtItsPosition) {
+    events(R"([{"set": "power", "value": 1}, {"click": "eng1_step"}, {"click": "eng2_step"}])");
+    step();
+    step();
+    const ElementBoxes boxes(bitmaps());
+    int empty = 0, drawn = 0;
+    for (const GaugeFrame& gauge : run_->last_frame().gauges) {
+        for (const ElementState& shown : gauge.elements) {
+            const auto& element = *shown.element;
+            if (element.kind != kestrawing::module::element_kind::moving_image) continue;
+            const auto& moving = reinterpret_cast<const kestrawing::module::MovingImageElement&>(element);
+            for (int step = 0; step <= 4000; ++step) {
+                ElementState tried = shown;
+                tried.x = moving.x_min + (moving.x_max - moving.x_min) * step / 4000;
+                tried.y = moving.y_min + (moving.y_max - moving.y_min) * step / 4000;
+                const auto part = boxes.drawn(tried);
+                if (part.width > 0 && part.height > 0) {
+                    ++drawn;
+                    continue;
+                }
+                ++empty;
+                EXPECT_EQ(std::vector<int>({part.x, part.y, part.width, part.height}),
+                          std::vector<int>({element.position.x, element.position.y, 0, 0}))
+                    << gauge.gauge->name << " at x " << tried.x << ", y " << tried.y;
+            }
+        }
+    }
+    EXPECT_GT(empty, 0);
+    EXPECT_GT(drawn, 0);
+}
+
 TEST(FlagNames, NamedBitsComeFirstThenTheOthersInHexFromTheLowest) {
     struct Case {
         uint32_t flags;
@@ -317,6 +351,9 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
     };
     const Query queries[] = {
         {"/api/state?since=-1", 400, "request: since: expected a call index, 0 or more, got \"-1\""},
+        // At most 15 digits: no index read is past what a call count holds.
+        {"/api/state?since=1000000000000000", 400, "request: since: expected a call index, 0 or more, got "},
+        {"/api/state?since=99999999999999999999", 400, "request: since: expected a call index, 0 or more, got "},
         {"/api/hover?gauge=EDM700_L&x=a&y=3", 400, "request: x: expected a whole number of pixels, got \"a\""},
         {"/api/hover?gauge=EDM700_Q&x=1&y=3", 400, "request: gauge: the module has no gauge named \"EDM700_Q\""},
         {"/api/face/EDM700_L.png", 404, "no such path: \"/api/face/EDM700_L.png\""},
@@ -328,6 +365,7 @@ TEST_F(LiveHttp, BadRequestsAreRefusedWithTheirPathAndChangeNothing) {
         EXPECT_EQ(status, q.status) << q.path;
         EXPECT_EQ(body.value("error", "").rfind(q.error, 0), 0u) << body.dump();
     }
+    EXPECT_EQ(get("/api/state?since=999999999999999").first, 200);
     // Nothing of any refused batch was kept, and the session runs on.
     EXPECT_EQ(step(), 1);
     const json after = state();
@@ -459,10 +497,16 @@ TEST_F(LiveHttp, ControlPausesRunsAndSetsTheSpeed) {
     const int held = state()["frame"];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(state()["frame"], held);
-    // The speed's bounds are taken; past them, or not a number, refused.
-    for (const char* speed : {"0.1", "10"})
-        EXPECT_EQ(post("/api/control", std::string(R"({"speed": )") + speed + "}").first, 200) << speed;
-    for (const char* speed : {"0.0999", "10.001", "\"2\"", "null"})
+}
+
+// Not timed: the bounds themselves, each taken and each just past it refused.
+TEST_F(LiveHttp, TheSpeedIsTakenFromItsSlowestToItsFastestAndRefusedJustPast) {
+    for (const char* speed : {"0.1", "10"}) {
+        const auto [status, body] = post("/api/control", std::string(R"({"speed": )") + speed + "}");
+        EXPECT_EQ(status, 200) << speed;
+        EXPECT_EQ(body["speed"], json::parse(speed)) << speed;
+    }
+    for (const char* speed : {"0.09999999", "10.00000001", "\"2\"", "null"})
         EXPECT_EQ(post("/api/control", std::string(R"({"speed": )") + speed + "}").second.value("error", ""),
                   std::string("request: /speed: expected a number from 0.1 to 10, got ") + speed);
 }

@@ -25,6 +25,10 @@ CASES = [
      set()),
     ("no size", {}, ["face.bmp", "icon.png"], 2, "expected 3 arguments, got 2", set()),
     ("a size of nothing", {}, ["face.bmp", "icon.png", "0"], 2, "SIZE 0: expected a whole number", set()),
+    # The face is 400 x 397: each side of the icon must cover at least a pixel of it.
+    ("the face's height", {}, ["face.bmp", "icon.png", "397"], 0, "", {"icon.png"}),
+    ("a size just past the face's height", {}, ["face.bmp", "icon.png", "398"], 2,
+     "SIZE 398: expected a whole number from 1 to 397", set()),
 ]
 
 
