@@ -23,6 +23,13 @@ struct LiveBench {
     LiveBench() {
         driver::preload_gauge_sound(host::beside_program(KESTRAWING_GAUGE_SOUND_PATH));
         bitmaps = render::bitmaps_from(host::beside_program(KESTRAWING_RESOURCE_SCRIPT));
+        open();
+    }
+    // A session of its own, powered and lit, both monitors on their first cylinder.
+    void open() {
+        session.reset();
+        run.reset();
+        host.reset();
         host = std::make_unique<host::SubstituteHost>(host::beside_program(KESTRAWING_MODULE_PATH));
         run = std::make_unique<LiveRun>(*host, scenario::Scenario{}, bitmaps);
         run->start();
@@ -32,9 +39,12 @@ struct LiveBench {
                                                   "benchmark"),
                    "benchmark");
         session->step_frame();
+        moved = 0;
     }
     // Every bar, mark, readout and the pressure bar of both monitors somewhere else than last frame.
-    void move_everything(int frame) { run->queue(swings[frame % 2], "benchmark"); }
+    void move_everything() { run->queue(swings[++moved % 2], "benchmark"); }
+    // A session keeps at most largest_event_log events; a frame here sends six.
+    static constexpr int frames_per_session = static_cast<int>(largest_event_log / 6) - 100;
 
     // The two positions the values swing between, read once: a page's request is read on the
     // server's threads, not in the frame.
@@ -57,6 +67,7 @@ struct LiveBench {
     std::unique_ptr<host::SubstituteHost> host;
     std::unique_ptr<LiveRun> run;
     std::unique_ptr<LiveSession> session;
+    int moved = 0;  // frames moved in this session
 };
 
 LiveBench& live() {
@@ -79,9 +90,13 @@ BENCHMARK(BM_LiveFrameIdle)->Unit(benchmark::kMicrosecond);
 
 void BM_LiveFrameAllMoving(benchmark::State& state) {
     LiveBench& bench = live();
-    int frame = 0;
     for (auto _ : state) {
-        bench.move_everything(++frame);
+        if (bench.moved == LiveBench::frames_per_session) {
+            state.PauseTiming();
+            bench.open();
+            state.ResumeTiming();
+        }
+        bench.move_everything();
         bench.session->step_frame();
     }
     state.counters["faces_changed_per_frame"] = 2;

@@ -2,9 +2,16 @@
 // The live page's face composition, built as WebAssembly: the page hands it the module's
 // bitmaps once and each frame's elements, and blits the face it returns. Everything lives in
 // fixed buffers here; the page writes into them through the pointers the exports return.
+#include "face_composition_wasm.h"
+
 #include "face_composition.h"
 
+// Built natively too, for its tests; only the WebAssembly build exports by name.
+#if defined(__wasm__)
 #define KW_EXPORT(name) extern "C" __attribute__((export_name(name)))
+#else
+#define KW_EXPORT(name) extern "C"
+#endif
 
 namespace {
 

@@ -6,10 +6,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,10 +69,7 @@ Size rendered(FT_Face face, int pixel_height, Atlas& atlas) {
 }
 
 void write(const Atlas& atlas, const std::string& font, const std::string& path) {
-    // Never replaces a file: the build removes the one it made before.
-    if (std::ifstream(path)) throw std::runtime_error(path + ": exists already; no file is replaced");
-    std::ofstream out(path);
-    if (!out) throw std::runtime_error(path + ": cannot be written");
+    std::ostringstream out;
     out << "// SPDX-License-Identifier: MIT\n// Made by glyph_atlas_maker from " << font
         << "; do not edit.\n#include \"glyph_atlas.h\"\n\nnamespace kestrawing::face_composition {\n\n"
         << "const AtlasSize atlas_sizes[] = {\n";
@@ -91,7 +90,12 @@ void write(const Atlas& atlas, const std::string& font, const std::string& path)
         out << (i ? "," : "") << (i % 24 ? "" : "\n    ") << int(atlas.coverage[i]);
     if (atlas.coverage.empty()) out << "0";
     out << "\n};\n\n}  // namespace kestrawing::face_composition\n";
-    if (!out.flush()) throw std::runtime_error(path + ": cannot be written");
+    // Never replaces a file: the build removes the one it made before.
+    std::FILE* file = std::fopen(path.c_str(), "wx");
+    if (!file) throw std::runtime_error(path + ": cannot create the file: " + std::strerror(errno));
+    const std::string text = out.str();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) throw std::runtime_error(path + ": cannot be written");
 }
 
 }  // namespace
@@ -106,6 +110,10 @@ int main(int argc, char** argv) {
             usage);
         return 0;
     }
+    if (const char* option = kestrawing::program_options::unknown_option(argc, argv)) {
+        std::fprintf(stderr, "glyph_atlas_maker: unknown option %s\n%s\n", option, usage);
+        return 2;
+    }
     if (argc < 4) {
         std::fprintf(stderr, "glyph_atlas_maker: expected a font, an output file and at least one pixel height\n%s\n",
                      usage);
@@ -116,8 +124,7 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         const long height = std::strtol(argv[i], &end, 10);
         if (*argv[i] == '\0' || *end != '\0' || height < 1 || height > 512) {
-            std::fprintf(stderr,
-                         "glyph_atlas_maker: argument %d: expected a pixel height from 1 to 512, got \"%s\"\n%s\n", i,
+            std::fprintf(stderr, "glyph_atlas_maker: PIXEL_HEIGHT %s: expected a whole number from 1 to 512\n%s\n",
                          argv[i], usage);
             return 2;
         }
@@ -128,7 +135,8 @@ int main(int argc, char** argv) {
     try {
         if (FT_Init_FreeType(&library)) throw std::runtime_error("FreeType would not start");
         if (FT_New_Face(library, argv[1], 0, &face))
-            throw std::runtime_error(std::string(argv[1]) + ": cannot load the font");
+            throw std::runtime_error(std::string(argv[1]) +
+                                     ": cannot load the font: expected a font file FreeType reads");
         Atlas atlas;
         for (const int height : heights) atlas.sizes.push_back(rendered(face, height, atlas));
         write(atlas, argv[1], argv[2]);

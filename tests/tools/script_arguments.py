@@ -39,6 +39,8 @@ CASES = [
     ("make-demo-sounds", ["notes.txt"], {}, "notes.txt: expected a folder for the wave files, found a file"),
     ("live-cpu-use", ["abc"], {}, "SECONDS per case from 0 to 3600, got 'abc'"),
     ("live-cpu-use", ["0"], {}, "got '0'"),
+    ("page-compose-time", ["abc"], {}, "a whole number from 1 to 100000, got 'abc'"),
+    ("page-compose-time", ["0"], {}, "got '0'"),
     ("callgrind-frames", ["abc"], {}, "FRAMES is a whole number from 1 to 999999999, got 'abc'"),
     ("callgrind-frames", ["0"], {}, "got '0'"),
     ("callgrind-frames", ["99999999999999999999"], {}, "got '99999999999999999999'"),

@@ -173,6 +173,7 @@ async function takeBitmaps(forConnection) {
   const response = await fetch("/api/bitmaps");
   if (!response.ok) throw new Error(`/api/bitmaps: ${response.status}`);
   const table = new Uint8Array(await response.arrayBuffer());
+  if (forConnection !== connection) return;  // a newer connection takes its own
   const at = composition.bitmap_table(table.length);
   if (!at) throw new Error(`the module's bitmaps (${table.length} bytes) do not fit the face composition`);
   new Uint8Array(composition.memory.buffer, at, table.length).set(table);
