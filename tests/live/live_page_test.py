@@ -667,6 +667,62 @@ class FacePixels(BrowserCase):
                     self.assertEqual(differing, 0, f"{differing} of {width * height} pixels differ")
 
 
+class SavedSession(BrowserCase):
+    """A session driven from the page's interface and saved, replayed by the bench: its pictures at
+    the session's captures are the canvas the page showed at those frames, every pixel (for the
+    Windows program under wine, the session saved on Windows replaying on the native bench)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.arguments = ["--port", "0", "--paused", "--scenario", CRUISE_START]
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.folder.cleanup()
+
+    step = FacePixels.step
+    canvas_pixels = FacePixels.canvas_pixels
+
+    def send(self, events):
+        request = urllib.request.Request(f"{self.address.rstrip('/')}/api/events", data=json.dumps(events).encode(),
+                                         method="POST", headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return json.load(answer)["frame"]
+
+    def test_the_bench_replays_the_saved_session_to_the_canvas_at_its_captures(self):
+        self.open_page()
+        drawn = "['EDM700_L', 'EDM700_R'].every((gauge) => facesShown[gauge] === state.faces[gauge])"
+        shown = {}
+        for capture, events in [("stepped", [{"click": "eng1_step"}, {"set": "egt_rankine.1", "value": 1900}]),
+                                ("lean_night", [{"click": "eng2_leanfind"}, {"night": True}])]:
+            wanted = self.send(events + [{"capture": capture}])
+            while self.step() < wanted:
+                pass
+            self.wait_for(lambda: self.page_state("state.frame") == wanted and self.page_state(drawn),
+                          f"frame {wanted} drawn")
+            shown[capture] = {gauge: self.canvas_pixels(gauge) for gauge in ["EDM700_L", "EDM700_R"]}
+        with urllib.request.urlopen(f"{self.address.rstrip('/')}/api/scenario", timeout=10) as answer:
+            saved = json.load(answer)
+        path = os.path.join(self.folder.name, f"{saved['name']}.json")
+        with open(path, "w") as file:
+            json.dump(saved, file)
+        bench = subprocess.run([BENCH, "--out", self.folder.name, path], capture_output=True, text=True,
+                               timeout=120, stdin=subprocess.DEVNULL)
+        self.assertEqual(bench.returncode, 0, bench.stderr)
+        for capture, faces in shown.items():
+            for gauge, (width, height, pixels) in faces.items():
+                with self.subTest(capture=capture, gauge=gauge):
+                    replayed = png_pixels(os.path.join(self.folder.name, saved["name"], f"{capture}.{gauge}.png"))
+                    self.assertEqual(replayed[:2], (width, height))
+                    shown_pixels = base64.b64decode(pixels)
+                    differing = sum(shown_pixels[i:i + 3] != replayed[2][i:i + 3]
+                                    for i in range(0, len(shown_pixels), 3))
+                    self.assertEqual(differing, 0, f"{differing} of {width * height} pixels differ")
+
+
 class RestartedProgram(BrowserCase):
     def test_a_restarted_program_shows_its_own_faces_and_a_switch_not_sent_is_undone(self):
         self.open_page()
