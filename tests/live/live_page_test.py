@@ -97,6 +97,31 @@ class Program(unittest.TestCase):
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", port))  # free again
 
+    def test_open_hands_the_address_to_the_desktops_browser(self):
+        # A browser of the test's own, first on the path: xdg-open natively, and under wine the
+        # one wine's ShellExecute hands an http:// address to.
+        with tempfile.TemporaryDirectory() as folder:
+            opened = os.path.join(folder, "opened")
+            opener = os.path.join(folder, "xdg-open")
+            with open(opener, "w") as script:
+                script.write(f"#!/bin/sh\nprintf '%s' \"$1\" > '{opened}'\n")
+            os.chmod(opener, 0o755)
+            path = os.environ["PATH"]
+            os.environ["PATH"] = f"{folder}:{path}"
+            try:
+                process, address = start_program("--port", "0", "--open")
+            finally:
+                os.environ["PATH"] = path
+            try:
+                end = time.monotonic() + 30
+                while not os.path.exists(opened) and time.monotonic() < end:
+                    time.sleep(0.2)
+                with open(opened) as file:
+                    self.assertEqual(file.read(), address)
+            finally:
+                code, _, errors = stop_program(process)
+            self.assertEqual(code, 0, errors)
+
     def test_a_port_in_use_is_named(self):
         with socket.socket() as taken:
             taken.bind(("127.0.0.1", 0))
