@@ -8,7 +8,7 @@
 namespace kestrawing::driver {
 
 void preload_gauge_sound(const std::filesystem::path& path) {
-    const std::string option = "the GaugeSound stand-in (--gauge-sound): ";
+    const std::string option = "the GaugeSound library (--gauge-sound): ";
     try {
         host::open_library_file(path);
     } catch (const std::runtime_error& error) {
