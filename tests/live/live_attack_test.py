@@ -469,7 +469,7 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
         for method, path, body, allowed in [("PUT", "/", "{}", "GET, HEAD"), ("GET", "/api/events", None, "POST"),
                                             ("POST", "/", "{}", "GET, HEAD"), ("HEAD", "/api/control", None, "POST"),
                                             ("DELETE", "/api/step", None, "POST"),
-                                            ("POST", "/api/face/EDM700_L.png", "{}", "GET, HEAD"),
+                                            ("POST", "/api/bitmaps", "{}", "GET, HEAD"),
                                             ("OPTIONS", "/api/nothing", None, "GET, HEAD, POST")]:
             with self.subTest(method=method, path=path):
                 with connect(port) as sock:
@@ -485,8 +485,8 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
     def test_head_is_answered_as_get_without_the_body(self):
         port = self.port
         for path in ["/", "/page.css", "/page.js", "/favicon.ico", "/api/state", "/api/state?since=0",
-                     "/api/scenario", "/api/hover?gauge=EDM700_L&x=313&y=372", "/api/face/EDM700_L.png",
-                     "/api/face/EDM700_Q.png", "/api/hover?x=a", "/nothing"]:
+                     "/api/scenario", "/api/hover?gauge=EDM700_L&x=313&y=372", "/api/bitmaps",
+                     "/face_composition.wasm", "/api/hover?x=a", "/nothing"]:
             with self.subTest(path):
                 with connect(port) as sock:
                     sock.sendall(request_bytes("GET", path, port))
