@@ -92,10 +92,10 @@ public:
     // A stream's message goes out whole or is not started: a page that does not read is let go,
     // between two messages, once its send buffer has no room for the next. One still being sent
     // (the first, or one the system took only part of) is finished first, within the answer's
-    // deadline; the page gets the newest message after it, not a queue. Where the system does not
-    // tell the room (Windows), a message it does not take whole at once finds the buffer full: it
-    // is finished, or dropped before any of it went, and the stream let go.
-    // Whether the message was sent or started.
+    // deadline, newer frames skipped meanwhile; the page then gets the newest. Where the system does
+    // not tell the room (Windows), a message it does not take whole at once finds the buffer full:
+    // it is finished, or dropped before any of it went, and the stream let go. Returns whether the
+    // message was sent or started.
     bool send_frame(const std::shared_ptr<const std::string>& message) {
         if (closed_ || frame_pending_) return false;
         const std::optional<size_t> room = send_room(stream_.socket());
@@ -138,6 +138,7 @@ public:
 
 private:
     void read_head() {
+        head_only_ = false;
         parser_.emplace();
         parser_->header_limit(largest_request_head);
         // The body's size is judged from the head first, whatever the method.
@@ -244,7 +245,6 @@ private:
 
     void refuse(http::status status, const std::string& message) {
         keep_alive_ = false;
-        head_only_ = false;
         Answer answer = error_answer(status, message);
         if (status == http::status::method_not_allowed)
             answer.fields.emplace_back(http::field::allow,

@@ -500,6 +500,13 @@ Promise.allSettled(tries).then((all) => {{ document.title = "tried " + all.lengt
                 self.assertEqual(head_headers["content-length"], [str(len(body))])
                 self.assertEqual(following[0], 404)
                 self.assertEqual(json_error(following[2]), 'no such path: "/api/nothing"')
+        # A refused HEAD gets its refusal's head alone, and the close.
+        with connect(port) as sock:
+            sock.sendall(request_bytes("HEAD", "/", port, host="evil.example"))
+            status, headers = sock.read_head(time.monotonic() + 5)
+            self.assertEqual(status, 403)
+            self.assertGreater(int(headers["content-length"][0]), 0)
+            self.assertEqual(sock.receive(time.monotonic() + 5), b"")
         # The stream's head, and then the connection closed without a message.
         with connect(port) as sock:
             sock.sendall(request_bytes("HEAD", "/api/stream", port))
@@ -1058,6 +1065,17 @@ class SoundFolder(ProgramCase):
             status, headers = sock.read_head(time.monotonic() + 5)
         self.assertEqual((status, headers["content-length"]), (200, [str(64 << 20)]))
 
+    def test_a_file_is_streamed_not_read_whole(self):
+        """"Sound files are streamed, not read whole": a client that takes only the start of
+        the 64 MiB file leaves the program's memory as it was."""
+        before = resident_megabytes(self.process)
+        with connect(self.port, receive_buffer=4096) as sock:
+            sock.sendall(request_bytes("GET", "/sounds/SND33.wav", self.port))
+            self.assertTrue(sock.receive(time.monotonic() + 5).startswith(b"HTTP/1.1 200 OK"))
+            time.sleep(1)
+            grown = resident_megabytes(self.process) - before
+        self.assertLess(grown, 16)
+
     def test_a_folder_swapped_for_a_link_out_meanwhile_serves_nothing_outside(self):
         """SND20.wav leads into the folder d/; another thread swaps d with e, a link to a folder
         outside, again and again (renameat2 RENAME_EXCHANGE) while 3,000 requests ask for it,
@@ -1134,6 +1152,8 @@ class Headers(WithSounds):
             ("501", request_bytes("POST", "/api/step", port, None,
                                   {"Content-Type": "application/json", "Transfer-Encoding": "gzip, chunked"})),
             ("garbage", b"HELLO\r\n\r\n"),
+            ("405", request_bytes("GET", "/api/step", port)),
+            ("505", f"GET / HTTP/2.0\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode()),
         ]
         statuses = set()
         for what, raw in answers:
@@ -1141,7 +1161,14 @@ class Headers(WithSounds):
                 status, headers, _, _ = exchange(port, raw)
                 statuses.add(status)
                 self.assert_security_headers(headers, what)
-        self.assertTrue({200, 400, 403, 404, 405, 413, 415, 431, 501} <= statuses, statuses)
+        self.assertTrue({200, 400, 403, 404, 405, 413, 415, 431, 501, 505} <= statuses, statuses)
+        for path in ["/", "/api/state", "/api/stream", "/sounds/SND1.wav"]:
+            with self.subTest(f"HEAD {path}"):
+                with connect(port) as sock:
+                    sock.sendall(request_bytes("HEAD", path, port))
+                    status, headers = sock.read_head(time.monotonic() + 5)
+                self.assertEqual(status, 200)
+                self.assert_security_headers(headers, f"HEAD {path}")
         held = []
         try:
             for _ in range(512):
@@ -1209,6 +1236,10 @@ class Saves(ProgramCase):
             time.sleep(0.1)
         status, _, scenario, _ = call(self.port, "GET", "/api/scenario")
         self.assertEqual((status, len(scenario["events"])), (200, 50000))
+        # "past them events are refused 409: the session is full, save it and start a new one"
+        status, _, body, _ = call(self.port, "POST", "/api/events", '[{"panel_visible": true}]')
+        self.assertEqual((status, body["error"]), (409, f"request: the session is full: it keeps at most {EVENT_CAP} "
+                                                        f"events and holds {EVENT_CAP}; save it and start a new session"))
 
 
 class IdleFlood(ProgramCase):
@@ -1616,6 +1647,23 @@ class Reach(unittest.TestCase):
         finally:
             browser.quit()
             profile.cleanup()
+            stop_program(process)
+
+    def test_the_ipv6_wildcard_needs_the_token_and_takes_this_machines_addresses(self):
+        """The Host of "for 0.0.0.0 or ::, this machine's addresses"."""
+        process, address = start_program("--listen", "::", "--port", "0")
+        try:
+            self.assertTrue(address.startswith("http://[::]:"), address)
+            port, token = address_and_token(address)
+            for host, status in [(f"[::1]:{port}", 200), (f"127.0.0.1:{port}", 200), (f"evil.example:{port}", 403)]:
+                with self.subTest(host=host):
+                    with connect(port, "::1") as sock:
+                        sock.sendall(request_bytes("GET", f"/?token={token}", port, host=host))
+                        self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], status)
+            with connect(port, "::1") as sock:
+                sock.sendall(request_bytes("GET", "/api/state", port, host=f"[::1]:{port}"))
+                self.assertEqual(sock.read_answer(time.monotonic() + 5)[0], 401)
+        finally:
             stop_program(process)
 
     def test_the_ipv6_loopback_address_is_taken_in_the_form_printed(self):

@@ -176,6 +176,16 @@ protected:
     json state(size_t since = 0) const { return get("/api/state?since=" + std::to_string(since)).second; }
     void events(const std::string& body) const { ASSERT_EQ(post("/api/events", body).first, 200) << body; }
     int step() const { return post("/api/step", "{}").second.value("frame", -1); }
+    // A 1 into every channel for `frames` frames: 200 sound calls a frame.
+    void play_every_channel(int frames) const {
+        json writes = json::array();
+        for (int channel = 1; channel <= 200; ++channel)
+            writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
+        for (int frame = 0; frame < frames; ++frame) {
+            events(writes.dump());
+            step();
+        }
+    }
 
     static const json& element(const json& state, const std::string& gauge, int number) {
         for (const json& entry : state["gauges"])
@@ -644,13 +654,7 @@ TEST_F(LiveHttp, TheSoundFolderServesOnlyItsNumberedWaveFiles) {
 
 // One answer, and one stream message, carries at most 1,000 past calls; the next one the rest.
 TEST_F(LiveHttp, AnAnswerAndAStreamMessageCarryAtMostAThousandCalls) {
-    json writes = json::array();
-    for (int channel = 1; channel <= 200; ++channel)
-        writes.push_back({{"write", "XMLSND" + std::to_string(channel)}, {"value", 1}});
-    for (int frame = 0; frame < 6; ++frame) {
-        events(writes.dump());
-        step();
-    }
+    play_every_channel(6);
     ASSERT_EQ(state()["sound_call_count"], 1200);
     EXPECT_EQ(state(0)["sound_calls"].size(), 1000u);
     EXPECT_EQ(state(0)["sound_calls"].back()["index"], 999);
@@ -668,6 +672,33 @@ TEST_F(LiveHttp, AnAnswerAndAStreamMessageCarryAtMostAThousandCalls) {
         return sizes.size() < 2;
     });
     EXPECT_EQ(sizes, (std::vector<size_t>{1000, 200}));
+}
+
+// "the newest 10,000 sound calls (sound_call_count stays the true count)".
+TEST_F(LiveHttp, TheLogKeepsTheNewestTenThousandCallsAndCountsThemAll) {
+    play_every_channel(51);
+    const json oldest = state(0);
+    ASSERT_EQ(oldest["sound_call_count"], 10200);
+    EXPECT_EQ(oldest["sound_calls"].front()["index"], 200);  // the 200 before it let go
+    EXPECT_EQ(state(10199)["sound_calls"].front()["index"], 10199);
+    EXPECT_EQ(state(10200)["sound_calls"], json::array());
+}
+
+// "--scenario starts the session from a scenario's events (they apply at their times, and the
+// session runs on past its end)".
+TEST_F(LiveHttp, AStartScenarioAppliesItsEventsAtTheirTimesAndTheSessionRunsOnPastItsEnd) {
+    close();
+    open(parse_scenario(R"({"name": "short", "duration": 0.5, "events": [
+        {"t": 0.5, "set": "power", "value": 1}, {"t": 0.5, "set": "cht.1", "value": 310}]})",
+                        "short.json"));
+    while (state()["frame"].get<int>() < 8) step();
+    EXPECT_EQ(state()["tokens"]["power"], 0.0);  // frame 8 is at 0.44 s
+    step();
+    EXPECT_EQ(state()["tokens"]["power"], 1.0);  // frame 9, at 0.5 s
+    while (state()["frame"].get<int>() < 36) step();
+    const json later = state();
+    EXPECT_EQ(later["frame"], 36);
+    EXPECT_EQ(element(later, "EDM700_L", 3)["text"], "310");
 }
 
 // What the bench's replay of a saved session shows at its captures, in the interface's terms.

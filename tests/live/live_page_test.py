@@ -141,7 +141,9 @@ class Program(unittest.TestCase):
                                    (["--listen", ""], "option --listen needs a value, got an empty one"),
                                    (["--listen", "999.1.1.1", "--port", "0"],
                                     "cannot listen on 999.1.1.1 port 0: the address is not one of this machine's"),
-                                   (["--gauge-sound", "/etc/hostname"], "/etc/hostname")]:
+                                   (["--gauge-sound", "/etc/hostname"], "/etc/hostname"),
+                                   (["--scenario", "/nonexistent/start.json"], "/nonexistent/start.json"),
+                                   (["--scenario", "/etc/hostname"], "/etc/hostname")]:
             with self.subTest(arguments=arguments):
                 result = subprocess.run(live_command(PROGRAM, *arguments), capture_output=True, text=True,
                                         timeout=20, stdin=subprocess.DEVNULL)
