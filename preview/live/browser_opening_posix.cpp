@@ -4,7 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -17,9 +19,12 @@ std::string open_in_browser(const std::string& address) {
     pid_t child = 0;
     const int failed = posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments, environ);
     if (failed != 0) return "cannot start xdg-open: " + std::string(std::strerror(failed));
-    int status = 0;
-    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "xdg-open found no browser for it";
+    // Not waited for here: an opener that runs a browser in the terminal would hold up the session.
+    std::thread([child] {
+        int status = 0;
+        if (waitpid(child, &status, 0) == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            std::fprintf(stderr, "kestrawing-live: xdg-open found no browser for the page\n");
+    }).detach();
     return {};
 }
 
