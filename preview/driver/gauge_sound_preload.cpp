@@ -7,8 +7,8 @@
 
 namespace kestrawing::driver {
 
-void preload_gauge_sound(const std::string& path) {
-    const std::string option = "the GaugeSound stand-in (--gauge-sound): ";
+void preload_gauge_sound(const std::filesystem::path& path) {
+    const std::string option = "the GaugeSound library (--gauge-sound): ";
     try {
         host::open_library_file(path);
     } catch (const std::runtime_error& error) {
@@ -16,7 +16,7 @@ void preload_gauge_sound(const std::string& path) {
     }
     // Any other library would be loaded and never used: the run would go as with "none".
     if (!host::find_loaded_gauge_sound())
-        throw std::runtime_error(option + path +
+        throw std::runtime_error(option + path.u8string() +
                                  ": expected a library the module finds by the name GaugeSound "
                                  "(a file GaugeSound.dll, or GaugeSound.so natively), got one it does not; "
                                  "use \"none\" to run without");

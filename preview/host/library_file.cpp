@@ -20,10 +20,10 @@ namespace kestrawing::host {
 namespace {
 
 // The loaders search their path for a name without a folder; an absolute path they take as it is.
-std::string exact_path(const std::string& path) {
+std::filesystem::path exact_path(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().make_preferred().string();
+    return error ? path : absolute.lexically_normal().make_preferred();
 }
 
 // The kinds of Windows module there are builds of; a program loads only libraries of its own kind.
@@ -35,7 +35,7 @@ struct WindowsKind {
 constexpr WindowsKind windows_kinds[] = {{0x14C, "32-bit", "win32"}, {0x8664, "64-bit", "win64"}};
 
 // The kind of a Windows module from its PE header, or null for any other file.
-const WindowsKind* windows_kind_of(const std::string& path) {
+const WindowsKind* windows_kind_of(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     const auto bytes_at = [&](std::streamoff offset, int count) {
         uint32_t value = 0;
@@ -53,7 +53,7 @@ const WindowsKind* windows_kind_of(const std::string& path) {
 }
 
 // Which program runs a Windows module that this one cannot load.
-std::string kind_advice(const std::string& path) {
+std::string kind_advice(const std::filesystem::path& path) {
     const WindowsKind* kind = windows_kind_of(path);
     if (!kind) return "";
     const std::string module = std::string("; it is a ") + kind->bits + " Windows module, which this ";
@@ -90,16 +90,18 @@ std::string loader_reason(const std::string&) {
 
 }  // namespace
 
-void* open_library_file(const std::string& path) {
+void* open_library_file(const std::filesystem::path& path) {
+    // Windows' wide form: a folder's name in any language.
 #if defined(_WIN32)
-    void* library = LoadLibraryA(exact_path(path).c_str());
+    void* library = LoadLibraryW(exact_path(path).c_str());
 #else
     void* library = dlopen(exact_path(path).c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
     if (!library) {
         // The loader's reason first: reading the file would replace the error it left.
-        const std::string reason = loader_reason(path);
-        throw std::runtime_error("cannot load " + path + ": " + reason + kind_advice(path));
+        const std::string shown = path.u8string();
+        const std::string reason = loader_reason(shown);
+        throw std::runtime_error("cannot load " + shown + ": " + reason + kind_advice(path));
     }
     return library;
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include <string>
+#include <filesystem>
 
 namespace kestrawing::host {
 
 // A dynamic library loaded from exactly the file named: a bare file name means the current
 // folder, never the system's library search path.
-void* open_library_file(const std::string& path);  // throws std::runtime_error: the file and the reason
+void* open_library_file(const std::filesystem::path& path);  // throws std::runtime_error: the file and the reason
 void* library_symbol(void* library, const char* name);
 void close_library_file(void* library);
 

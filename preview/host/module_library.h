@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <filesystem>
 #include <string>
 
 #include "linkage.h"
@@ -9,7 +10,7 @@ namespace kestrawing::host {
 // A gauge module loaded by path, with its two exported records. Unloads on destruction.
 class ModuleLibrary {
 public:
-    explicit ModuleLibrary(const std::string& path);  // throws std::runtime_error
+    explicit ModuleLibrary(const std::filesystem::path& path);  // throws std::runtime_error
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
@@ -17,6 +18,7 @@ public:
     module::ModuleLinkage& linkage() const { return *linkage_; }
     module::ImportTableRecord& import_table() const { return *import_table_; }
     const std::string& path() const { return path_; }
+    void* handle() const { return handle_; }  // the platform's handle on the loaded file
 
 private:
     std::string path_;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "program_folder.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -24,6 +23,18 @@ std::filesystem::path program_file() {
 }
 
 }  // namespace
+
+std::filesystem::path program_folder() {
+#if defined(_WIN32)
+    std::wstring name(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0 || length == name.size()) throw std::runtime_error("cannot find the program's own file");
+    name.resize(length);
+    return std::filesystem::path(name).parent_path();
+#else
+    return program_file().parent_path();
+#endif
+}
 
 std::string beside_program(const std::string& relative) {
     return (program_file().parent_path() / relative).lexically_normal().make_preferred().string();

@@ -22,7 +22,7 @@ void KW_STDCALL set_named_var(int32_t id, double value) { active_host->on_set_na
 
 }  // namespace
 
-SubstituteHost::SubstituteHost(const std::string& module_path) {
+SubstituteHost::SubstituteHost(const std::filesystem::path& module_path) {
     if (active_host) throw std::logic_error("only one substitute host may run at a time");
     module_ = std::make_unique<ModuleLibrary>(module_path);
     services_ = panel_services_table(is_panel_window_visible, refresh_module_var, find_named_var, register_named_var,

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ namespace kestrawing::host {
 // the services the module calls carry no context of their own.
 class SubstituteHost {
 public:
-    explicit SubstituteHost(const std::string& module_path);  // throws std::runtime_error
+    explicit SubstituteHost(const std::filesystem::path& module_path);  // throws std::runtime_error
     ~SubstituteHost();
     SubstituteHost(const SubstituteHost&) = delete;
     SubstituteHost& operator=(const SubstituteHost&) = delete;

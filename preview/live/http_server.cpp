@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "http_server.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
-#include <sys/random.h>
-
 #include <array>
 #include <cstdio>
 #include <limits>
@@ -16,7 +11,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "machine_addresses.h"
 #include "send_room.h"
+#include "system_random.h"
 
 namespace kestrawing::live {
 
@@ -34,6 +31,12 @@ constexpr size_t largest_read_buffer = largest_request_head + 1024;
 constexpr auto drain_time = std::chrono::seconds(2);
 // A page that sees nothing new for this long gets a comment.
 constexpr auto stream_keepalive = std::chrono::seconds(1);
+
+#if defined(_WIN32)
+constexpr bool windows_system = true;
+#else
+constexpr bool windows_system = false;
+#endif
 
 // Every answer's, the stream's head and the busy answer included.
 void set_common_fields(http::response_header<>& head) {
@@ -54,40 +57,10 @@ std::string wire_text(const Message& message) {
     return text.str();
 }
 
-// The addresses a wildcard listen address is reached by: every address of this machine in its
-// family, as a Host header names them.
-std::set<std::string> interface_hosts(bool ipv6) {
-    std::set<std::string> hosts;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return hosts;
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr) continue;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (entry->ifa_addr->sa_family == AF_INET) {
-            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-            if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) hosts.insert(text);
-        } else if (ipv6 && entry->ifa_addr->sa_family == AF_INET6) {
-            const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
-            if (inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text))
-                hosts.insert("[" + std::string(text) + "]");
-        }
-    }
-    freeifaddrs(list);
-    return hosts;
-}
-
 // A random token of 128 bits in hex, from the system's random source.
 std::string random_token() {
     std::array<unsigned char, 16> bytes{};
-    size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("cannot read the system's random source for the token");
-        }
-        filled += static_cast<size_t>(got);
-    }
+    fill_from_system_random(bytes.data(), bytes.size());
     static const char digits[] = "0123456789abcdef";
     std::string token;
     for (unsigned char byte : bytes) {
@@ -119,12 +92,14 @@ public:
     // A stream's message goes out whole or is not started: a page that does not read is let go,
     // between two messages, once its send buffer has no room for the next. One still being sent
     // (the first, or one the system took only part of) is finished first, within the answer's
-    // deadline, newer frames skipped meanwhile; the page then gets the newest. Returns whether the
+    // deadline, newer frames skipped meanwhile; the page then gets the newest. Where the system does
+    // not tell the room (Windows), a message it does not take whole at once finds the buffer full:
+    // it is finished, or dropped before any of it went, and the stream let go. Returns whether the
     // message was sent or started.
     bool send_frame(const std::shared_ptr<const std::string>& message) {
         if (closed_ || frame_pending_) return false;
         const std::optional<size_t> room = send_room(stream_.socket());
-        if (!room || *room < message->size()) {
+        if (room && *room < message->size()) {
             close();
             return false;
         }
@@ -134,7 +109,14 @@ public:
             close();
             return false;
         }
-        if (sent < message->size()) finish_frame(message, sent);
+        if (sent < message->size()) {
+            if (!room && sent == 0) {
+                close();
+                return false;
+            }
+            drop_when_sent_ = !room;
+            finish_frame(message, sent);
+        }
         return true;
     }
 
@@ -360,7 +342,7 @@ private:
         stream_.expires_after(answer_deadline);
         asio::async_write(stream_, asio::buffer(message->data() + sent, message->size() - sent),
                           [self = shared_from_this(), message](beast::error_code error, size_t) {
-                              if (error) return self->close();
+                              if (error || self->drop_when_sent_) return self->close();
                               self->frame_pending_ = false;
                               self->stream_.expires_never();
                               self->server_.catch_up(*self);
@@ -405,16 +387,21 @@ private:
         };
     Target target_;
     bool keep_alive_ = false;
-    bool head_only_ = false;      // a HEAD: the answer's head without its body
-    bool frame_pending_ = false;  // a stream's message is still being sent
+    bool head_only_ = false;       // a HEAD: the answer's head without its body
+    bool frame_pending_ = false;   // a stream's message is still being sent
+    bool drop_when_sent_ = false;  // and the stream is let go once it is
     bool closed_ = false;
     std::optional<std::list<Connection*>::iterator> idle_place_;
     std::optional<std::string> cookie_;
     std::array<char, 4096> scratch_{};
 };
 
-LiveServer::LiveServer(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
-    : acceptor_(io_), idle_timer_(io_), session_(session), routes_(session, page, std::move(sound_folder)) {
+LiveServer::LiveServer(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder,
+                       bool library_plays)
+    : acceptor_(io_),
+      idle_timer_(io_),
+      session_(session),
+      routes_(session, page, std::move(sound_folder), library_plays) {
     // Frames are published on the host thread; the streams are fed on the server's.
     session_.on_publish([this] {
         if (!broadcast_pending_.exchange(true))
@@ -445,13 +432,21 @@ int LiveServer::bind(const std::string& address, int port) {
     }
     const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
     acceptor_.open(endpoint.protocol(), error);
+#if defined(_WIN32)
+    // Windows' SO_REUSEADDR would let this bind a port another program listens on; exclusive use
+    // refuses that, and lets no other program take this one.
+    if (!error)
+        acceptor_.set_option(asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(true), error);
+#else
     // Reuse of an address in TIME_WAIT only, never a port another program holds.
     if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+#endif
     if (!error) acceptor_.bind(endpoint, error);
     if (error) {
         beast::error_code ignored;
         acceptor_.close(ignored);
-        if (error == asio::error::address_in_use)
+        // Windows says a port held for exclusive use is denied.
+        if (error == asio::error::address_in_use || (windows_system && error == asio::error::access_denied))
             throw ListenError(true, "the port is in use by another program (choose one with --port)");
         throw ListenError(false, not_ours);
     }
@@ -459,7 +454,7 @@ int LiveServer::bind(const std::string& address, int port) {
 
     std::set<std::string> hosts = {ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string()};
     if (ip.to_string() != name) hosts.insert(name);  // the name it was given
-    if (ip.is_unspecified()) hosts.merge(interface_hosts(ip.is_v6()));
+    if (ip.is_unspecified()) hosts.merge(machine_addresses(ip.is_v6()));
     if (!ip.is_loopback()) token_ = random_token();
     const int bound = acceptor_.local_endpoint().port();
     checks_.emplace(std::move(hosts), bound, token_);

@@ -45,7 +45,9 @@ class Connection;
 // that no client, however slow, holds up another or the session's frames.
 class LiveServer {
 public:
-    LiveServer(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder);
+    // `library_plays`: a real GaugeSound plays the sounds, so the page only shows the calls.
+    LiveServer(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder,
+               bool library_plays = false);
     ~LiveServer();
     LiveServer(const LiveServer&) = delete;
     LiveServer& operator=(const LiveServer&) = delete;

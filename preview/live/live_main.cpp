@@ -2,18 +2,22 @@
 // kestrawing-live: the live preview. Runs the module through the substitute host as the
 // simulator would and serves a page that shows both engine monitors and drives the panel.
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include "bitmap_loading.h"
 #include "bitmap_table.h"
+#include "browser_opening.h"
 #include "gauge_sound_preload.h"
 #include "http_server.h"
 #include "input_error.h"
 #include "live_options.h"
 #include "program_folder.h"
+#include "program_text.h"
+#include "stop_request.h"
+#if defined(_WIN32)
+#include "sound_call_tap.h"
+#endif
 
 using namespace kestrawing::scenario;
 
@@ -27,17 +31,26 @@ namespace {
 
 std::atomic<bool> stop_requested{false};
 
-extern "C" void request_stop(int) { stop_requested = true; }
+// Where the faces' bitmaps come from unless --bitmaps says: a Windows module carries its own; the
+// native one has none, and the resource script names the files it is built from.
+std::filesystem::path default_bitmaps(const std::filesystem::path& module) {
+#if defined(_WIN32)
+    return module;
+#else
+    (void)module;
+    return beside_program(KESTRAWING_RESOURCE_SCRIPT);
+#endif
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     LiveOptions options;
-    options.module = beside_program(KESTRAWING_DEFAULT_MODULE);
-    options.gauge_sound = beside_program(KESTRAWING_DEFAULT_GAUGE_SOUND);
-    options.bitmaps = beside_program(KESTRAWING_RESOURCE_SCRIPT);
     try {
-        options = parse_live_options(argc, argv, options);
+        const std::filesystem::path folder = program_folder();
+        options.module = folder / std::filesystem::u8path(KESTRAWING_DEFAULT_MODULE);
+        options.gauge_sound = folder / std::filesystem::u8path(KESTRAWING_DEFAULT_GAUGE_SOUND);
+        options = parse_live_options(program_arguments(argc, argv), options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestrawing-live: %s\n%s\n", error.what(), live_usage);
         return 2;
@@ -49,21 +62,28 @@ int main(int argc, char** argv) {
     bool serving = false;
     try {
         const Scenario start = options.scenario ? read_scenario_file(*options.scenario) : Scenario{};
-        PageFiles page =
-            read_page_files(beside_program(KESTRAWING_LIVE_PAGE_DIR), beside_program(KESTRAWING_LIVE_PAGE_ICON),
-                            beside_program(KESTRAWING_FACE_COMPOSITION));
-        if (options.gauge_sound != "none") preload_gauge_sound(options.gauge_sound);
-        const BitmapSet bitmaps = bitmaps_from(options.bitmaps);
+        PageFiles page = built_in_page_files();
+        if (options.gauge_sound) preload_gauge_sound(*options.gauge_sound);
+        const std::filesystem::path bitmaps_file =
+            options.bitmaps.empty() ? default_bitmaps(options.module) : options.bitmaps;
+        const BitmapSet bitmaps = bitmaps_from(bitmaps_file);
         page.bitmaps = bitmap_table(bitmaps);
 
         SubstituteHost host(options.module);
-        check_bitmaps_cover(host, bitmaps, options.bitmaps);
+        check_bitmaps_cover(host, bitmaps, bitmaps_file.u8string());
+#if defined(_WIN32)
+        // A real GaugeSound.dll plays the sounds and reports nothing: its calls are recorded on
+        // their way to it, and it takes the files from the sound folder.
+        const bool library_plays = options.gauge_sound.has_value();
+        if (library_plays) tap_sound_calls(host.module(), options.sounds);
+#else
+        const bool library_plays = false;
+#endif
         LiveRun run(host, start, bitmaps);
 
         run.start();
         LiveSession session(run, options.paused);
-        LiveServer server(session, page,
-                          options.sounds ? std::optional<std::filesystem::path>(*options.sounds) : std::nullopt);
+        LiveServer server(session, page, options.sounds, library_plays);
         int port = 0;
         try {
             port = server.bind(options.listen, options.port);
@@ -75,25 +95,32 @@ int main(int argc, char** argv) {
         }
         serving = true;
 
-        std::signal(SIGINT, request_stop);
-        std::signal(SIGTERM, request_stop);
+        stop_on_request(stop_requested);
         server.start();
         const bool bracketed = options.listen.find(':') != std::string::npos && options.listen.front() != '[';
         const std::string shown_host = bracketed ? "[" + options.listen + "]" : options.listen;
         const std::string token = server.token() ? "?token=" + *server.token() : "";
-        std::printf("kestrawing-live: serving http://%s:%d/%s (Ctrl-C stops)\n", shown_host.c_str(), port,
-                    token.c_str());
+        const std::string address = "http://" + shown_host + ":" + std::to_string(port) + "/" + token;
+        std::printf("kestrawing-live: serving %s (Ctrl-C stops)\n", address.c_str());
         if (server.token())
             std::printf(
                 "kestrawing-live: %s is not the loopback address: the session is now reachable from that "
                 "network, by anyone who has the address with its token\n",
                 options.listen.c_str());
         std::fflush(stdout);
+        if (options.open) {
+            const std::string failed = open_in_browser(address);
+            if (!failed.empty())
+                std::fprintf(stderr, "kestrawing-live: cannot open the page (%s): open %s in a browser\n",
+                             failed.c_str(), address.c_str());
+        }
 
         session.run(stop_requested);
         server.stop();
         run.finish();
         std::printf("kestrawing-live: stopped\n");
+        std::fflush(stdout);
+        stopped_cleanly();
     } catch (const InputError& error) {
         std::fprintf(stderr, "kestrawing-live: %s\n", error.what());
         return 2;

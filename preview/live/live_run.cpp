@@ -196,7 +196,11 @@ std::optional<json> LiveRun::hover(const std::string& gauge_name, module::PixelP
 
 std::string live_session_name(std::time_t when) {
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &when);
+#else
     localtime_r(&when, &local);
+#endif
     char name[32];
     std::strftime(name, sizeof name, "live_%Y-%m-%d_%H-%M-%S", &local);
     return name;

@@ -2,11 +2,11 @@
 #include "routes.h"
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "built_in_page.h"
 #include "input_error.h"
 #include "request_parameters.h"
 #include "scenario.h"
@@ -22,14 +22,6 @@ namespace {
 
 // Texts come from the module's buffers: a byte that is not UTF-8 is shown, not fatal.
 std::string json_text(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every route answers its own failures in one form.
 template <class Work>
@@ -60,11 +52,14 @@ Answer text_answer(std::string body, const char* type) {
 
 }  // namespace
 
-PageFiles read_page_files(const std::filesystem::path& folder, const std::filesystem::path& icon,
-                          const std::filesystem::path& composition) {
-    return {read_file(folder / "index.html"), read_file(folder / "page.css"),
-            read_file(folder / "page.js"),    read_file(icon),
-            read_file(composition),           {}};
+PageFiles built_in_page_files() {
+    const auto file = [](const char* name) {
+        std::optional<std::string> content = built_in_page_file(name);
+        // The build lists every file the page needs.
+        if (!content) throw std::logic_error(std::string("the program was built without the page's ") + name);
+        return std::move(*content);
+    };
+    return {file("index.html"), file("page.css"), file("page.js"), file("icon.png"), file("face_composition.wasm"), {}};
 }
 
 Answer json_answer(const json& body, http::status status) {
@@ -77,8 +72,9 @@ Answer error_answer(http::status status, const std::string& message) {
     return json_answer({{"error", message}}, status);
 }
 
-LiveRoutes::LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder)
-    : session_(session), page_(page), background_([this] { background_loop(); }) {
+LiveRoutes::LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder,
+                       bool library_plays)
+    : session_(session), page_(page), library_plays_(library_plays), background_([this] { background_loop(); }) {
     if (sound_folder) sound_folder_.emplace(*sound_folder);
 }
 
@@ -206,6 +202,7 @@ std::pair<std::shared_ptr<const std::string>, size_t> LiveRoutes::state_text(con
     const json more = {{"paused", snapshot.paused},
                        {"speed", snapshot.speed},
                        {"sounds_served", sound_folder_.has_value()},
+                       {"sounds_played_by_library", library_plays_},
                        {"sound_calls", std::move(list)},
                        {"sound_call_count", calls.count}};
     std::string text = json_text(more);

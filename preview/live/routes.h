@@ -22,14 +22,13 @@
 
 namespace kestrawing::live {
 
-// The page's files, read once at start: those of its folder, its icon and its face composition
-// (WebAssembly), made at build time, and the module's bitmaps the composition draws from
+// The page's files, which the build put into the program: those of its folder, its icon and its
+// face composition (WebAssembly), and the module's bitmaps the composition draws from
 // (bitmap_table.h), which the program adds.
 struct PageFiles {
     std::string html, css, js, icon, composition, bitmaps;
 };
-PageFiles read_page_files(const std::filesystem::path& folder, const std::filesystem::path& icon,
-                          const std::filesystem::path& composition);  // throws std::runtime_error
+PageFiles built_in_page_files();
 
 // One answer sends at most this many past sound calls; a page asks again from the next index.
 constexpr size_t largest_calls_per_answer = 1000;
@@ -64,7 +63,8 @@ using Reply = std::function<void(std::function<Answer()> make)>;
 // host thread and answered from there.
 class LiveRoutes {
 public:
-    LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder);
+    LiveRoutes(LiveSession& session, const PageFiles& page, std::optional<std::filesystem::path> sound_folder,
+               bool library_plays = false);
     ~LiveRoutes();
     LiveRoutes(const LiveRoutes&) = delete;
     LiveRoutes& operator=(const LiveRoutes&) = delete;
@@ -101,6 +101,7 @@ private:
 
     LiveSession& session_;
     const PageFiles& page_;
+    bool library_plays_;  // the page shows the calls, a real GaugeSound plays them
     std::optional<SoundFolder> sound_folder_;
     // The newest snapshot's state as JSON text, made once for every page that asks, and the
     // texts made of it with their calls, the newest first.

@@ -44,12 +44,12 @@ Picture picture_of(const resource_reader::DibImage& image) {
     return picture;
 }
 
-BitmapSet bitmaps_from_module_file(const std::string& path) {
+BitmapSet bitmaps_from_module_file(const std::filesystem::path& path) {
     std::vector<resource_reader::PeResource> resources;
     try {
         resources = resource_reader::read_pe_resources(resource_reader::read_file_bytes(path));
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error(path + ": " + error.what());
+        throw std::runtime_error(path.u8string() + ": " + error.what());
     }
     BitmapSet bitmaps;
     for (const resource_reader::PeResource& resource : resources) {
@@ -57,7 +57,7 @@ BitmapSet bitmaps_from_module_file(const std::string& path) {
         try {
             bitmaps.add(static_cast<int32_t>(resource.id), picture_of(resource_reader::decode_dib(resource.bytes)));
         } catch (const std::runtime_error& error) {
-            throw std::runtime_error(path + ": bitmap " + std::to_string(resource.id) + ": " + error.what());
+            throw std::runtime_error(path.u8string() + ": bitmap " + std::to_string(resource.id) + ": " + error.what());
         }
     }
     return bitmaps;
@@ -101,13 +101,14 @@ BitmapSet bitmaps_from_resource_script(const std::string& path) {
     return bitmaps;
 }
 
-BitmapSet bitmaps_from(const std::string& path) {
+BitmapSet bitmaps_from(const std::filesystem::path& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
-        throw std::runtime_error(path + ": expected a .gau, .dll or resource script for --bitmaps, found a folder");
-    const std::string extension = std::filesystem::path(path).extension().string();
+        throw std::runtime_error(path.u8string() +
+                                 ": expected a .gau, .dll or resource script for --bitmaps, found a folder");
+    const std::string extension = path.extension().u8string();
     if (extension == ".gau" || extension == ".dll") return bitmaps_from_module_file(path);
-    return bitmaps_from_resource_script(path);
+    return bitmaps_from_resource_script(path.u8string());
 }
 
 void check_bitmaps_cover(host::SubstituteHost& host, const BitmapSet& bitmaps, const std::string& source) {

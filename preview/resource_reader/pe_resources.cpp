@@ -150,7 +150,7 @@ const PeResource* find_resource(const std::vector<PeResource>& resources, uint32
     return nullptr;
 }
 
-std::vector<uint8_t> read_file_bytes(const std::string& path) {
+std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path) {
     // A folder opens as a stream on some systems, and fails only on reading.
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) throw std::runtime_error("expected a file, found a folder");

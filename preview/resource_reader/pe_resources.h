@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,6 @@ std::vector<PeResource> read_pe_resources(const std::vector<uint8_t>& file);
 const PeResource* find_resource(const std::vector<PeResource>& resources, uint32_t type, uint32_t id);
 
 // Throws std::runtime_error saying why, without the path, which the caller names.
-std::vector<uint8_t> read_file_bytes(const std::string& path);
+std::vector<uint8_t> read_file_bytes(const std::filesystem::path& path);
 
 }  // namespace kestrawing::resource_reader

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,7 +61,7 @@ constexpr size_t max_name_length = max_file_name_length - 9;
 
 // The reader (scenario_reader.cpp); scenario_writer.h writes a scenario back in the same form.
 Scenario parse_scenario(std::string_view text, const std::string& file);  // throws ScenarioError
-Scenario read_scenario_file(const std::string& path);                     // throws ScenarioError
+Scenario read_scenario_file(const std::filesystem::path& file);           // throws ScenarioError
 
 // Events without times, as a JSON array, for a live session that applies them at its next
 // frame. Same rules and message form as a scenario's events; `source` stands for the file.

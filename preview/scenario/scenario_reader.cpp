@@ -321,19 +321,21 @@ std::vector<ScenarioEvent> parse_untimed_events(std::string_view text, const std
     return Reader(source).untimed_events(parse_strict_json(text, source));
 }
 
-Scenario read_scenario_file(const std::string& path) {
+Scenario read_scenario_file(const std::filesystem::path& file) {
+    // Messages name the file as it was given, in UTF-8.
+    const std::string path = file.u8string();
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
     if (std::filesystem::is_directory(status)) throw ScenarioError(path + ": expected a scenario file, found a folder");
         // Reading a device or a pipe could wait for ever; on Windows CON.json is the console.
 #if defined(_WIN32)
-    const bool device = is_reserved_device_name(std::filesystem::path(path).filename().string());
+    const bool device = is_reserved_device_name(file.filename().u8string());
 #else
     const bool device = false;
 #endif
     if (device || (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)))
         throw ScenarioError(path + ": expected a scenario file, found a device or other special file");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw ScenarioError(path + ": cannot open the scenario file: " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();

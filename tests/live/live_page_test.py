@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """kestrawing-live as a user meets it: the program started and stopped, and its page in a
-real (headless) Chromium driven through WebDriver."""
+real (headless) Chromium driven through WebDriver. KESTRAWING_LIVE names the native program or
+the Windows one, kestrawing-live.exe, which runs under wine beside the real Kestrawing.gau and
+GaugeSound.dll; the browser reaches either over loopback."""
 import os
 import shutil
-import signal
 import socket
 import subprocess
 import base64
@@ -28,9 +29,14 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 # The helper is imported from the checkout, which gets no bytecode cache.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "lib"))
-from live_program import port_of, start_live  # noqa: E402
+from live_program import interrupt, live_command, port_of, start_live  # noqa: E402
 
 PROGRAM = os.environ["KESTRAWING_LIVE"]
+WINDOWS = PROGRAM.endswith(".exe")
+if WINDOWS and not os.path.exists(PROGRAM):
+    # A test of the native build that reads a Windows build: that build is not there yet.
+    print(f"live test skipped: {PROGRAM} is not built")
+    sys.exit(0)
 BENCH = os.environ["KESTRAWING_BENCH"]
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RUN_LIVE = os.path.join(ROOT, "tools", "run-live")
@@ -55,7 +61,7 @@ def start_program(*arguments, command=None):
 
 
 def stop_program(process):
-    process.send_signal(signal.SIGINT)
+    interrupt(process)
     output, errors = process.communicate(timeout=20)
     return process.returncode, output, errors
 
@@ -91,13 +97,38 @@ class Program(unittest.TestCase):
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", port))  # free again
 
+    def test_open_hands_the_address_to_the_desktops_browser(self):
+        # A browser of the test's own, first on the path: xdg-open natively, and under wine the
+        # one wine's ShellExecute hands an http:// address to.
+        with tempfile.TemporaryDirectory() as folder:
+            opened = os.path.join(folder, "opened")
+            opener = os.path.join(folder, "xdg-open")
+            with open(opener, "w") as script:
+                script.write(f"#!/bin/sh\nprintf '%s' \"$1\" > '{opened}'\n")
+            os.chmod(opener, 0o755)
+            path = os.environ["PATH"]
+            os.environ["PATH"] = f"{folder}:{path}"
+            try:
+                process, address = start_program("--port", "0", "--open")
+            finally:
+                os.environ["PATH"] = path
+            try:
+                end = time.monotonic() + 30
+                while not os.path.exists(opened) and time.monotonic() < end:
+                    time.sleep(0.2)
+                with open(opened) as file:
+                    self.assertEqual(file.read(), address)
+            finally:
+                code, _, errors = stop_program(process)
+            self.assertEqual(code, 0, errors)
+
     def test_a_port_in_use_is_named(self):
         with socket.socket() as taken:
             taken.bind(("127.0.0.1", 0))
             taken.listen()
             port = taken.getsockname()[1]
-            result = subprocess.run([PROGRAM, "--port", str(port)], capture_output=True, text=True, timeout=20,
-                                    stdin=subprocess.DEVNULL)
+            result = subprocess.run(live_command(PROGRAM, "--port", str(port)), capture_output=True, text=True,
+                                    timeout=20, stdin=subprocess.DEVNULL)
         self.assertEqual(result.returncode, 1)
         self.assertIn(f"cannot listen on 127.0.0.1 port {port}: the port is in use", result.stderr)
 
@@ -114,8 +145,8 @@ class Program(unittest.TestCase):
                                    (["--scenario", "/nonexistent/start.json"], "/nonexistent/start.json"),
                                    (["--scenario", "/etc/hostname"], "/etc/hostname")]:
             with self.subTest(arguments=arguments):
-                result = subprocess.run([PROGRAM, *arguments], capture_output=True, text=True, timeout=20,
-                                        stdin=subprocess.DEVNULL)
+                result = subprocess.run(live_command(PROGRAM, *arguments), capture_output=True, text=True,
+                                        timeout=20, stdin=subprocess.DEVNULL)
                 self.assertEqual(result.returncode, 2, arguments)
                 self.assertIn(message, result.stderr)
 
@@ -668,6 +699,62 @@ class FacePixels(BrowserCase):
                     self.assertEqual(differing, 0, f"{differing} of {width * height} pixels differ")
 
 
+class SavedSession(BrowserCase):
+    """A session driven from the page's interface and saved, replayed by the bench: its pictures at
+    the session's captures are the canvas the page showed at those frames, every pixel (for the
+    Windows program under wine, the session saved on Windows replaying on the native bench)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.arguments = ["--port", "0", "--paused", "--scenario", CRUISE_START]
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        cls.folder.cleanup()
+
+    step = FacePixels.step
+    canvas_pixels = FacePixels.canvas_pixels
+
+    def send(self, events):
+        request = urllib.request.Request(f"{self.address.rstrip('/')}/api/events", data=json.dumps(events).encode(),
+                                         method="POST", headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return json.load(answer)["frame"]
+
+    def test_the_bench_replays_the_saved_session_to_the_canvas_at_its_captures(self):
+        self.open_page()
+        drawn = "['EDM700_L', 'EDM700_R'].every((gauge) => facesShown[gauge] === state.faces[gauge])"
+        shown = {}
+        for capture, events in [("stepped", [{"click": "eng1_step"}, {"set": "egt_rankine.1", "value": 1900}]),
+                                ("lean_night", [{"click": "eng2_leanfind"}, {"night": True}])]:
+            wanted = self.send(events + [{"capture": capture}])
+            while self.step() < wanted:
+                pass
+            self.wait_for(lambda: self.page_state("state.frame") == wanted and self.page_state(drawn),
+                          f"frame {wanted} drawn")
+            shown[capture] = {gauge: self.canvas_pixels(gauge) for gauge in ["EDM700_L", "EDM700_R"]}
+        with urllib.request.urlopen(f"{self.address.rstrip('/')}/api/scenario", timeout=10) as answer:
+            saved = json.load(answer)
+        path = os.path.join(self.folder.name, f"{saved['name']}.json")
+        with open(path, "w") as file:
+            json.dump(saved, file)
+        bench = subprocess.run([BENCH, "--out", self.folder.name, path], capture_output=True, text=True,
+                               timeout=120, stdin=subprocess.DEVNULL)
+        self.assertEqual(bench.returncode, 0, bench.stderr)
+        for capture, faces in shown.items():
+            for gauge, (width, height, pixels) in faces.items():
+                with self.subTest(capture=capture, gauge=gauge):
+                    replayed = png_pixels(os.path.join(self.folder.name, saved["name"], f"{capture}.{gauge}.png"))
+                    self.assertEqual(replayed[:2], (width, height))
+                    shown_pixels = base64.b64decode(pixels)
+                    differing = sum(shown_pixels[i:i + 3] != replayed[2][i:i + 3]
+                                    for i in range(0, len(shown_pixels), 3))
+                    self.assertEqual(differing, 0, f"{differing} of {width * height} pixels differ")
+
+
 class RestartedProgram(BrowserCase):
     def test_a_restarted_program_shows_its_own_faces_and_a_switch_not_sent_is_undone(self):
         self.open_page()
@@ -692,6 +779,7 @@ class RestartedProgram(BrowserCase):
         self.assertGreater(self.face_pixel(EGT_BAR_1[1])[0], 150)
 
 
+@unittest.skipIf(WINDOWS, "tools/run-live starts the native program")
 class RunLive(BrowserCase):
     """tools/run-live as a first visit meets it."""
     command = [RUN_LIVE, "--port", "0"]

@@ -34,6 +34,7 @@ import pefile
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "lib"))
 from version_resource import MODULE_VERSION, described, version_record, version_strings  # noqa: E402
+from windows_7_imports import imports_beyond_windows_7  # noqa: E402
 from windows_imports import imports_beyond_windows  # noqa: E402
 from windows_xp_imports import imports_beyond_xp  # noqa: E402
 
@@ -43,20 +44,23 @@ X64 = "Prepar3D-v4-and-later-64bit"
 
 class Kind(NamedTuple):
     """One kind of the archive's binaries: its gauge file and GaugeSound.dll, their PE header's
-    machine and optional-header magic, and the check of what they import."""
+    machine and optional-header magic, the check of what they import, and the live preview's
+    program of that kind with its start."""
     name: str
     module: str
     library: str
     machine: int
     magic: int
     imports_beyond: Callable[[Path], list]
+    preview: str
 
 
 # The 32-bit files load on Windows XP too, as the guide promises; the 64-bit ones need only
 # Windows' own libraries.
 KINDS = [
-    Kind("32-bit", "Kestrawing.gau", "GaugeSound/GaugeSound.dll", 0x14C, 0x10B, imports_beyond_xp),
-    Kind("64-bit", f"{X64}/Kestrawing.gau", f"{X64}/GaugeSound.dll", 0x8664, 0x20B, imports_beyond_windows),
+    Kind("32-bit", "Kestrawing.gau", "GaugeSound/GaugeSound.dll", 0x14C, 0x10B, imports_beyond_xp, "Preview/32-bit"),
+    Kind("64-bit", f"{X64}/Kestrawing.gau", f"{X64}/GaugeSound.dll", 0x8664, 0x20B, imports_beyond_windows,
+         "Preview/64-bit"),
 ]
 MODULE_EXPORTS = {"Linkage", "ImportTable"}
 LIBRARY_EXPORTS = {"GaugePlaySound", "GaugeStopSound", "TerminateSounds"}
@@ -66,16 +70,23 @@ NOTICES = {
                                           "Version 3, 29 June 2007"],
     "Notices/MinGW-w64-runtime.txt": ["License: ZPL-2.1", "Redistributions in binary form must reproduce",
                                       "Files: mingw-w64-libraries/winpthreads/*"],
+    "Notices/Boost.txt": ["Boost Software License - Version 1.0", "kestrawing-live.exe"],
+    "Notices/nlohmann-json.txt": ["Copyright: 2013-2022 Niels Lohmann", "Permission is hereby granted",
+                                  "kestrawing-live.exe"],
 }
+LIVE_PROGRAM = "kestrawing-live.exe"
+START_PREVIEW = "Start preview.cmd"
+# The files the starts name by their places, from the start's own folder (%HERE%).
+START_REFERENCE = re.compile(r'"%HERE%([^"]*)"')
 # The guide's sections that a panel developer looks for, by the words of their headings.
 SECTIONS = {"pop-up window": "A pop-up window for the monitors", "virtual cockpit": "The virtual cockpit"}
 MONITOR_SIZE = (400, 397)
 # Files the guide may name that are the user's, Windows' or a Prepar3D add-on package's own, not
 # the archive's.
-NOT_SHIPPED = {"SND200.wav", "SNDn.wav", "msvcrt.dll", "add-on.xml"}
+NOT_SHIPPED = {"SND200.wav", "SNDn.wav", "msvcrt.dll", "add-on.xml", "fs9.exe", "fsx.exe", "Prepar3D.exe"}
 # A name with the extension of a file the archive could hold (or of a document of the sources,
 # which it does not), with any folders before it.
-FILE_NAME = re.compile(r"(?:[A-Za-z0-9_-]+[\\/])*[A-Za-z0-9_-]+\.(?:gau|dll|txt|xml|wav|md)\b")
+FILE_NAME = re.compile(r"(?:[A-Za-z0-9_-]+[\\/])*[A-Za-z0-9_-]+\.(?:gau|dll|txt|xml|wav|exe|cmd|json|md)\b")
 OUR_GAUGE = re.compile(r"^(Kestrawing|KestrawingSoundDemo)!")
 BRIDGE = "Kestrawing!Kestrawing_XMLSound"
 FACE_BITMAP = 0x1000
@@ -156,6 +167,38 @@ def binary_problems(folder, version):
         for name, image, exports in ((kind.module, module, MODULE_EXPORTS), (kind.library, library, LIBRARY_EXPORTS)):
             problems += kind.imports_beyond(folder / name) + header_problems(folder / name, image, kind, exports)
         problems += version_problems(folder, version, kind, library, module)
+    return problems
+
+
+def preview_problems(folder, version):
+    """Each kind's live program: of its kind, a program and not a library, importing only what
+    Windows 7 has, with the release's version; its start naming that program and files the
+    archive holds, this kind's module and library among them."""
+    problems = []
+    for kind in KINDS:
+        path = folder / kind.preview / LIVE_PROGRAM
+        if not path.is_file():
+            problems.append(f"{path}: expected the {kind.name} live preview, found none")
+            continue
+        image = pefile.PE(str(path))
+        if image.FILE_HEADER.Machine != kind.machine or image.OPTIONAL_HEADER.Magic != kind.magic or \
+                image.FILE_HEADER.Characteristics & 0x2000:
+            problems.append(f"{path}: machine {image.FILE_HEADER.Machine:#x}, expected a {kind.name} program")
+        problems += imports_beyond_windows_7(path)
+        strings = version_strings(image)
+        if strings.get("ProductVersion") != version or "MIT" not in strings.get("LegalCopyright", ""):
+            problems.append(f"{path}: version resource: ProductVersion \"{strings.get('ProductVersion')}\", "
+                            f"expected \"{version}\" with the MIT licence")
+        start = folder / kind.preview / START_PREVIEW
+        text = start.read_text(encoding="utf-8") if start.is_file() else ""
+        named = {Path(*reference.split("\\")) for reference in START_REFERENCE.findall(text)}
+        for wanted in (Path(LIVE_PROGRAM), Path("..", "..", kind.module), Path("..", "..", kind.library)):
+            if wanted not in named:
+                problems.append(f"{start}: expected a start that names {wanted} from its folder, found "
+                                f"{'none' if not text else 'it without'}")
+        for reference in sorted(named):
+            if not (start.parent / reference).exists():
+                problems.append(f"{start}: names {reference}, which the archive does not hold there")
     return problems
 
 
@@ -360,8 +403,9 @@ def listed_files(path, lines):
     for line in lines[start:]:
         if line.strip() and not line.startswith("  "):
             break
-        first = line.split()[0] if line.strip() else ""
-        if FILE_NAME.fullmatch(first):
+        # The name, which may hold single spaces, and its description after two or more.
+        first = re.split(r"\s{2,}", line.strip())[0] if line.strip() else ""
+        if FILE_NAME.fullmatch(first.replace(START_PREVIEW, "Start-preview.cmd")):
             names.append(first)
     return names
 
@@ -393,7 +437,8 @@ def guide_problems(folder, version):
     names = {Path(name).name for name in shipped} | set(shipped)
     for readme in (path, folder / "GaugeSound" / "README.txt"):
         for number, line in enumerate(readme.read_text(encoding="utf-8").splitlines(), start=1):
-            for match in FILE_NAME.finditer(line):
+            # The one name with a space is taken whole, and is the archive's.
+            for match in FILE_NAME.finditer(line.replace(START_PREVIEW, "")):
                 name = match.group(0).replace("\\", "/")
                 if name not in names and Path(name).name not in names and Path(name).name not in NOT_SHIPPED:
                     problems.append(f"{readme}:{number}: names {match.group(0)}, which the archive does not hold")
@@ -457,8 +502,9 @@ def sound_problems(folder):
 
 
 def archive_problems(folder, version):
-    return binary_problems(folder, version) + notice_problems(folder) + guide_problems(folder, version) + \
-        example_text_problems(folder) + sound_problems(folder)
+    return binary_problems(folder, version) + preview_problems(folder, version) + notice_problems(folder) + \
+        guide_problems(folder, version) + example_text_problems(folder) + sound_problems(folder)
+
 
 
 def entry_problems(archive, version):

@@ -130,6 +130,20 @@ CASES = [
      "names docs/release.md, which the archive does not hold"),
     ("the overspeed text following the tone", edit(OVERSPEED, "%((A:AIRSPEED INDICATED, knots) 200 &gt;)", "%((G:Var1))"),
      "Kestrawing_Overspeed_Tone.xml: its text \"%((G:Var1))"),
+    ("the 32-bit live program in the 64-bit folder",
+     copy("Preview/32-bit/kestrawing-live.exe", "Preview/64-bit/kestrawing-live.exe"),
+     "kestrawing-live.exe: machine 0x14c, expected a 64-bit program"),
+    ("a live program that is the gauge file", copy("Kestrawing.gau", "Preview/32-bit/kestrawing-live.exe"),
+     "kestrawing-live.exe: machine 0x14c, expected a 32-bit program"),
+    ("a live program importing beyond Windows 7", copy("GaugeSound/GaugeSound.dll", "Preview/32-bit/kestrawing-live.exe"),
+     "expected only functions on the list of those Windows 7 has"),
+    ("the 64-bit start naming the 32-bit gauge file",
+     edit("Preview/64-bit/Start preview.cmd", "Prepar3D-v4-and-later-64bit\\Kestrawing.gau", "Kestrawing.gau"),
+     "expected a start that names ../../Prepar3D-v4-and-later-64bit/Kestrawing.gau"),
+    ("a start naming a file the archive does not hold",
+     edit("Preview/32-bit/Start preview.cmd", "..\\Scenarios\\cruise.json", "..\\Scenarios\\climb.json"),
+     "names ../Scenarios/climb.json, which the archive does not hold there"),
+    ("the Boost notice missing", remove("Notices/Boost.txt"), "expected a notice holding \"Boost Software License"),
 ]
 
 

@@ -10,7 +10,7 @@
 # second run replaces its own outputs with the same bytes, that a file not its own stops it
 # untouched, and that binaries changed in one respect each are refused.
 # -D PACKAGE=tools/package MODULE=... VERSION=... OUT=... OBJDUMP=... TRACE=kestrawing-trace.exe
-#    MODULE_64=... OBJDUMP_64=... TRACE_64=... (the win64 build's)
+#    MODULE_64=... OBJDUMP_64=... TRACE_64=... LIVE_64=... (the win64 build's)
 #    SCENARIOS="a.json;b.json" TESTS=<tests folder> PE_CHECK=tools/pe-header-check
 #    STAND_IN=<a GaugeSound.dll without a version resource>
 #    EXTRA_EXPORT=<a library with GaugeSound's three entries and a fourth>
@@ -19,7 +19,7 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../checked_run.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../compare_traces.cmake)
 
-foreach(needed MODULE_64 TRACE_64)
+foreach(needed MODULE_64 TRACE_64 LIVE_64)
   if(NOT EXISTS "${${needed}}")
     message("release package skipped: ${${needed}} is not built; build the win64 preset first "
             "(cmake --preset win64 && cmake --build --preset win64)")
@@ -49,8 +49,11 @@ list(SORT listed)
 set(expected_files DemoSounds/SND1.wav DemoSounds/SND2.wav DemoSounds/SND3.wav
   GaugeSound/GaugeSound.dll GaugeSound/README.txt Kestrawing.gau
   KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml
-  KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE.txt Notices/GCC-runtime-libraries.txt
-  Notices/MinGW-w64-runtime.txt ${x64}/GaugeSound.dll ${x64}/Kestrawing.gau SHA256SUMS.txt USER-GUIDE.txt)
+  KestrawingSoundDemo/Kestrawing_Sound_Demo.xml LICENSE.txt Notices/Boost.txt Notices/GCC-runtime-libraries.txt
+  Notices/MinGW-w64-runtime.txt Notices/nlohmann-json.txt ${x64}/GaugeSound.dll ${x64}/Kestrawing.gau
+  "Preview/32-bit/Start preview.cmd" Preview/32-bit/kestrawing-live.exe "Preview/64-bit/Start preview.cmd"
+  Preview/64-bit/kestrawing-live.exe Preview/Scenarios/cruise.json Preview/Scenarios/lean_find_flight.json
+  SHA256SUMS.txt USER-GUIDE.txt)
 list(TRANSFORM expected_files PREPEND "${folder}/")
 if(NOT listed STREQUAL expected_files)
   message(FATAL_ERROR "${archive} holds [${listed}], expected [${expected_files}]")
@@ -119,7 +122,7 @@ shipped_pair("${release}/${x64}/Kestrawing.gau" "${release}/${x64}/GaugeSound.dl
 checked_run("${TESTS}/release/xml_gauge_check.py" "${release}/KestrawingSoundDemo/Kestrawing_Sound_Demo.xml"
   "${release}/KestrawingSoundDemo/Kestrawing_Overspeed_Tone.xml")
 # Every text file with Windows line ends, and the guide with its sections.
-file(GLOB_RECURSE texts "${release}/*.txt" "${release}/*.xml")
+file(GLOB_RECURSE texts "${release}/*.txt" "${release}/*.xml" "${release}/*.cmd" "${release}/*.json")
 checked_run("${TESTS}/release/release_texts_check.py" --guide "${release}/USER-GUIDE.txt" ${texts})
 # The archive as a panel developer reads it, and the same check refusing each spoilt copy of it
 # (and the trace program, which imports what Windows XP lacks).
@@ -127,6 +130,11 @@ checked_run("${TESTS}/release/release_archive_check.py" --folder "${release}" --
   --archive "${archive}" --known-beyond-xp "${TRACE}")
 checked_run("${TESTS}/release/release_archive_faults.py" --folder "${release}" --version "${VERSION}"
   --archive "${archive}" --without-version "${STAND_IN}")
+# Each width's Start preview.cmd, as a double click starts it, from a folder named with spaces and
+# letters beyond ASCII.
+foreach(width 32 64)
+  checked_run("${TESTS}/release/preview_start_check.py" --folder "${release}" --width ${width})
+endforeach()
 
 # A second run replaces its own outputs, with the same bytes.
 file(SHA256 "${archive}" first_digest)
@@ -174,6 +182,10 @@ refused("Kestrawing.gau: export table: expected a 32-bit gauge module exporting 
 get_filename_component(library_32 "${MODULE}" DIRECTORY)
 refused("GaugeSound.dll: export table: expected a 64-bit library exporting exactly GaugePlaySound, GaugeStopSound and TerminateSounds, found GaugePlaySound, GaugeStopSound, TerminateSounds in a 32-bit file"
   ${modules} --gauge-sound-64 "${library_32}/GaugeSound.dll" --out "${refused_out}")
+refused("kestrawing-live.exe: file header: expected a 64-bit program, found a 32-bit file"
+  ${modules} --live-64 "${library_32}/kestrawing-live.exe" --out "${refused_out}")
+refused("kestrawing-trace.exe: version resource: ProductVersion \"\", expected ${VERSION} as the module's"
+  ${modules} --live "${TRACE}" --out "${refused_out}")
 refused("argument --out: expected a path, got an empty one" ${modules} --out=)
 refused("gone: is a link to nothing" ${modules} --out "${OUT}/gone")
 refused("${folder}[.]zip/x: expected a folder for the package that can be made"

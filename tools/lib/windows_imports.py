@@ -30,3 +30,22 @@ def imports_beyond_windows(path):
                       if library.lower() not in WINDOWS_LIBRARIES})
     return [f"{path}: imports from {library}, expected only Windows' own libraries "
             f"({', '.join(sorted(WINDOWS_LIBRARIES))})" for library in foreign]
+
+
+def imports_beyond_list(path, allowed, listed):
+    """Every import of the PE file at PATH that ALLOWED (the functions it may import, by library in
+    lower case) lacks, each as a sentence naming the file, the library and the function, the list
+    named by LISTED; an empty list when all are in it."""
+    problems = []
+    foreign = set()
+    for library, function, ordinal in imported_functions(path):
+        known = allowed.get(library.lower())
+        if known is None:
+            if library not in foreign:
+                foreign.add(library)
+                problems.append(f"{path}: imports from {library}, expected only {', '.join(sorted(allowed))}")
+        elif function is None:
+            problems.append(f"{path}: imports {library} ordinal {ordinal}, expected functions by name")
+        elif function not in known:
+            problems.append(f"{path}: imports {library}!{function}, expected only functions on the list of {listed}")
+    return problems

@@ -3,7 +3,7 @@
 own system libraries export, and the check of a binary's import tables against them. tools/package
 refuses to ship a 32-bit binary that imports anything else, and the release test reads the
 archive's 32-bit binaries with the same list."""
-from windows_imports import imported_functions
+from windows_imports import imports_beyond_list
 
 # Where each name is documented for Windows XP:
 # Microsoft's Windows API reference (MSDN; the Windows XP SDK's documentation), the function's
@@ -86,17 +86,4 @@ XP_IMPORTS = {
 def imports_beyond_xp(path):
     """Every import of the PE file at PATH that the list lacks, each as a sentence naming the file,
     the library and the function; an empty list when all are in it."""
-    problems = []
-    foreign = set()
-    for library, function, ordinal in imported_functions(path):
-        known = XP_IMPORTS.get(library.lower())
-        if known is None:
-            if library not in foreign:
-                foreign.add(library)
-                problems.append(f"{path}: imports from {library}, expected only {', '.join(sorted(XP_IMPORTS))}")
-        elif function is None:
-            problems.append(f"{path}: imports {library} ordinal {ordinal}, expected functions by name")
-        elif function not in known:
-            problems.append(f"{path}: imports {library}!{function}, expected only "
-                            "functions on the list of those Windows XP has (tools/lib/windows_xp_imports.py)")
-    return problems
+    return imports_beyond_list(path, XP_IMPORTS, "those Windows XP has (tools/lib/windows_xp_imports.py)")

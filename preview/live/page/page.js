@@ -344,7 +344,7 @@ function showInspector() {
 
 // Looped sounds by alias, to be stopped by it; sounds played once by the call's index, until
 // they end. A stop-all ends both.
-const sounds = { served: false, playing: {} };
+const sounds = { served: false, byLibrary: false, playing: {} };
 
 // The channels the module has; none until the first state.
 const channelCount = () => setup?.channels ?? 0;
@@ -443,6 +443,7 @@ function showChannels(values, stopAll) {
 const waveFile = (path) => path.split("\\").pop();
 
 function play(call) {
+  if (sounds.byLibrary) return checkServed(call);
   if (!sounds.served) return;
   const stop = (key) => { sounds.playing[key]?.pause(); delete sounds.playing[key]; };
   if (call.call === "GaugePlaySound") {
@@ -468,6 +469,16 @@ function play(call) {
   } else if (call.call === "TerminateSounds") {
     Object.keys(sounds.playing).forEach(stop);
   }
+}
+
+// Where GaugeSound.dll itself plays the sounds (the Windows program), the page only says which
+// file of the sound folder is missing.
+function checkServed(call) {
+  if (!sounds.served || call.call !== "GaugePlaySound") return;
+  const file = waveFile(call.path);
+  fetch(`/sounds/${encodeURIComponent(file)}`, { method: "HEAD" }).then((response) => {
+    if (!response.ok) showMessage(`${file} is missing from the sound folder (--sounds): add it to hear ${call.path}.`);
+  }, () => {});
 }
 
 // A path that may wrap after each backslash, and nowhere else.
@@ -519,7 +530,11 @@ function show(next) {
   if (firstMessage) {
     // Fixed while the program runs; a reconnect may be to one started otherwise.
     sounds.served = state.sounds_served;
-    $("#audio-note").textContent = state.sounds_served
+    sounds.byLibrary = state.sounds_played_by_library;
+    $("#audio-note").textContent = state.sounds_played_by_library
+      ? (state.sounds_served ? "GaugeSound.dll plays the sounds from the sound folder (--sounds), as the log shows them."
+                             : "GaugeSound.dll plays the sounds from sound\\Kestra beside the program, as the log shows them.")
+      : state.sounds_served
       ? "Sounds play in this page as the library is asked to play them."
       : "No sound folder given (--sounds DIR): the log alone shows the calls.";
   }
