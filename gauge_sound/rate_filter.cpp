@@ -2,6 +2,7 @@
 #include "rate_filter.h"
 
 #include "byte_source.h"
+#include "x87_precision.h"
 
 #include <cmath>
 #include <numeric>
@@ -39,6 +40,7 @@ std::shared_ptr<const RateFilter> make_rate_filter(uint32_t source_rate) {
         filter->weights = {1.0f, 0.0f};
         return filter;
     }
+    const DoublePrecision precision;
     const double scale = filter->down > filter->up ? double(filter->down) / filter->up : 1.0;
     filter->phases = filter->up < RateFilter::most_phases ? filter->up : RateFilter::most_phases;
     filter->row_scale = (uint64_t(filter->phases) << 32) / filter->up;

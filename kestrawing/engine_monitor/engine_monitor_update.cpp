@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine_monitor_update.h"
 
+#include "double_precision.h"
 #include "panel_services.h"
 
 namespace kestrawing::engine_monitor {
@@ -27,6 +28,7 @@ void track_peak(EngineMonitorState& state) {
 
 void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, int32_t service) {
     if (service != module::gauge_service::pre_update) return;
+    const module::DoublePrecision precision;
     module::panel::refresh_module_var(vars.egt_var);
     module::panel::refresh_module_var(power_var);
     module::panel::refresh_module_var(vars.cht_var);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "indicator_callbacks.h"
 
+#include "double_precision.h"
 #include "readout_text.h"
 
 namespace kestrawing::engine_monitor {
@@ -44,12 +45,14 @@ void apply_four_digit_readout_rule(uint32_t& flags) {
 }  // namespace
 
 double egt_readout(const EngineMonitorState& state, module::StringElement& element) {
+    const module::DoublePrecision precision;
     apply_four_digit_readout_rule(element.common.image_flags);
     write_readout_text(element.text, element.char_count, state.display_egt, egt_readout_width);
     return 0.0;
 }
 
 double cht_readout(const EngineMonitorState& state, module::StringElement& element) {
+    const module::DoublePrecision precision;
     apply_switched_rule(element.common.image_flags, true);
     write_readout_text(element.text, element.char_count, state.cht_display, cht_readout_width);
     return 0.0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include "double_precision.h"
 #include "element_records.h"
 #include "engine_monitor_state.h"
 
@@ -43,18 +44,22 @@ double KW_STDCALL selection_mark_y_cb(module::SliderElement* element) {
 
 template <int engine, int cylinder>
 double KW_STDCALL egt_bar_cb(module::MovingImageElement* element) {
-    return powered_value(element->common,
-                         static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) * egt_bar_scale);
+    const module::DoublePrecision precision;
+    return powered_value(element->common, precision.settled(static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) *
+                                                            egt_bar_scale));
 }
 
 template <int engine>
 double KW_STDCALL pressure_bar_cb(module::MovingImageElement* element) {
-    return powered_value(element->common, engine_vars[engine].pressure_var.value / pressure_bar_divisor);
+    const module::DoublePrecision precision;
+    return powered_value(element->common, precision.settled(engine_vars[engine].pressure_var.value / pressure_bar_divisor));
 }
 
 template <int engine, int factor>
 double KW_STDCALL cht_mark_cb(module::MovingImageElement* element) {
-    return powered_value(element->common, static_cast<double>(engine_states[engine].cht_f) * cht_mark_factor[factor]);
+    const module::DoublePrecision precision;
+    return powered_value(element->common,
+                         precision.settled(static_cast<double>(engine_states[engine].cht_f) * cht_mark_factor[factor]));
 }
 
 // Reads no engine state, so one function serves the moving elements of both monitors.
