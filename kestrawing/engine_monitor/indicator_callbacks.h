@@ -21,6 +21,8 @@ double cht_readout(const EngineMonitorState& state, module::StringElement& eleme
 double selection_mark(const EngineMonitorState& state, int position, module::ElementHeader& element, double axis_value);
 double lean_find_annunciator(const EngineMonitorState& state, module::ElementHeader& element, double axis_value);
 double powered_value(module::ElementHeader& element, double value);
+// The pressure bar's value, the pressure divided by pressure_bar_divisor in double arithmetic.
+double pressure_bar_value(double pressure);
 
 template <int engine>
 double KW_STDCALL egt_readout_cb(module::StringElement* element) {
@@ -52,7 +54,7 @@ double KW_STDCALL egt_bar_cb(module::MovingImageElement* element) {
 template <int engine>
 double KW_STDCALL pressure_bar_cb(module::MovingImageElement* element) {
     const module::DoublePrecision precision;
-    return powered_value(element->common, precision.settled(engine_vars[engine].pressure_var.value / pressure_bar_divisor));
+    return powered_value(element->common, precision.settled(pressure_bar_value(engine_vars[engine].pressure_var.value)));
 }
 
 template <int engine, int factor>
