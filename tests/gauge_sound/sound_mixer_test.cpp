@@ -6,9 +6,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#if defined(_WIN32) && !defined(_WIN64)
+#include <float.h>
+#endif
+
+#include "mix_kernels.h"
 #include "mixer.h"
 #include "output_feed.h"
 #include "scratch_folder.h"
@@ -341,6 +347,73 @@ TEST(Mixer, ConvertsRatesSeventyDecibelsCleanly) {
         EXPECT_GE(tone_snr(out, 16000, tone, 1000, output_rate / 2 - 1000), 70.0) << rate;
         EXPECT_FALSE(mixer.playing()) << rate;
     }
+}
+
+// The 32-bit library's two kernel paths, the x87 one and the SSE one that CPUID chooses, give the
+// same float sums bit for bit, for every row of the filters of the usual rates (elsewhere both
+// are one body). Samples of every size, full scale to a single step, at every position.
+TEST(MixKernels, ThePlainAndTheSsePathGiveTheSameSumsBitForBit) {
+#if defined(_WIN32) && !defined(_WIN64)
+    // The x87 unit at the float precision the mixer sets (this test itself computes in SSE2).
+    const unsigned int saved = _controlfp(0, 0);
+    _controlfp(_PC_24, _MCW_PC);
+#endif
+    std::vector<float> left(4096), right(4096);
+    uint32_t random = 7;
+    for (size_t i = 0; i < left.size(); ++i) {
+        random = random * 1664525u + 1013904223u;
+        left[i] = float(int16_t(random >> 16)) / float(1 << (random % 16));
+        right[i] = float(int16_t(random));
+    }
+    for (uint32_t rate : {8000u, 11025u, 22050u, 48000u, 96000u}) {
+        const RateFilter& filter = *filters().filter_for(rate);
+        int differing = 0;
+        for (uint32_t row = 0; row <= filter.phases; ++row) {
+            const float* weights = filter.weights.data() + size_t(row) * filter.taps;
+            const size_t at = (row * 37u) % (left.size() - filter.taps);
+            const float plain = weighed(MixKernels::plain, weights, left.data() + at, filter.taps);
+            const float sse = weighed(MixKernels::sse, weights, left.data() + at, filter.taps);
+            float plain_pair[2], sse_pair[2];
+            weighed_pair(MixKernels::plain, weights, left.data() + at, right.data() + at, filter.taps, plain_pair[0],
+                         plain_pair[1]);
+            weighed_pair(MixKernels::sse, weights, left.data() + at, right.data() + at, filter.taps, sse_pair[0],
+                         sse_pair[1]);
+            if (std::memcmp(&plain, &sse, sizeof plain) != 0 || std::memcmp(plain_pair, sse_pair, sizeof plain_pair))
+                ++differing;
+        }
+        EXPECT_EQ(differing, 0) << rate << " Hz: of " << filter.phases + 1 << " rows";
+    }
+#if defined(_WIN32) && !defined(_WIN64)
+    _controlfp(saved, _MCW_PC);
+#endif
+}
+
+// The same voices through a mixer on each path, the mixing thread's precision the host's own:
+// the same samples. Voices of every kind: converted mono and stereo, and at the output rate.
+TEST(MixKernels, AMixerOnEitherPathWritesTheSameSamples) {
+    std::vector<Playable> voices;
+    uint32_t random = 11;
+    const uint32_t rates[] = {22050, 11025, 48000, output_rate, 32000};
+    for (int voice = 0; voice < 30; ++voice) {
+        const uint16_t channels = voice % 3 == 2 ? 2 : 1;
+        std::vector<int16_t> samples(size_t(20000) * channels);
+        for (int16_t& sample : samples) {
+            random = random * 1664525u + 1013904223u;
+            sample = int16_t(int32_t(random >> 16) - 32768) / 16;
+        }
+        voices.push_back(sound_of(samples, channels, rates[voice % 5]));
+    }
+    std::vector<int16_t> out[2];
+    const MixKernels paths[2] = {MixKernels::plain, MixKernels::sse};
+    for (int path = 0; path < 2; ++path) {
+        Mixer mixer(paths[path]);
+        for (const Playable& voice : voices) mixer.play(voice, "", false);
+        out[path] = mixed(mixer, 3 * output_rate / 2);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < out[0].size(); ++i) differing += out[0][i] != out[1][i];
+    EXPECT_EQ(differing, 0u) << "of " << out[0].size() << " samples";
+    EXPECT_GT(peak(out[0]), 1000.0);
 }
 
 TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
