@@ -74,20 +74,6 @@ double powered_value(module::ElementHeader& element, double value) {
     return value;
 }
 
-double pressure_bar_value(double pressure) {
-#if defined(__i386__) && !defined(__SSE2_MATH__)
-    // At 53 bits the x87 unit rounds a quotient below double's normal range twice: to 53 bits in
-    // its register, then to the double's last bit as it is stored, which can land a halfway
-    // point. Scaled by 2^-15360, the distance between the two formats' smallest normal numbers,
-    // the quotient falls in the register format's own subnormal range, where it is rounded once,
-    // at that same bit; both scalings are exact.
-    const long double scaled = static_cast<long double>(pressure) * 0x1p-15360L;
-    return static_cast<double>(scaled / pressure_bar_divisor * 0x1p15360L);
-#else
-    return pressure / pressure_bar_divisor;
-#endif
-}
-
 double KW_STDCALL bar_x_cb(module::MovingImageElement* element) {
     return powered_value(element->common, element->x_var.value);
 }

@@ -22,7 +22,19 @@ double selection_mark(const EngineMonitorState& state, int position, module::Ele
 double lean_find_annunciator(const EngineMonitorState& state, module::ElementHeader& element, double axis_value);
 double powered_value(module::ElementHeader& element, double value);
 // The pressure bar's value, the pressure divided by pressure_bar_divisor in double arithmetic.
-double pressure_bar_value(double pressure);
+inline double pressure_bar_value(double pressure) {
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+    // At 53 bits the x87 unit rounds a quotient below double's normal range twice: to 53 bits in
+    // its register, then to the double's last bit as it is stored, which can land a halfway
+    // point. Scaled by 2^-15360, the distance between the two formats' smallest normal numbers,
+    // the quotient falls in the register format's own subnormal range, where it is rounded once,
+    // at that same bit; both scalings are exact.
+    const long double scaled = static_cast<long double>(pressure) * 0x1p-15360L;
+    return static_cast<double>(scaled / pressure_bar_divisor * 0x1p15360L);
+#else
+    return pressure / pressure_bar_divisor;
+#endif
+}
 
 template <int engine>
 double KW_STDCALL egt_readout_cb(module::StringElement* element) {
