@@ -59,14 +59,16 @@ double KW_STDCALL selection_mark_y_cb(module::SliderElement* element) {
 template <int engine, int cylinder>
 double KW_STDCALL egt_bar_cb(module::MovingImageElement* element) {
     const module::DoublePrecision precision;
-    return powered_value(element->common, precision.settled(static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) *
-                                                            egt_bar_scale));
+    return powered_value(
+        element->common,
+        precision.settled(static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) * egt_bar_scale));
 }
 
 template <int engine>
 double KW_STDCALL pressure_bar_cb(module::MovingImageElement* element) {
     const module::DoublePrecision precision;
-    return powered_value(element->common, precision.settled(pressure_bar_value(engine_vars[engine].pressure_var.value)));
+    return powered_value(element->common,
+                         precision.settled(pressure_bar_value(engine_vars[engine].pressure_var.value)));
 }
 
 template <int engine, int factor>

@@ -198,7 +198,8 @@ TEST_P(X87PrecisionTest, PressureQuotientsAreThoseOfDoubleArithmetic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EngineMonitorUpdate, X87PrecisionTest,
-                         ::testing::Values(X87Precision{"single_24_bits", _PC_24}, X87Precision{"double_53_bits", _PC_53},
+                         ::testing::Values(X87Precision{"single_24_bits", _PC_24},
+                                           X87Precision{"double_53_bits", _PC_53},
                                            X87Precision{"extended_64_bits", _PC_64}),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
