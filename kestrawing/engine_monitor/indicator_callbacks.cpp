@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "indicator_callbacks.h"
 
-#include "double_precision.h"
 #include "readout_text.h"
 
 namespace kestrawing::engine_monitor {
@@ -45,14 +44,12 @@ void apply_four_digit_readout_rule(uint32_t& flags) {
 }  // namespace
 
 double egt_readout(const EngineMonitorState& state, module::StringElement& element) {
-    const module::DoublePrecision precision;
     apply_four_digit_readout_rule(element.common.image_flags);
     write_readout_text(element.text, element.char_count, state.display_egt, egt_readout_width);
     return 0.0;
 }
 
 double cht_readout(const EngineMonitorState& state, module::StringElement& element) {
-    const module::DoublePrecision precision;
     apply_switched_rule(element.common.image_flags, true);
     write_readout_text(element.text, element.char_count, state.cht_display, cht_readout_width);
     return 0.0;
@@ -72,6 +69,16 @@ double lean_find_annunciator(const EngineMonitorState& state, module::ElementHea
 double powered_value(module::ElementHeader& element, double value) {
     apply_powered_rule(element.image_flags);
     return value;
+}
+
+IndicatorValues indicator_values[engine_count] = {};
+
+void compute_indicator_values(const EngineMonitorState& state, const EngineVars& vars,
+                              IndicatorValues& values) noexcept {
+    for (int k = 0; k < cylinder_count; ++k) values.egt_bar[k] = static_cast<double>(state.cyl_egt[k]) * egt_bar_scale;
+    for (int f = 0; f < cht_mark_factor_count; ++f)
+        values.cht_mark[f] = static_cast<double>(state.cht_f) * cht_mark_factor[f];
+    values.pressure_bar = pressure_bar_value(vars.pressure_var.value);
 }
 
 double KW_STDCALL bar_x_cb(module::MovingImageElement* element) {

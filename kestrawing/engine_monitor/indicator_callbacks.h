@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-#include "double_precision.h"
 #include "element_records.h"
 #include "engine_monitor_state.h"
 
@@ -36,6 +35,21 @@ inline double pressure_bar_value(double pressure) {
 #endif
 }
 
+// What the bars, marks and pressure bar show, as the update computes it from the state it has just
+// written: on 32-bit x86 it computes in the x87 unit, at the precision it sets once, so the
+// callbacks only hand these back rather than each setting the precision for one product, which
+// would cost more than the product. Zero at load, as the state is.
+struct IndicatorValues {
+    double egt_bar[cylinder_count];  // cyl_egt times egt_bar_scale
+    double cht_mark[cht_mark_factor_count];
+    double pressure_bar;
+};
+extern IndicatorValues indicator_values[engine_count];
+
+// Computes an engine's indicator values from its state and its pressure_var.
+void compute_indicator_values(const EngineMonitorState& state, const EngineVars& vars,
+                              IndicatorValues& values) noexcept;
+
 template <int engine>
 double KW_STDCALL egt_readout_cb(module::StringElement* element) {
     return egt_readout(engine_states[engine], *element);
@@ -58,24 +72,17 @@ double KW_STDCALL selection_mark_y_cb(module::SliderElement* element) {
 
 template <int engine, int cylinder>
 double KW_STDCALL egt_bar_cb(module::MovingImageElement* element) {
-    const module::DoublePrecision precision;
-    return powered_value(
-        element->common,
-        precision.settled(static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) * egt_bar_scale));
+    return powered_value(element->common, indicator_values[engine].egt_bar[cylinder - 1]);
 }
 
 template <int engine>
 double KW_STDCALL pressure_bar_cb(module::MovingImageElement* element) {
-    const module::DoublePrecision precision;
-    return powered_value(element->common,
-                         precision.settled(pressure_bar_value(engine_vars[engine].pressure_var.value)));
+    return powered_value(element->common, indicator_values[engine].pressure_bar);
 }
 
 template <int engine, int factor>
 double KW_STDCALL cht_mark_cb(module::MovingImageElement* element) {
-    const module::DoublePrecision precision;
-    return powered_value(element->common,
-                         precision.settled(static_cast<double>(engine_states[engine].cht_f) * cht_mark_factor[factor]));
+    return powered_value(element->common, indicator_values[engine].cht_mark[factor]);
 }
 
 // Reads no engine state, so one function serves the moving elements of both monitors.
