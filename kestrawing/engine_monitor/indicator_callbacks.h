@@ -46,7 +46,9 @@ struct IndicatorValues {
 };
 extern IndicatorValues indicator_values[engine_count];
 
-// Computes an engine's indicator values from its state and its pressure_var.
+// Computes an engine's indicator values from its state and its pressure_var. Out of line: GCC 12
+// for x64, given it inline after the update, took the cylinders' products before they were
+// rounded to float (its vectorizer kept them in registers) and multiplied those by the scale.
 void compute_indicator_values(const EngineMonitorState& state, const EngineVars& vars,
                               IndicatorValues& values) noexcept;
 

@@ -86,12 +86,12 @@ constexpr float small_magnitude_limit = 4294967296.0f;
 uint32_t rounded_whole(float magnitude) {
     uint32_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
-    const int exponent = static_cast<int>(bits >> 23) - 127;  // the value is 1.fraction times 2^exponent
-    if (exponent < -1) return 0;                              // below one half, subnormals and zero too
-    const uint64_t significand = (bits & 0x7fffffu) | 0x800000u;
-    const int shift = 23 - exponent;  // from the significand's units to whole ones; -8 at the most
-    if (shift <= 0) return static_cast<uint32_t>(significand << -shift);
-    return static_cast<uint32_t>((significand + (uint64_t{1} << (shift - 1))) >> shift);
+    const int exponent = static_cast<int>(bits >> 23) - 127;      // the value is 1.fraction times 2^exponent
+    if (exponent < -1) return 0;                                  // below one half, subnormals and zero too
+    const uint32_t significand = (bits & 0x7fffffu) | 0x800000u;  // 24 bits: with the half, 25
+    const int shift = 23 - exponent;  // from the significand's units to whole ones: -8 to 24
+    if (shift <= 0) return significand << -shift;
+    return (significand + (1u << (shift - 1))) >> shift;
 }
 
 }  // namespace
