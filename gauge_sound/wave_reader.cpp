@@ -140,8 +140,6 @@ void decode_frames(const WaveLayout& layout, const DownMix& mix, const uint8_t* 
             const float value = sample_at(layout, raw + (frame * layout.channels + channel) * width);
             left += mix.left[channel] * value;
             right += mix.right[channel] * value;
-            store_float(left);
-            store_float(right);
         }
         out[2 * frame] = rounded_sample(left);
         out[2 * frame + 1] = rounded_sample(right);

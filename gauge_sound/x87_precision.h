@@ -11,39 +11,33 @@ namespace kestrawing::gauge_sound {
 // the filters' double work at 53. Where the compiler computes in SSE2 it does nothing.
 enum class Precision : uint16_t { float_bits = 0x0000, double_bits = 0x0200 };
 
+#if defined(__i386__) && !defined(__SSE2_MATH__)
 template <Precision precision>
 class X87Precision {
 public:
-#if defined(__i386__) && !defined(__SSE2_MATH__)
     X87Precision() {
         __asm__ volatile("fnstcw %0" : "=m"(thread_word_)::"memory");
         const auto word = uint16_t((thread_word_ & ~uint16_t{0x0f00}) | uint16_t(precision));
         __asm__ volatile("fldcw %0" ::"m"(word) : "memory");
     }
     ~X87Precision() { __asm__ volatile("fldcw %0" ::"m"(thread_word_) : "memory"); }
+    X87Precision(const X87Precision&) = delete;
+    X87Precision& operator=(const X87Precision&) = delete;
 
 private:
     uint16_t thread_word_;
-
-public:
+};
 #else
+template <Precision precision>
+class X87Precision {
+public:
     X87Precision() {}  // user-provided: a scope that holds one is no unused variable
-#endif
     X87Precision(const X87Precision&) = delete;
     X87Precision& operator=(const X87Precision&) = delete;
 };
+#endif
 
 using FloatPrecision = X87Precision<Precision::float_bits>;
 using DoublePrecision = X87Precision<Precision::double_bits>;
-
-// A float as a float operation leaves it, stored: an x87 register would carry a sum past the
-// float range on to the next operation.
-inline void store_float(float& value) {
-#if defined(__i386__) && !defined(__SSE2_MATH__)
-    __asm__ volatile("" : "+m"(value));
-#else
-    (void)value;
-#endif
-}
 
 }  // namespace kestrawing::gauge_sound

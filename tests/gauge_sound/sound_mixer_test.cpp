@@ -14,9 +14,11 @@
 #include <float.h>
 #endif
 
+#include "down_mix.h"
 #include "mix_kernels.h"
 #include "mixer.h"
 #include "output_feed.h"
+#include "rate_filter.h"
 #include "scratch_folder.h"
 #include "sound_cache.h"
 #include "wave_fixture.h"
@@ -415,6 +417,59 @@ TEST(MixKernels, AMixerOnEitherPathWritesTheSameSamples) {
     EXPECT_EQ(differing, 0u) << "of " << out[0].size() << " samples";
     EXPECT_GT(peak(out[0]), 1000.0);
 }
+
+#if defined(_WIN32) && !defined(_WIN64)
+// The 32-bit library computes in the x87 unit, whose precision is the calling thread's (the
+// simulator's Direct3D thread runs it at 24 bits, wine at 64): what it decodes, its down-mix
+// weights and its filters are the same at every precision, bit for bit.
+TEST(X87Precision, DecodingDownMixesAndFiltersAreTheSameAtEveryPrecisionOfTheThread) {
+    std::vector<uint8_t> data;
+    uint32_t random = 3;
+    for (int i = 0; i < 6 * 4000; ++i) {  // six channels of float samples across the 16-bit range
+        random = random * 1664525u + 1013904223u;
+        const float value = float(int32_t(random)) / 65536.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put32(data, bits);
+    }
+    WaveFields fields;
+    fields.format = 3;
+    fields.channels = 6;
+    fields.bits = 32;
+    const std::vector<uint8_t> file = riff({format_chunk(fields), chunk("data", data)});
+    struct Made {
+        std::vector<int16_t> samples;
+        std::vector<float> mix_weights;
+        std::vector<float> filter_weights;
+    };
+    std::vector<Made> made;
+    for (unsigned int precision : {_PC_24, _PC_53, _PC_64}) {
+        const unsigned int saved = _controlfp(0, 0);
+        _controlfp(precision, _MCW_PC);
+        Made one;
+        PcmSound sound;
+        const std::string fault = read_wave(file.data(), file.size(), sound);
+        one.samples = sound.samples;
+        for (uint16_t channels = 3; channels <= most_channels; ++channels) {
+            const DownMix mix = down_mix_for(channels, 0);
+            one.mix_weights.insert(one.mix_weights.end(), mix.left, mix.left + channels);
+            one.mix_weights.insert(one.mix_weights.end(), mix.right, mix.right + channels);
+        }
+        one.filter_weights = make_rate_filter(22050)->weights;
+        _controlfp(saved, _MCW_PC);
+        EXPECT_EQ(fault, "");
+        made.push_back(one);
+    }
+    for (size_t i = 1; i < made.size(); ++i) {
+        EXPECT_EQ(made[i].samples, made[0].samples) << "precision " << i << " against 24 bits";
+        const auto same_bits = [](const std::vector<float>& a, const std::vector<float>& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+        };
+        EXPECT_TRUE(same_bits(made[i].mix_weights, made[0].mix_weights)) << "precision " << i;
+        EXPECT_TRUE(same_bits(made[i].filter_weights, made[0].filter_weights)) << "precision " << i;
+    }
+}
+#endif
 
 TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
     const auto folder = temp_folder("sound_stream_test");
