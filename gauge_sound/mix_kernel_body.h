@@ -12,6 +12,20 @@ namespace kestrawing::gauge_sound::kernel_body {
 using Four = float __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline void load(Four& four, const float* p) { std::memcpy(&four, p, sizeof four); }
 
+// The four lanes summed as (0 + 1) + (2 + 3) in vector operations, which the SSE path keeps in its
+// registers.
+[[gnu::always_inline]] inline float lane_sum(const Four& four) {
+#if defined(__clang__)
+    const Four pairs = four + __builtin_shufflevector(four, four, 1, 0, 3, 2);
+    const Four total = pairs + __builtin_shufflevector(pairs, pairs, 2, 3, 0, 1);
+#else
+    using Lanes = int __attribute__((vector_size(16)));
+    const Four pairs = four + __builtin_shuffle(four, Lanes{1, 0, 3, 2});
+    const Four total = pairs + __builtin_shuffle(pairs, Lanes{2, 3, 0, 1});
+#endif
+    return total[0];
+}
+
 [[gnu::always_inline]] inline float weighed_fours(const float* weights, const float* samples, uint32_t taps) {
     Four a = {}, b = {}, c = {}, d = {};
     for (uint32_t tap = 0; tap < taps; tap += 16) {
@@ -24,7 +38,7 @@ using Four = float __attribute__((vector_size(16)));
         d += w3 * s3;
     }
     a += b + (c + d);
-    return (a[0] + a[1]) + (a[2] + a[3]);
+    return lane_sum(a);
 }
 
 [[gnu::always_inline]] inline void weighed_pair_fours(const float* weights, const float* left, const float* right,
@@ -41,8 +55,8 @@ using Four = float __attribute__((vector_size(16)));
     }
     a += b;
     c += d;
-    to_left = (a[0] + a[1]) + (a[2] + a[3]);
-    to_right = (c[0] + c[1]) + (c[2] + c[3]);
+    to_left = lane_sum(a);
+    to_right = lane_sum(c);
 }
 #else
 inline float weighed_fours(const float* weights, const float* samples, uint32_t taps) {
