@@ -177,8 +177,7 @@ TEST_P(X87PrecisionTest, PressureQuotientsAreThoseOfDoubleArithmetic) {
         EXPECT_EQ(states[chain::pressure_bar].y, pressure / 144.0) << std::hexfloat << pressure;
     }
     // And a sweep of the pressures whose quotient leaves double's normal range: exponent fields 0
-    // (subnormal) to 8 (2^-1015), random fractions and signs; about one in a thousand would round
-    // the wrong way.
+    // (subnormal) to 8 (2^-1015), random fractions and signs.
     uint64_t random = 1;
     int wrong = 0;
     for (int i = 0; i < 4000; ++i) {
