@@ -13,10 +13,21 @@ function(kestrawing_shipped_warnings target)
   endif()
 endfunction()
 
-# Code that goes into the gauge module: the shipped warnings; only the data marked for export
+# The code of the shipped 32-bit files runs on every processor FS2004 and FSX ran on, those without
+# SSE2 or SSE among them: it computes in the x87 unit and uses no MMX or SSE instruction, but for
+# a path chosen by the processor's own report. Their entries set the x87 precision they compute
+# at. (The 32-bit builds' host, tests and tools compute in SSE2; x64 code always does.)
+function(kestrawing_shipped_arithmetic target)
+  if(KESTRAWING_WIN32 AND NOT MSVC)
+    target_compile_options(${target} PRIVATE -march=i686 -mno-mmx -mno-sse -mfpmath=387)
+  endif()
+endfunction()
+
+# Code that goes into the gauge module: the shipped warnings and arithmetic; only the data marked for export
 # leaves the file.
 function(kestrawing_module_code target)
   kestrawing_shipped_warnings(${target})
+  kestrawing_shipped_arithmetic(${target})
   if(KESTRAWING_WINDOWS AND NOT MSVC)
     # The debug information is for ourselves: the release package splits it off into a file of
     # its own.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "down_mix.h"
 
+#include "x87_precision.h"
+
 namespace kestrawing::gauge_sound {
 namespace {
 
@@ -70,6 +72,7 @@ DownMix down_mix_for(uint16_t channels, uint32_t speaker_mask) {
     mix.channels_out = 2;
     if (channels > most_channels) return mix;
     const uint32_t mask = bits_set(speaker_mask) == channels ? speaker_mask : usual_masks[channels];
+    const FloatPrecision precision;
     float left_sum = 0, right_sum = 0;
     int channel = 0;
     for (uint32_t bit = 1; bit && channel < channels; bit <<= 1) {

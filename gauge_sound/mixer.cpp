@@ -2,62 +2,11 @@
 #include "mixer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "rounded_sample.h"
+#include "x87_precision.h"
 
 namespace kestrawing::gauge_sound {
-namespace {
-
-// One output sample: the weights against as many source frames, four at a time.
-#if defined(__GNUC__)
-using Four = float __attribute__((vector_size(16)));
-Four four_at(const float* p) {
-    Four value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-float weighed(const float* weights, const float* samples, uint32_t taps) {
-    Four a = {}, b = {}, c = {}, d = {};
-    for (uint32_t tap = 0; tap < taps; tap += 16) {
-        a += four_at(weights + tap) * four_at(samples + tap);
-        b += four_at(weights + tap + 4) * four_at(samples + tap + 4);
-        c += four_at(weights + tap + 8) * four_at(samples + tap + 8);
-        d += four_at(weights + tap + 12) * four_at(samples + tap + 12);
-    }
-    a += b + (c + d);
-    return (a[0] + a[1]) + (a[2] + a[3]);
-}
-// Both sides of a stereo frame at once, each weight loaded once for the two.
-void weighed_pair(const float* weights, const float* left, const float* right, uint32_t taps, float& to_left,
-                  float& to_right) {
-    Four a = {}, b = {}, c = {}, d = {};
-    for (uint32_t tap = 0; tap < taps; tap += 8) {
-        const Four w0 = four_at(weights + tap), w1 = four_at(weights + tap + 4);
-        a += w0 * four_at(left + tap);
-        b += w1 * four_at(left + tap + 4);
-        c += w0 * four_at(right + tap);
-        d += w1 * four_at(right + tap + 4);
-    }
-    a += b;
-    c += d;
-    to_left = (a[0] + a[1]) + (a[2] + a[3]);
-    to_right = (c[0] + c[1]) + (c[2] + c[3]);
-}
-#else
-float weighed(const float* weights, const float* samples, uint32_t taps) {
-    float sum = 0;
-    for (uint32_t tap = 0; tap < taps; ++tap) sum += weights[tap] * samples[tap];
-    return sum;
-}
-void weighed_pair(const float* weights, const float* left, const float* right, uint32_t taps, float& to_left,
-                  float& to_right) {
-    to_left = weighed(weights, left, taps);
-    to_right = weighed(weights, right, taps);
-}
-#endif
-
-}  // namespace
 
 bool Mixer::play(Playable sound, const std::string& alias, bool loop_flag) {
     if (!sound.filter) return false;
@@ -135,9 +84,9 @@ void Mixer::add_voice(Voice& voice, float* sum, size_t frames) {
         } else {
             const float* weights = filter.weights.data() + in_memory(uint64_t{filter.row_of(voice.phase)} * taps);
             if (stereo) {
-                weighed_pair(weights, left_ + at, right_ + at, taps, left, right);
+                weighed_pair(kernels_, weights, left_ + at, right_ + at, taps, left, right);
             } else {
-                left = right = weighed(weights, left_ + at, taps);
+                left = right = weighed(kernels_, weights, left_ + at, taps);
             }
         }
         sum[2 * frame] += left;
@@ -156,6 +105,7 @@ void Mixer::add_voice(Voice& voice, float* sum, size_t frames) {
 }
 
 void Mixer::mix(int16_t* stereo, size_t frames) {
+    const FloatPrecision precision;
     float sum[2 * block];
     while (frames > 0) {
         const size_t count = std::min(frames, block);

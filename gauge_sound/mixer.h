@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "mix_kernels.h"
 #include "rate_filter.h"
 #include "sound_stream.h"
 #include "wave_reader.h"
@@ -31,6 +32,8 @@ inline bool plays_looped(const std::string& alias, bool loop_flag) { return loop
 // the 16-bit range. Mixing allocates nothing, reads no file and waits for nothing.
 class Mixer {
 public:
+    // The kernels the processor reports it runs, or those a test names.
+    explicit Mixer(MixKernels kernels = processor_mix_kernels()) : kernels_(kernels) {}
     // False when every voice is busy, or the sound came without its filter.
     bool play(Playable sound, const std::string& alias, bool loop_flag);
     void stop(const std::string& alias);
@@ -54,6 +57,7 @@ private:
     void add_voice(Voice& voice, float* sum, size_t frames);
     void gather(const Voice& voice, int64_t first, size_t count);
 
+    MixKernels kernels_;
     std::array<Voice, max_voices> voices_;
     float left_[scratch];
     float right_[scratch];

@@ -3,6 +3,7 @@
 
 #include "byte_source.h"
 #include "least_recently_used.h"
+#include "x87_precision.h"
 
 #include <cmath>
 #include <numeric>
@@ -51,6 +52,7 @@ std::shared_ptr<const RateFilter> make_rate_filter(uint32_t source_rate) {
         filter->weights = {1.0f, 0.0f};
         return filter;
     }
+    const DoublePrecision precision;
     const double scale = filter->down > filter->up ? double(filter->down) / filter->up : 1.0;
     const double cutoff = 0.5 * bandwidth / scale;  // cycles per source frame
     const double half = filter->taps / 2.0;

@@ -6,6 +6,7 @@
 
 #include "little_endian.h"
 #include "rounded_sample.h"
+#include "x87_precision.h"
 
 namespace kestrawing::gauge_sound {
 namespace {
@@ -126,6 +127,7 @@ std::string read_wave_layout(ByteSource& bytes, WaveLayout& layout) {
 }
 
 void decode_frames(const WaveLayout& layout, const DownMix& mix, const uint8_t* raw, size_t frames, int16_t* out) {
+    const FloatPrecision precision;
     const size_t width = layout.bits / 8u;
     if (mix.channels_out == layout.channels) {
         for (size_t i = 0; i < frames * layout.channels; ++i)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine_monitor_update.h"
 
+#include "double_precision.h"
 #include "panel_services.h"
 
 namespace kestrawing::engine_monitor {
@@ -25,13 +26,16 @@ void track_peak(EngineMonitorState& state) {
 
 }  // namespace
 
-void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, int32_t service) {
+void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, IndicatorValues& values, int32_t service) {
     if (service != module::gauge_service::pre_update) return;
     module::panel::refresh_module_var(vars.egt_var);
     module::panel::refresh_module_var(power_var);
     module::panel::refresh_module_var(vars.cht_var);
     module::panel::refresh_module_var(lights_var);
     module::panel::refresh_module_var(vars.pressure_var);
+    // After the host's calls: the scope spans only arithmetic, which throws nothing, so it needs
+    // no unwinding of its own.
+    const module::DoublePrecision precision;
 
     state.egt_f = static_cast<float>(vars.egt_var.value - rankine_offset);
     state.cht_f = static_cast<float>(vars.cht_var.value);
@@ -42,6 +46,7 @@ void update_engine_monitor(EngineMonitorState& state, EngineVars& vars, int32_t 
     display_lit = power_var.value == 1.0 && lights_var.value == 1.0 ? 1 : 0;
     select_readout_value(state);
     track_peak(state);
+    compute_indicator_values(state, vars, values);
 }
 
 }  // namespace kestrawing::engine_monitor

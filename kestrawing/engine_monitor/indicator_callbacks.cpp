@@ -71,6 +71,16 @@ double powered_value(module::ElementHeader& element, double value) {
     return value;
 }
 
+IndicatorValues indicator_values[engine_count] = {};
+
+void compute_indicator_values(const EngineMonitorState& state, const EngineVars& vars,
+                              IndicatorValues& values) noexcept {
+    for (int k = 0; k < cylinder_count; ++k) values.egt_bar[k] = static_cast<double>(state.cyl_egt[k]) * egt_bar_scale;
+    for (int f = 0; f < cht_mark_factor_count; ++f)
+        values.cht_mark[f] = static_cast<double>(state.cht_f) * cht_mark_factor[f];
+    values.pressure_bar = pressure_bar_value(vars.pressure_var.value);
+}
+
 double KW_STDCALL bar_x_cb(module::MovingImageElement* element) {
     return powered_value(element->common, element->x_var.value);
 }

@@ -23,6 +23,37 @@ double cht_readout(const EngineMonitorState& state, module::StringElement& eleme
 double selection_mark(const EngineMonitorState& state, int position, module::ElementHeader& element, double axis_value);
 double lean_find_annunciator(const EngineMonitorState& state, module::ElementHeader& element, double axis_value);
 double powered_value(module::ElementHeader& element, double value);
+// The pressure bar's value, the pressure divided by pressure_bar_divisor in double arithmetic.
+inline double pressure_bar_value(double pressure) {
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+    // At 53 bits the x87 unit rounds a quotient below double's normal range twice: to 53 bits in
+    // its register, then to the double's last bit as it is stored, which can land a halfway
+    // point. Scaled by 2^-15360, the distance between the two formats' smallest normal numbers,
+    // the quotient falls in the register format's own subnormal range, where it is rounded once,
+    // at that same bit; both scalings are exact.
+    const long double scaled = static_cast<long double>(pressure) * 0x1p-15360L;
+    return static_cast<double>(scaled / pressure_bar_divisor * 0x1p15360L);
+#else
+    return pressure / pressure_bar_divisor;
+#endif
+}
+
+// What the bars, marks and pressure bar show, as the update computes it from the state it has just
+// written: on 32-bit x86 it computes in the x87 unit, at the precision it sets once, so the
+// callbacks only hand these back rather than each setting the precision for one product, which
+// would cost more than the product. Zero at load, as the state is.
+struct IndicatorValues {
+    double egt_bar[cylinder_count];  // cyl_egt times egt_bar_scale
+    double cht_mark[cht_mark_factor_count];
+    double pressure_bar;
+};
+extern IndicatorValues indicator_values[engine_count];
+
+// Computes an engine's indicator values from its state and its pressure_var. Out of line: GCC 12
+// for x64, given it inline after the update, took the cylinders' products before they were
+// rounded to float (its vectorizer kept them in registers) and multiplied those by the scale.
+void compute_indicator_values(const EngineMonitorState& state, const EngineVars& vars,
+                              IndicatorValues& values) noexcept;
 
 template <int engine>
 double KW_STDCALL egt_readout_cb(module::StringElement* element) {
@@ -46,18 +77,17 @@ double KW_STDCALL selection_mark_y_cb(module::SliderElement* element) {
 
 template <int engine, int cylinder>
 double KW_STDCALL egt_bar_cb(module::MovingImageElement* element) {
-    return powered_value(element->common,
-                         static_cast<double>(engine_states[engine].cyl_egt[cylinder - 1]) * egt_bar_scale);
+    return powered_value(element->common, indicator_values[engine].egt_bar[cylinder - 1]);
 }
 
 template <int engine>
 double KW_STDCALL pressure_bar_cb(module::MovingImageElement* element) {
-    return powered_value(element->common, engine_vars[engine].pressure_var.value / pressure_bar_divisor);
+    return powered_value(element->common, indicator_values[engine].pressure_bar);
 }
 
 template <int engine, int factor>
 double KW_STDCALL cht_mark_cb(module::MovingImageElement* element) {
-    return powered_value(element->common, static_cast<double>(engine_states[engine].cht_f) * cht_mark_factor[factor]);
+    return powered_value(element->common, indicator_values[engine].cht_mark[factor]);
 }
 
 // Reads no engine state, so one function serves the moving elements of both monitors.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrawing::engine_monitor {
 
@@ -79,6 +80,20 @@ void write_padded(BoundedText& out, bool negative, const char* body, int body_le
 // Every float below this rounds into 32 bits, the readouts' every value in practice.
 constexpr float small_magnitude_limit = 4294967296.0f;
 
+// The whole number nearest a float from 0 to below 2^32, halves away from zero, as std::round
+// gives it. From the float's bits alone: the callback computes nothing in floating point, so its
+// text cannot depend on the x87 precision of the host's thread.
+uint32_t rounded_whole(float magnitude) {
+    uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int exponent = static_cast<int>(bits >> 23) - 127;      // the value is 1.fraction times 2^exponent
+    if (exponent < -1) return 0;                                  // below one half, subnormals and zero too
+    const uint32_t significand = (bits & 0x7fffffu) | 0x800000u;  // 24 bits: with the half, 25
+    const int shift = 23 - exponent;  // from the significand's units to whole ones: -8 to 24
+    if (shift <= 0) return significand << -shift;
+    return (significand + (1u << (shift - 1))) >> shift;
+}
+
 }  // namespace
 
 void write_readout_text(char* buffer, size_t char_count, float value, int width) {
@@ -87,9 +102,7 @@ void write_readout_text(char* buffer, size_t char_count, float value, int width)
         write_readout_text_in_general(buffer, char_count, value, width);
         return;
     }
-    // Adding the half in double is exact for every float below 2^32, so truncating it rounds
-    // halves away from zero as std::round does.
-    auto whole = static_cast<uint32_t>(static_cast<double>(magnitude) + 0.5);
+    auto whole = rounded_whole(magnitude);
     constexpr int max_digits = 10;
     char digits[max_digits];
     int first = max_digits;

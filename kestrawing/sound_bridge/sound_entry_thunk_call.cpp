@@ -27,6 +27,14 @@ struct EntryCall {
 
 namespace gnu_asm {
 
+// The entry may change every SSE register; the module's 32-bit code uses none, and a build that
+// does (SSE math) names them.
+#if defined(__SSE__)
+#define KW_THUNK_SSE_CLOBBERS , "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7"
+#else
+#define KW_THUNK_SSE_CLOBBERS
+#endif
+
 void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_t third) {
     const EntryCall call = {entry, {first, second, third}};
     // EDI keeps ESP across the call: it is callee-saved in both conventions. The argument area
@@ -46,7 +54,7 @@ void call_through_thunk(void* entry, uintptr_t first, uintptr_t second, uintptr_
         :
         : "S"(&call)
         : "eax", "ecx", "edx", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)",
-          "st(7)", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+          "st(7)" KW_THUNK_SSE_CLOBBERS);
 }
 
 }  // namespace gnu_asm

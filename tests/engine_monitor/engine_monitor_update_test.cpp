@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine_monitor_fixture.h"
@@ -113,22 +114,93 @@ TEST_F(EngineMonitorUpdate, CylinderValuesAreProductsOfTheStoredFloatTemperature
     EXPECT_EQ(states[chain::egt_bar(6)].y, 272.7593994140625 * 1.2);
 }
 
-// x87 precision set to 24 bits, as Direct3D leaves it, must not shorten the double results.
+// The 32-bit module computes in the x87 unit, whose precision is the host thread's: 24 bits on the
+// simulator's Direct3D thread, 53 as Windows starts a thread, 64 if a host asks. Its results are
+// those of double arithmetic under each (this test computes them in SSE2).
 #if defined(_WIN32) && !defined(_WIN64)
-TEST_F(EngineMonitorUpdate, DoubleResultsHoldWithTheX87SetToSinglePrecision) {
+struct X87Precision {
+    const char* name;
+    unsigned int bits;
+};
+
+class X87PrecisionTest : public EngineMonitorTest, public ::testing::WithParamInterface<X87Precision> {
+protected:
+    template <typename Run>
+    void at_host_precision(Run run) {
+        const unsigned int saved = _controlfp(0, 0);
+        _controlfp(GetParam().bits, _MCW_PC);
+        run();
+        _controlfp(saved, _MCW_PC);
+    }
+};
+
+TEST_P(X87PrecisionTest, ResultsAreThoseOfDoubleArithmetic) {
     set_power(1);
     set_egt_rankine(engine_1, 728.3984882248025);
     set_cht(engine_1, 400);
-    set_pressure(engine_1, 1000);
-    const unsigned int saved = _controlfp(0, 0);
-    _controlfp(_PC_24, _MCW_PC);
-    update(engine_1);
-    const auto states = evaluate(engine_1);
-    _controlfp(saved, _MCW_PC);
+    std::vector<ElementState> states;
+    at_host_precision([&] {
+        update(engine_1);
+        states = evaluate(engine_1);
+    });
     EXPECT_EQ(states[chain::egt_bar(6)].y, 272.7593994140625 * 1.2);
     EXPECT_EQ(states[chain::cht_mark(5)].y, 405.99999999999994);
-    EXPECT_EQ(states[chain::pressure_bar].y, 1000 / 144.0);
+    // 1005.4183959960938 times 0.98 is 985.31005859375 in double rounded to float, 985.3099975585938
+    // rounded to 24 bits at once.
+    set_egt_rankine(engine_1, 1465.0883959960938);
+    at_host_precision([&] {
+        update(engine_1);
+        states = evaluate(engine_1);
+    });
+    EXPECT_EQ(states[chain::egt_bar(3)].y, 985.31005859375 * 1.2);
+    // 2^23 + 1: adding the half at 24 bits would round it up to ...10.
+    set_cht(engine_1, 8388609);
+    at_host_precision([&] {
+        update(engine_1);
+        states = evaluate(engine_1);
+    });
+    EXPECT_EQ(states[chain::cht_readout].text, "8388609");
 }
+
+// Quotients in double's subnormal range are rounded once, at their own last bit: rounded first to
+// 53 bits in an x87 register, these three land on a halfway point and round the wrong way.
+TEST_P(X87PrecisionTest, PressureQuotientsAreThoseOfDoubleArithmetic) {
+    set_power(1);
+    for (double pressure : {1000.0, 8640.0, 1e-320, -3e-310, 0x1.0000000000005p-1015, 0x1.0000000000008p-1015,
+                            -0x1.000000000000ep-1015, 1.7976931348623157e308}) {
+        set_pressure(engine_1, pressure);
+        std::vector<ElementState> states;
+        at_host_precision([&] {
+            update(engine_1);
+            states = evaluate(engine_1);
+        });
+        EXPECT_EQ(states[chain::pressure_bar].y, pressure / 144.0) << std::hexfloat << pressure;
+    }
+    // And a sweep of the pressures whose quotient leaves double's normal range: exponent fields 0
+    // (subnormal) to 8 (2^-1015), random fractions and signs.
+    uint64_t random = 1;
+    int wrong = 0;
+    for (int i = 0; i < 4000; ++i) {
+        random = random * 6364136223846793005u + 1442695040888963407u;
+        const uint64_t pattern = (random >> 63 << 63) | (random >> 32) % 9 << 52 | (random & 0xfffffffffffffu);
+        double pressure;
+        std::memcpy(&pressure, &pattern, sizeof pressure);
+        set_pressure(engine_1, pressure);
+        double shown = 0;
+        at_host_precision([&] {
+            update(engine_1);
+            shown = evaluate(engine_1)[chain::pressure_bar].y;
+        });
+        if (shown != pressure / 144.0 && ++wrong <= 3) ADD_FAILURE() << std::hexfloat << pressure;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineMonitorUpdate, X87PrecisionTest,
+                         ::testing::Values(X87Precision{"single_24_bits", _PC_24},
+                                           X87Precision{"double_53_bits", _PC_53},
+                                           X87Precision{"extended_64_bits", _PC_64}),
+                         [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 TEST_F(EngineMonitorUpdate, DisplayIsLitOnlyWhenPowerAndLightsAreExactlyOne) {

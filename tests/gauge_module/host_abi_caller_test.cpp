@@ -4,8 +4,9 @@
 // file) and from nothing of the module's own headers: built from those, a fault in them would be
 // shared by the caller and go unseen. Records are read at their literal offsets.
 // 32-bit: every callback is called through a thunk that notes ESP before and after and requires
-// the callee to pop exactly its arguments, as stdcall callees do; the panel services the module
-// calls are stdcall functions of this file.
+// the callee to pop exactly its arguments, as stdcall callees do, and calls it with an x87 control
+// word of a host's own (24-bit precision among them) that must be as it was after the call; the
+// panel services the module calls are stdcall functions of this file.
 // x64: every callback is called through a thunk that calls with RSP 16-byte aligned and 32 bytes
 // of shadow space, with the callee-saved registers (RBX, RBP, RDI, RSI, R12-R15, XMM6-XMM15)
 // holding known values, and requires them, RSP, MXCSR and the x87 control word back as they were
@@ -208,11 +209,18 @@ struct StackCall {
     uint32_t eax;               // 24
     uint32_t returns_double;    // 28: the result is taken off the x87 stack
     double st0;                 // 32
+    uint16_t x87_cw_given;      // 40: loaded before the call
+    uint16_t x87_cw_after;      // 42: as the callee left it
+    uint16_t x87_cw_own;        // 44: the test's own, put back after the call
 };
+static_assert(offsetof(StackCall, st0) == 32 && offsetof(StackCall, x87_cw_own) == 44);
 
-// Pushes right to left and calls; ESP is put back from EDI whatever the callee did.
+// Pushes right to left and calls with the given x87 control word; ESP is put back from EDI and
+// the test's own control word restored whatever the callee did.
 __attribute__((noinline)) void stack_call(StackCall* call) {
     __asm__ __volatile__(
+        "fnstcw 44(%%esi)\n\t"
+        "fldcw 40(%%esi)\n\t"
         "movl %%esp, %%edi\n\t"
         "andl $-16, %%esp\n\t"
         "subl 12(%%esi), %%esp\n\t"
@@ -229,15 +237,26 @@ __attribute__((noinline)) void stack_call(StackCall* call) {
         "call *(%%esi)\n\t"
         "movl %%esp, 20(%%esi)\n\t"
         "movl %%eax, 24(%%esi)\n\t"
+        "fnstcw 42(%%esi)\n\t"
         "cmpl $0, 28(%%esi)\n\t"
         "je 3f\n\t"
         "fstpl 32(%%esi)\n\t"
         "3:\n\t"
+        "fldcw 44(%%esi)\n\t"
         "movl %%edi, %%esp\n\t"
         :
         : "S"(call)
         : "eax", "ecx", "edx", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)",
           "st(7)", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+}
+
+// The control words a host's thread may run with, one after another: 24-bit precision as the
+// simulator's Direct3D thread, 53-bit as Windows starts a thread, 64-bit, and 53-bit rounding
+// towards zero; every exception masked.
+uint16_t next_host_control_word() {
+    static constexpr uint16_t words[] = {0x007f, 0x027f, 0x037f, 0x0e7f};
+    static size_t next = 0;
+    return words[next++ % std::size(words)];
 }
 
 Result call_into_module(const std::string& what, const void* entry, const std::vector<uintptr_t>& arguments,
@@ -248,9 +267,11 @@ Result call_into_module(const std::string& what, const void* entry, const std::v
     call.arguments = arguments.data();
     call.lowered_by = lowered_by;
     call.returns_double = returns == Returns::floating;
+    call.x87_cw_given = next_host_control_word();
     stack_call(&call);
     EXPECT_EQ(call.esp_after - call.esp_at_call, 4 * call.count)
         << what << ": a stdcall callee pops its " << 4 * call.count << " bytes of arguments";
+    EXPECT_EQ(call.x87_cw_after, call.x87_cw_given) << what << ": x87 control word";
     return {call.eax, call.st0};
 }
 

@@ -6,11 +6,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#if defined(_WIN32) && !defined(_WIN64)
+#include <float.h>
+#endif
+
+#include "down_mix.h"
+#include "mix_kernels.h"
 #include "mixer.h"
 #include "output_feed.h"
+#include "rate_filter.h"
 #include "scratch_folder.h"
 #include "sound_cache.h"
 #include "wave_fixture.h"
@@ -433,6 +441,126 @@ TEST(FilterBank, KeepsWithinItsBoundAndNeverFreesAFilterASoundHolds) {
         ASSERT_LE(many.bytes(), FilterBank::default_bound) << rate;
     }
 }
+
+// The 32-bit library's two kernel paths, the x87 one and the SSE one that CPUID chooses, give the
+// same float sums bit for bit, for every row of the filters of the usual rates (elsewhere both
+// are one body). Samples of every size, full scale to a single step, at every position.
+TEST(MixKernels, ThePlainAndTheSsePathGiveTheSameSumsBitForBit) {
+#if defined(_WIN32) && !defined(_WIN64)
+    // The x87 unit at the float precision the mixer sets (this test itself computes in SSE2).
+    const unsigned int saved = _controlfp(0, 0);
+    _controlfp(_PC_24, _MCW_PC);
+#endif
+    std::vector<float> left(4096), right(4096);
+    uint32_t random = 7;
+    for (size_t i = 0; i < left.size(); ++i) {
+        random = random * 1664525u + 1013904223u;
+        left[i] = float(int16_t(random >> 16)) / float(1 << (random % 16));
+        right[i] = float(int16_t(random));
+    }
+    for (uint32_t rate : {8000u, 11025u, 22050u, 48000u, 96000u}) {
+        const RateFilter& filter = *filters().filter_for(rate);
+        int differing = 0;
+        for (uint32_t row = 0; row <= filter.phases; ++row) {
+            const float* weights = filter.weights.data() + size_t(row) * filter.taps;
+            const size_t at = (row * 37u) % (left.size() - filter.taps);
+            const float plain = weighed(MixKernels::plain, weights, left.data() + at, filter.taps);
+            const float sse = weighed(MixKernels::sse, weights, left.data() + at, filter.taps);
+            float plain_pair[2], sse_pair[2];
+            weighed_pair(MixKernels::plain, weights, left.data() + at, right.data() + at, filter.taps, plain_pair[0],
+                         plain_pair[1]);
+            weighed_pair(MixKernels::sse, weights, left.data() + at, right.data() + at, filter.taps, sse_pair[0],
+                         sse_pair[1]);
+            if (std::memcmp(&plain, &sse, sizeof plain) != 0 || std::memcmp(plain_pair, sse_pair, sizeof plain_pair))
+                ++differing;
+        }
+        EXPECT_EQ(differing, 0) << rate << " Hz: of " << filter.phases + 1 << " rows";
+    }
+#if defined(_WIN32) && !defined(_WIN64)
+    _controlfp(saved, _MCW_PC);
+#endif
+}
+
+// The same voices through a mixer on each path, the mixing thread's precision the host's own:
+// the same samples. Voices of every kind: converted mono and stereo, and at the output rate.
+TEST(MixKernels, AMixerOnEitherPathWritesTheSameSamples) {
+    std::vector<Playable> voices;
+    uint32_t random = 11;
+    const uint32_t rates[] = {22050, 11025, 48000, output_rate, 32000};
+    for (int voice = 0; voice < 30; ++voice) {
+        const uint16_t channels = voice % 3 == 2 ? 2 : 1;
+        std::vector<int16_t> samples(size_t(20000) * channels);
+        for (int16_t& sample : samples) {
+            random = random * 1664525u + 1013904223u;
+            sample = int16_t(int32_t(random >> 16) - 32768) / 16;
+        }
+        voices.push_back(sound_of(samples, channels, rates[voice % 5]));
+    }
+    std::vector<int16_t> out[2];
+    const MixKernels paths[2] = {MixKernels::plain, MixKernels::sse};
+    for (int path = 0; path < 2; ++path) {
+        Mixer mixer(paths[path]);
+        for (const Playable& voice : voices) mixer.play(voice, "", false);
+        out[path] = mixed(mixer, 3 * output_rate / 2);
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < out[0].size(); ++i) differing += out[0][i] != out[1][i];
+    EXPECT_EQ(differing, 0u) << "of " << out[0].size() << " samples";
+    EXPECT_GT(peak(out[0]), 1000.0);
+}
+
+#if defined(_WIN32) && !defined(_WIN64)
+// The 32-bit library computes in the x87 unit, whose precision is the calling thread's (the
+// simulator's Direct3D thread runs it at 24 bits, wine at 64): what it decodes, its down-mix
+// weights and its filters are the same at every precision, bit for bit.
+TEST(X87Precision, DecodingDownMixesAndFiltersAreTheSameAtEveryPrecisionOfTheThread) {
+    std::vector<uint8_t> data;
+    uint32_t random = 3;
+    for (int i = 0; i < 6 * 4000; ++i) {  // six channels of float samples across the 16-bit range
+        random = random * 1664525u + 1013904223u;
+        const float value = float(int32_t(random)) / 65536.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        put32(data, bits);
+    }
+    WaveFields fields;
+    fields.format = 3;
+    fields.channels = 6;
+    fields.bits = 32;
+    const std::vector<uint8_t> file = riff({format_chunk(fields), chunk("data", data)});
+    struct Made {
+        std::vector<int16_t> samples;
+        std::vector<float> mix_weights;
+        std::vector<float> filter_weights;
+    };
+    std::vector<Made> made;
+    for (unsigned int precision : {_PC_24, _PC_53, _PC_64}) {
+        const unsigned int saved = _controlfp(0, 0);
+        _controlfp(precision, _MCW_PC);
+        Made one;
+        PcmSound sound;
+        const std::string fault = read_wave(file.data(), file.size(), sound);
+        one.samples = sound.samples;
+        for (uint16_t channels = 3; channels <= most_channels; ++channels) {
+            const DownMix mix = down_mix_for(channels, 0);
+            one.mix_weights.insert(one.mix_weights.end(), mix.left, mix.left + channels);
+            one.mix_weights.insert(one.mix_weights.end(), mix.right, mix.right + channels);
+        }
+        one.filter_weights = make_rate_filter(22050)->weights;
+        _controlfp(saved, _MCW_PC);
+        EXPECT_EQ(fault, "");
+        made.push_back(one);
+    }
+    for (size_t i = 1; i < made.size(); ++i) {
+        EXPECT_EQ(made[i].samples, made[0].samples) << "precision " << i << " against 24 bits";
+        const auto same_bits = [](const std::vector<float>& a, const std::vector<float>& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+        };
+        EXPECT_TRUE(same_bits(made[i].mix_weights, made[0].mix_weights)) << "precision " << i;
+        EXPECT_TRUE(same_bits(made[i].filter_weights, made[0].filter_weights)) << "precision " << i;
+    }
+}
+#endif
 
 TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
     const auto folder = temp_folder("sound_stream_test");
