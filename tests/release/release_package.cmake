@@ -184,7 +184,7 @@ refused("GaugeSound.dll: export table: expected a 64-bit library exporting exact
   ${modules} --gauge-sound-64 "${library_32}/GaugeSound.dll" --out "${refused_out}")
 refused("kestrawing-live.exe: file header: expected a 64-bit program, found a 32-bit file"
   ${modules} --live-64 "${library_32}/kestrawing-live.exe" --out "${refused_out}")
-refused("kestrawing-trace.exe: version resource: ProductVersion \"\", expected ${VERSION} as the module's"
+refused("kestrawing-trace.exe: version resource: ProductVersion \"\", expected ${VERSION} as GaugeSound.dll's"
   ${modules} --live "${TRACE}" --out "${refused_out}")
 refused("argument --out: expected a path, got an empty one" ${modules} --out=)
 refused("gone: is a link to nothing" ${modules} --out "${OUT}/gone")
