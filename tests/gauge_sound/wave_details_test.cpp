@@ -177,9 +177,11 @@ TEST(FileIdentity, HoldsTheSystemsLastWriteWhole) {
     const int64_t expected = int64_t{0x12345678} * 1000000000 + 987654321;
 #endif
     std::string fault;
-    const auto file = FileBytes::open(path, fault);
+    std::unique_ptr<FileBytes> file = FileBytes::open(path, fault);
     ASSERT_TRUE(file) << fault;
-    EXPECT_EQ(file->identity().modified, expected);
-    EXPECT_EQ(file->identity().size, 4u);
+    const FileIdentity identity = file->identity();
+    file.reset();  // closed before the folder goes
+    EXPECT_EQ(identity.modified, expected);
+    EXPECT_EQ(identity.size, 4u);
     std::filesystem::remove_all(folder);
 }
