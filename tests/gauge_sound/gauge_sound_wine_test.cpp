@@ -185,3 +185,66 @@ TEST_F(OurGaugeSound, PlaysTheTableOfFormatsAndTellsEachRefusalOnceInItsLog) {
     for (int waited = 0; waited < 5000 && GetModuleHandleA(copy.c_str()); waited += 10) Sleep(10);
     EXPECT_EQ(GetModuleHandleA(copy.c_str()), nullptr) << "the copy stayed loaded";
 }
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Until the log holds `part`, for at most `ms`.
+bool logged(const std::string& log, const std::string& part, DWORD ms = 10000) {
+    for (DWORD waited = 0; waited < ms; waited += 10) {
+        if (read_text(log).find(part) != std::string::npos) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+// The library loaded from a folder other than the program's: relative paths still come from the
+// program's folder, the simulator's main folder. Any loop flag but 0 loops: 64 loops of a short
+// sound still hold every voice a second later, which the next play is told of; played once, they
+// have ended by then.
+TEST_F(OurGaugeSound, ALibraryElsewhereTakesPathsFromTheProgramsFolderAndAnyNonzeroLoopFlagLoops) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string id = std::to_string(GetCurrentProcessId());
+    const std::string folder = std::string(temp) + "gauge_sound_elsewhere_" + id + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string copy = folder + "GaugeSound.dll", log = folder + "GaugeSound.log";
+    ASSERT_TRUE(CopyFileA(KESTRAWING_OUR_GAUGE_SOUND, copy.c_str(), FALSE));
+    DeleteFileA(log.c_str());
+    HMODULE library = LoadLibraryA(copy.c_str());
+    ASSERT_NE(library, nullptr);
+    using Play = int(__cdecl*)(const char*, const char*, int);
+    using Terminate = int(__cdecl*)();
+    const auto play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
+    const auto terminate =
+        reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
+
+    // A broken file beside the program, none beside the library: the refusal names the program's.
+    const std::string name = "gauge_sound_relative_" + id + ".wav";
+    write_file(program_folder() + name, {'R', 'I', 'F', 'F'});
+    EXPECT_EQ(play(name.c_str(), "", 0), 1);
+    EXPECT_TRUE(logged(log, "GaugeSound: " + name + " (" + program_folder() + name + "): byte 0:")) << read_text(log);
+
+    const std::string sound = folder + "short.wav";
+    write_file(sound, wave16(std::vector<int16_t>(2205, 500)));  // 50 ms
+    const std::string busy = ": all 64 voices are busy";
+    for (const int flag : {0, 1, 2, -1}) {
+        for (int i = 0; i < 64; ++i) play(sound.c_str(), ("L" + std::to_string(i)).c_str(), flag);
+        Sleep(1000);
+        const std::string after = "after" + std::to_string(flag);
+        EXPECT_EQ(play(sound.c_str(), after.c_str(), 0), 1) << "taken, whatever the voices";
+        const std::string line = sound + " under the alias " + after + busy;
+        EXPECT_EQ(logged(log, line, flag ? 10000 : 1000), flag != 0) << "loop flag " << flag << "\n" << read_text(log);
+        terminate();
+    }
+    FreeLibrary(library);
+    for (int waited = 0; waited < 5000 && GetModuleHandleA(copy.c_str()); waited += 10) Sleep(10);
+    EXPECT_EQ(GetModuleHandleA(copy.c_str()), nullptr) << "the copy stayed loaded";
+    DeleteFileA((program_folder() + name).c_str());
+}
