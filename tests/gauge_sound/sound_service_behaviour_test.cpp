@@ -20,6 +20,7 @@
 #include "refusal_log.h"
 #include "service_fixture.h"
 #include "wave_fixture.h"
+#include "winmm_device.h"
 
 using namespace kestrawing::gauge_sound;
 using namespace kestrawing::tests;
@@ -284,4 +285,20 @@ TEST(RefusalLog, NeverGrowsPastItsBound) {
     EXPECT_TRUE(restarted);
     log.refuse("missing_1499.wav", "C:\\FS9\\missing_1499.wav", {}, "cannot be opened: no such file");
     EXPECT_EQ(count_of(read_text(path), "missing_1499.wav"), 2u) << "told once: named as given and as resolved";
+}
+
+// What Windows requires of a PCM format, and wine does not check: the block is one whole frame,
+// the byte rate the rate's frames.
+TEST(WinmmDevice, AsksForWholeFramesOfSixteenBitPcm) {
+    for (const uint16_t channels : {1, 2})
+        for (const uint32_t rate : {22050u, 44100u, 48000u}) {
+            const WAVEFORMATEX format = pcm_format(rate, channels);
+            EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+            EXPECT_EQ(format.nChannels, channels);
+            EXPECT_EQ(format.nSamplesPerSec, rate);
+            EXPECT_EQ(format.wBitsPerSample, 16);
+            EXPECT_EQ(format.nBlockAlign, channels * sizeof(int16_t)) << channels;
+            EXPECT_EQ(format.nAvgBytesPerSec, rate * channels * sizeof(int16_t)) << rate;
+            EXPECT_EQ(format.cbSize, 0);
+        }
 }
