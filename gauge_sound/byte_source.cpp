@@ -32,8 +32,7 @@ bool identify(std::FILE* file, FileIdentity& identity) {
 #ifdef _WIN32
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
     BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(handle, &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!GetFileInformationByHandle(handle, &information) || (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     const FILETIME written = information.ftLastWriteTime;
     identity.size = uint64_t(information.nFileSizeHigh) << 32 | information.nFileSizeLow;

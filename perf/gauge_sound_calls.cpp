@@ -84,7 +84,8 @@ struct CallTimes {
 // `threads` threads, started together each round, each making its frame's calls as fast as it
 // can: a play under an alias of its own and one under the empty alias for each of 25 channels,
 // their 25 stops and a terminate.
-CallTimes contended_calls(int threads, int rounds, Play play, Stop stop, Terminate terminate, const std::string& sound) {
+CallTimes contended_calls(int threads, int rounds, Play play, Stop stop, Terminate terminate,
+                          const std::string& sound) {
     std::vector<CallTimes> times(static_cast<size_t>(threads));
     std::atomic<int> round_started{-1}, ready{0};
     std::vector<std::thread> callers;
@@ -243,7 +244,8 @@ int main(int argc, char** argv) {
     report("8 threads at once: GaugeStopSound", contended.stopped);
     report("8 threads at once: TerminateSounds", contended.terminated);
     double longest_contended = 0;
-    for (const std::vector<double>* times : {&contended.looped, &contended.once, &contended.stopped, &contended.terminated})
+    for (const std::vector<double>* times :
+         {&contended.looped, &contended.once, &contended.stopped, &contended.terminated})
         longest_contended = std::max(longest_contended, *std::max_element(times->begin(), times->end()));
     FreeLibrary(library);
     DeleteFileA(small.c_str());

@@ -60,8 +60,8 @@ bool CommandQueue::take_overflow_terminate() {
 
 bool CommandQueue::finish_thread() {
     thread_running_.store(false, std::memory_order_seq_cst);
-    const bool waiting = tail_.load(std::memory_order_seq_cst) != head_ ||
-                         overflow_terminate_.load(std::memory_order_seq_cst);
+    const bool waiting =
+        tail_.load(std::memory_order_seq_cst) != head_ || overflow_terminate_.load(std::memory_order_seq_cst);
     if (!waiting) return true;
     // A caller came meanwhile. If it has started a thread of its own, that one takes the commands.
     return thread_running_.exchange(true, std::memory_order_seq_cst);

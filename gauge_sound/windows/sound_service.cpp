@@ -144,7 +144,8 @@ private:
                     return log_.refuse(command.path, command.path, {},
                                        std::string("names drive ") + command.path[0] +
                                            ": but no folder from its root, which means that drive's current folder; "
-                                           "expected " + command.path[0] + ":\\... or a path from the simulator's folder");
+                                           "expected " +
+                                           command.path[0] + ":\\... or a path from the simulator's folder");
                 mix.given = command.path;
                 const std::string path = is_absolute(command.path) ? command.path : setup_.folder + command.path;
                 mix.loop = plays_looped(mix.alias, command.loop);

@@ -388,7 +388,8 @@ TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
         WaveLayout layout;
         FailingBytes bytes(file, 44 + 4 * 100);
         ASSERT_EQ(read_wave_layout(bytes, layout), "");
-        const auto stream = std::make_shared<SoundStream>(std::make_unique<FailingBytes>(file, 44 + 4 * 100), layout, true);
+        const auto stream =
+            std::make_shared<SoundStream>(std::make_unique<FailingBytes>(file, 44 + 4 * 100), layout, true);
         Mixer mixer;
         mixer.play({nullptr, stream, filters().filter_for(layout.rate)}, "S", true);
         for (int block = 0; block < 10 && mixer.playing(); ++block) {

@@ -135,7 +135,8 @@ TEST(SoundServiceBehaviour, APlayThatFindsEveryVoiceBusyIsToldOncePerBurst) {
     Service service(folder);
     for (size_t i = 0; i < max_voices; ++i) service.play("hum.wav", "L" + std::to_string(i), true);
     for (const char* alias : {"X1", "X2", "X3"}) service.play("hum.wav", alias, true);
-    const std::string told = ": all 64 voices are busy; it plays nothing, nor does any play after it until a voice is free";
+    const std::string told =
+        ": all 64 voices are busy; it plays nothing, nor does any play after it until a voice is free";
     EXPECT_TRUE(logged(service.log, "GaugeSound: hum.wav under the alias X1" + told)) << read_text(service.log);
     service.stop("L0");
     service.play("hum.wav", "Y1", true);  // takes the free voice
@@ -280,7 +281,8 @@ TEST(RefusalLog, NeverGrowsPastItsBound) {
         const std::string text = read_text(path);
         ASSERT_LE(text.size(), RefusalLog::most_bytes) << i;
         ASSERT_NE(text.find(name), std::string::npos) << i;
-        restarted = restarted || text.rfind("GaugeSound: the earlier lines were dropped to keep this log small\r\n", 0) == 0;
+        restarted =
+            restarted || text.rfind("GaugeSound: the earlier lines were dropped to keep this log small\r\n", 0) == 0;
     }
     EXPECT_TRUE(restarted);
     log.refuse("missing_1499.wav", "C:\\FS9\\missing_1499.wav", {}, "cannot be opened: no such file");

@@ -182,7 +182,8 @@ TEST(StreamSaves, AVersionStillBeingWrittenIsNotTaken) {
         // The writer grows the file a piece at a time, faster than it settles.
         const std::vector<uint8_t> whole = wave16(new_version);
         for (size_t part = 1; part <= 4; ++part) {
-            write_file(path, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * part / 4)));
+            write_file(path,
+                       std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * part / 4)));
             opened.stream->fill();
             std::this_thread::sleep_for(std::chrono::milliseconds(FileBytes::settle_ms / 4));
         }

@@ -65,7 +65,8 @@ TEST(WaveDetails, InfiniteAndNanFloatSamplesAreSilent) {
     mono.bits = 32;
     const float infinity = std::numeric_limits<float>::infinity();
     PcmSound sound;
-    std::vector<uint8_t> file = riff({format_chunk(mono), chunk("data", float_data({infinity, -infinity, std::nanf(""), 0.25f}))});
+    std::vector<uint8_t> file =
+        riff({format_chunk(mono), chunk("data", float_data({infinity, -infinity, std::nanf(""), 0.25f}))});
     ASSERT_EQ(read_wave(file.data(), file.size(), sound), "");
     EXPECT_EQ(sound.samples, (std::vector<int16_t>{0, 0, 0, 8192}));
     WaveFields three = mono;  // front left, front right, centre
@@ -78,7 +79,8 @@ TEST(WaveDetails, InfiniteAndNanFloatSamplesAreSilent) {
 }
 
 TEST(WaveDetails, RefusesRf64ByItsName) {
-    std::vector<uint8_t> file = riff({chunk("ds64", std::vector<uint8_t>(28, 0)), format_chunk({}), chunk("data", {1, 0})});
+    std::vector<uint8_t> file =
+        riff({chunk("ds64", std::vector<uint8_t>(28, 0)), format_chunk({}), chunk("data", {1, 0})});
     std::memcpy(file.data(), "RF64", 4);
     PcmSound sound;
     EXPECT_EQ(read_wave(file.data(), file.size(), sound),
@@ -97,11 +99,10 @@ TEST(DownMix, EachSpeakerOfAMaskGoesToItsSideAndTheLargerSideSetsTheScale) {
         float left, right;  // before the scale
     };
     const Case cases[] = {
-        {"front centre", 0x4, s, s},        {"low frequency", 0x8, 0, 0},
-        {"back left", 0x10, s, 0},          {"back right", 0x20, 0, s},
-        {"front left of centre", 0x40, s, 0}, {"front right of centre", 0x80, 0, s},
-        {"back centre", 0x100, s, s},       {"side left", 0x200, s, 0},
-        {"side right", 0x400, 0, s},        {"top centre", 0x800, s, s},
+        {"front centre", 0x4, s, s},  {"low frequency", 0x8, 0, 0},         {"back left", 0x10, s, 0},
+        {"back right", 0x20, 0, s},   {"front left of centre", 0x40, s, 0}, {"front right of centre", 0x80, 0, s},
+        {"back centre", 0x100, s, s}, {"side left", 0x200, s, 0},           {"side right", 0x400, 0, s},
+        {"top centre", 0x800, s, s},
     };
     for (const Case& c : cases) {
         const DownMix mix = down_mix_for(3, 0x1 | 0x2 | c.speaker);
@@ -151,8 +152,8 @@ TEST(WaveWriter, WritesTheByteRateOfItsBlock) {
         fields.floating = c.floating;
         fields.rate = c.rate;
         const std::vector<uint8_t> header = wave_header(fields, 0);
-        const uint32_t byte_rate = uint32_t(header[28]) | uint32_t(header[29]) << 8 | uint32_t(header[30]) << 16 |
-                                   uint32_t(header[31]) << 24;
+        const uint32_t byte_rate =
+            uint32_t(header[28]) | uint32_t(header[29]) << 8 | uint32_t(header[30]) << 16 | uint32_t(header[31]) << 24;
         EXPECT_EQ(byte_rate, c.rate * c.channels * c.bits / 8) << c.channels << " x " << c.bits;
     }
 }
@@ -166,7 +167,8 @@ TEST(FileIdentity, HoldsTheSystemsLastWriteWhole) {
     std::ofstream(path, std::ios::binary) << "RIFF";
 #ifdef _WIN32
     const FILETIME written = {0x12345678, 0x01D9ABCD};
-    HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle =
+        CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(SetFileTime(handle, nullptr, nullptr, &written));
     CloseHandle(handle);
