@@ -50,9 +50,16 @@ bool identify(std::FILE* file, FileIdentity& identity) {
     return true;
 }
 
-int64_t steady_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+// A millisecond clock that may wrap: the system's tick count on Windows, as everywhere in the
+// library there.
+uint32_t tick_ms() {
+#ifdef _WIN32
+    return GetTickCount();
+#else
+    return uint32_t(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+#endif
 }
 
 bool seek(std::FILE* file, uint64_t offset) {
@@ -142,13 +149,13 @@ ByteSource::Found FileBytes::look_again() {
         seen_coming_ = false;
         return Found::same;
     }
-    const int64_t now = steady_ms();
+    const uint32_t now = tick_ms();
     if (!seen_coming_ || found != coming_) {
         seen_coming_ = true;
         coming_ = found;
         coming_since_ = now;
     }
-    if (now - coming_since_ < settle_ms) {
+    if (now - coming_since_ < uint32_t(settle_ms)) {
         std::fclose(file);
         return Found::unsettled;
     }

@@ -87,8 +87,8 @@ private:
     std::string path_;
     std::FILE* file_;  // null while resting
     FileIdentity identity_;
-    FileIdentity coming_;       // a newer version seen, not yet settled
-    int64_t coming_since_ = 0;  // when it was first seen, in ms of a steady clock
+    FileIdentity coming_;        // a newer version seen, not yet settled
+    uint32_t coming_since_ = 0;  // when it was first seen, in ms of a clock that may wrap
     bool seen_coming_ = false;
 };
 

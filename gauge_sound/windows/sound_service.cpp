@@ -51,7 +51,7 @@ void copy_cut(char* to, size_t capacity, const std::string& text) {
     to[length] = '\0';
 }
 
-void play(Mixer& mixer, MixCommand& command, BusyVoices& busy) {
+void play_in_a_voice(Mixer& mixer, MixCommand& command, BusyVoices& busy) {
     if (mixer.play(std::move(command.sound), command.alias, command.loop)) {
         int told = BusyVoices::told;
         busy.state.compare_exchange_strong(told, BusyVoices::quiet, std::memory_order_acq_rel);
@@ -64,7 +64,7 @@ void play(Mixer& mixer, MixCommand& command, BusyVoices& busy) {
 
 void apply(Mixer& mixer, MixCommand& command, BusyVoices& busy) {
     switch (command.kind) {
-        case MixCommand::play: play(mixer, command, busy); break;
+        case MixCommand::play: play_in_a_voice(mixer, command, busy); break;
         case MixCommand::stop: mixer.stop(command.alias); break;
         case MixCommand::stop_all: mixer.stop_all(); break;
     }
@@ -140,12 +140,13 @@ private:
         mix.alias = command.alias;
         switch (command.kind) {
             case SoundCommand::play: {
-                if (is_drive_relative(command.path))
+                if (is_drive_relative(command.path)) {
+                    const std::string drive(command.path, 2);
                     return log_.refuse(command.path, command.path, {},
-                                       std::string("names drive ") + command.path[0] +
-                                           ": but no folder from its root, which means that drive's current folder; "
-                                           "expected " +
-                                           command.path[0] + ":\\... or a path from the simulator's folder");
+                                       "is relative to the current folder of drive " + drive +
+                                           ", which may be anywhere; expected " + drive +
+                                           "\\... or a path from the simulator's folder");
+                }
                 mix.given = command.path;
                 const std::string path = is_absolute(command.path) ? command.path : setup_.folder + command.path;
                 mix.loop = plays_looped(mix.alias, command.loop);

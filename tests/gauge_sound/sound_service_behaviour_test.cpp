@@ -119,8 +119,8 @@ TEST(SoundServiceBehaviour, ResolvesPathsByOneRule) {
             EXPECT_TRUE(PulledDevice::sound().hear(1024, all_at(0)));
         }
         service.play(drive_relative, "A", true);
-        EXPECT_TRUE(logged(service.log, "GaugeSound: " + drive_relative + " (" + drive_relative + "): names drive " +
-                                            full[0] + ": but no folder from its root"))
+        EXPECT_TRUE(logged(service.log, "GaugeSound: " + drive_relative + " (" + drive_relative +
+                                            "): is relative to the current folder of drive " + full[0] + ":"))
             << read_text(service.log);
         EXPECT_FALSE(PulledDevice::sound().hear(1024, all_at(3333), 500)) << "played from the drive's current folder";
     }
