@@ -142,7 +142,7 @@ ByteSource::Found FileBytes::look_again() {
     FileIdentity found;
     if (!file || !identify(file, found)) {
         if (file) std::fclose(file);
-        return Found::unsettled;  // between a delete and a rename, say
+        return Found::missing;
     }
     if (found == identity_) {
         file_ = file;

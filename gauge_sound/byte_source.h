@@ -23,7 +23,8 @@ public:
     enum class Found {
         same,       // the version it had
         newer,      // another version, settled: the source now reads that one, size and all
-        unsettled,  // another version still being written, or the file not there for the moment
+        unsettled,  // another version, still being written
+        missing,    // the file cannot be opened (for the moment, between a delete and a rename)
     };
 
     virtual ~ByteSource() = default;

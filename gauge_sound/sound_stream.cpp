@@ -30,8 +30,9 @@ bool SoundStream::fill() {
         case ByteSource::Found::newer:
             if (!take_new_version()) return end_here();
             break;
-        case ByteSource::Found::unsettled:
-            // What was decoded plays on meanwhile; a file still not there once it has all played
+        case ByteSource::Found::unsettled: return true;  // what was decoded plays on meanwhile
+        case ByteSource::Found::missing:
+            // So too while a file is saved anew; one still not there once all of it has played
             // ends the sound.
             if (released_.load(std::memory_order_acquire) >= written_.load(std::memory_order_relaxed))
                 return end_here();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +146,47 @@ TEST(SoundServiceBehaviour, APlayThatFindsEveryVoiceBusyIsToldOncePerBurst) {
     const std::string log = read_text(service.log);
     EXPECT_EQ(count_of(log, told), 2u) << log;
     EXPECT_EQ(count_of(log, "X2"), 0u) << log;
+}
+
+// A file that streams, saved anew by each of the usual means while the library plays it: every
+// save is taken, and the new version is heard. The test saves while it does not listen, so the
+// mix waits and no refill reads the file meanwhile; that the file is then not held open is what
+// lets the save through.
+TEST(SoundServiceBehaviour, ASaveOfAFileThatStreamsIsTakenAndTheNewVersionHeard) {
+    const std::string folder = temp_folder("gauge_sound_saves");
+    const std::string path = folder + "engine.wav";
+    const auto version = [](int16_t level) { return wave16(std::vector<int16_t>(1'500'000, level), 2); };  // 6 MB
+    write_file(path, version(1000));
+    Service service(folder);
+    service.play("engine.wav", "ENGINE", true);
+    ASSERT_TRUE(PulledDevice::sound().hear(1024, all_at(1000)));
+    const auto saved_by = [&](const char* how, int16_t level, const std::function<bool()>& save) {
+        Sleep(100);  // the reader's last refill is over
+        EXPECT_TRUE(save()) << how << ": the save was refused, error " << GetLastError();
+        EXPECT_TRUE(PulledDevice::sound().hear(1024, all_at(level))) << how << ": the new version never played";
+    };
+    const std::string temporary = folder + "engine.tmp", backup = folder + "engine.bak";
+    saved_by("MoveFileEx over it", 2000, [&] {
+        write_file(temporary, version(2000));
+        return MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    });
+    saved_by("ReplaceFile", 3000, [&] {
+        write_file(temporary, version(3000));
+        return ReplaceFileA(path.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr, nullptr) != 0;
+    });
+    saved_by("delete, then rename", 4000, [&] {
+        write_file(temporary, version(4000));
+        return DeleteFileA(path.c_str()) && MoveFileA(temporary.c_str(), path.c_str());
+    });
+    saved_by("written in place, shared with no one", 5000, [&] {
+        const std::vector<uint8_t> bytes = version(5000);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        const bool wrote = file != INVALID_HANDLE_VALUE &&
+                           WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+                           written == bytes.size();
+        return file != INVALID_HANDLE_VALUE && CloseHandle(file) && wrote;
+    });
 }
 
 TEST(CommandQueue, HoldsItsCapacityRefusesThe1025thAndATerminateOnAFullRingEmptiesIt) {
