@@ -23,8 +23,9 @@ SoundStream::SoundStream(std::unique_ptr<ByteSource> file, const WaveLayout& lay
 
 bool SoundStream::fill() {
     if (written_.load(std::memory_order_relaxed) >= length_.load(std::memory_order_relaxed)) return false;
-    // The file is opened for a refill of half the ring or more: seldom, and for a moment only.
-    if (room() < int64_t(capacity / 2)) return true;
+    // The file is opened for a refill of a quarter of the ring or more: seldom, and for a moment
+    // only, with three quarters still to play.
+    if (room() < int64_t(capacity / 4)) return true;
     switch (file_->look_again()) {
         case ByteSource::Found::same: break;
         case ByteSource::Found::newer:

@@ -28,7 +28,7 @@ public:
     // Frames the stream plays in all (until the file failed to read, if it did); loops: without end.
     int64_t length() const { return length_.load(std::memory_order_acquire); }
 
-    // The reader: once half the ring has room, decodes as far ahead as it has. False once the
+    // The reader: once a quarter of the ring has room, decodes as far ahead as it has. False once the
     // stream is done with the file (all read, or a read failed).
     bool fill();
 
