@@ -175,6 +175,21 @@ TEST_F(OurGaugeSound, DirectCallsAreTakenWhileItsThreadsWorkAndWhatDoesNotFitIsR
     EXPECT_TRUE(unloads_within(5000)) << "the library stayed loaded after its last reference was given up";
 }
 
+// Calls faster than the library's thread takes them (it looks every 5 ms): once its 1024 slots
+// are full, a stop says 0, and a terminate is still taken.
+TEST_F(OurGaugeSound, ACallThatFindsTheQueueFullSaysSo) {
+    LibraryCopy copy("gauge_sound_full");
+    ASSERT_TRUE(copy.loaded());
+    using Stop = int(__cdecl*)(const char*);
+    const auto stop = reinterpret_cast<Stop>(reinterpret_cast<void*>(GetProcAddress(copy.library, "GaugeStopSound")));
+    int taken = 0, refused = 0;
+    for (int i = 0; i < 20000; ++i) (stop("SND1") ? taken : refused) += 1;
+    EXPECT_GE(taken, 1024);
+    EXPECT_GT(refused, 0) << "every one of 20,000 calls said it was taken";
+    EXPECT_EQ(copy.terminate(), 1);
+    EXPECT_TRUE(copy.unloads());
+}
+
 // The table of formats through a copy of the library in a folder of its own, as a simulator's
 // main folder holds it: what plays leaves no word in the log beside the library, each refusal one
 // line with its reason, however often it is played.
