@@ -19,10 +19,23 @@ constexpr size_t in_memory(T count) {
 // file never has to be held whole.
 class ByteSource {
 public:
+    // What a source that was let go of finds when it is read from again.
+    enum class Found {
+        same,       // the version it had
+        newer,      // another version, settled: the source now reads that one, size and all
+        unsettled,  // another version, still being written
+        missing,    // the file cannot be opened (for the moment, between a delete and a rename)
+    };
+
     virtual ~ByteSource() = default;
     virtual uint64_t size() const = 0;
     // Copies up to `count` bytes from `offset`; fewer at the end or at a read error.
     virtual size_t read(uint64_t offset, uint8_t* to, size_t count) = 0;
+    // Nothing is read for a while: lets go of the file, so that nothing holds it while others
+    // save over it.
+    virtual void rest() {}
+    // Before reading again after a rest.
+    virtual Found look_again() { return Found::same; }
 };
 
 class MemoryBytes : public ByteSource {
@@ -36,15 +49,28 @@ private:
     size_t size_;
 };
 
-// What tells one version of a file from another: an edited file differs in one or the other.
+// What tells one version of a file from another: an edited file differs in its size or its last
+// write, and a file saved by replacing the old one is another file on the volume.
 struct FileIdentity {
     uint64_t size = 0;
     int64_t modified = 0;  // last write, in the system's finest unit
-    bool operator==(const FileIdentity& other) const { return size == other.size && modified == other.modified; }
+    uint64_t volume = 0;
+    uint64_t index = 0;  // the file's number on its volume
+    bool operator==(const FileIdentity& other) const {
+        return size == other.size && modified == other.modified && volume == other.volume && index == other.index;
+    }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
 
+// A file by its path. It is open only while it is read: after a rest it is opened again by its
+// path, so whoever saves a new version, by whatever means, finds it closed; what it reads then is
+// one version or the other, never a mix (look_again tells which).
 class FileBytes : public ByteSource {
 public:
+    // A new version counts as settled once it has stayed the same for this long: an editor that
+    // writes the file in place is done by then.
+    static constexpr int settle_ms = 100;
+
     // Null with `fault` set when the file cannot be opened or examined.
     static std::unique_ptr<FileBytes> open(const std::string& path, std::string& fault);
     ~FileBytes() override;
@@ -52,12 +78,19 @@ public:
     FileBytes& operator=(const FileBytes&) = delete;
     uint64_t size() const override { return identity_.size; }
     size_t read(uint64_t offset, uint8_t* to, size_t count) override;
+    void rest() override;
+    Found look_again() override;
     const FileIdentity& identity() const { return identity_; }
 
 private:
-    FileBytes(std::FILE* file, FileIdentity identity) : file_(file), identity_(identity) {}
-    std::FILE* file_;
+    FileBytes(std::string path, std::FILE* file, FileIdentity identity)
+        : path_(std::move(path)), file_(file), identity_(identity) {}
+    std::string path_;
+    std::FILE* file_;  // null while resting
     FileIdentity identity_;
+    FileIdentity coming_;        // a newer version seen, not yet settled
+    uint32_t coming_since_ = 0;  // when it was first seen, in ms of a clock that may wrap
+    bool seen_coming_ = false;
 };
 
 }  // namespace kestrawing::gauge_sound

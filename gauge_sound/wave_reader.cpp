@@ -88,8 +88,11 @@ float sample_at(const WaveLayout& layout, const uint8_t* p) {
 std::string read_wave_layout(ByteSource& bytes, WaveLayout& layout) {
     const uint64_t size = bytes.size();
     uint8_t header[12];
-    if (bytes.read(0, header, 12) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
-        std::memcmp(header + 8, "WAVE", 4) != 0)
+    const bool header_read = bytes.read(0, header, 12) == 12;
+    if (header_read && (std::memcmp(header, "RF64", 4) == 0 || std::memcmp(header, "BW64", 4) == 0))
+        return at(0, "expected a RIFF WAVE header, got the " + std::string(reinterpret_cast<char*>(header), 4) +
+                         " form (a wave file past 4 GiB), which is not played");
+    if (!header_read || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
         return at(0, "expected a RIFF WAVE header");
     // The RIFF size is not trusted: streaming writers leave 0 or 0xFFFFFFFF there. The chunks run
     // to the end of the file.

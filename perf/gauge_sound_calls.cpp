@@ -6,7 +6,10 @@
 // the frames, with the median, the 99th percentile and the longest call of each kind. The first
 // call after the silence is held against the first calls of the frames, measured in the same run:
 // more than ten times theirs fails (exit 1), as a thread started on the caller's thread would.
-// Last, what the first call after a terminate costs, which starts the library's threads again.
+// Then eight threads calling at once, as panels whose gauges run on several threads might: the
+// longest call of each kind must stay within 100 us (exit 1 otherwise) in the best of three runs,
+// since no call waits for another caller. Last, what the first call after a terminate costs, which starts the library's
+// threads again.
 //   wine kestrawing_gauge_sound_calls.exe [GaugeSound.dll] [ROUNDS] [SILENT_SECONDS]
 // With KESTRAWING_MEASURE_AFTER naming a file, the silence also lasts until that file is there:
 // tools/run-tests starts the program while the machine still builds, and makes the file once
@@ -15,10 +18,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "help_option.h"
@@ -67,6 +72,75 @@ void wait_for_a_quiet_machine() {
         path = "Z:" + path;
     }
     while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(100);
+}
+
+// The longest call each of several threads may take while the others call too.
+constexpr double most_contended_us = 100;
+
+struct CallTimes {
+    std::vector<double> looped, once, stopped, terminated;
+};
+
+// `threads` threads, started together each round, each making its frame's calls as fast as it
+// can: a play under an alias of its own and one under the empty alias for each of 25 channels,
+// their 25 stops and a terminate.
+CallTimes contended_calls(int threads, int rounds, Play play, Stop stop, Terminate terminate,
+                          const std::string& sound) {
+    std::vector<CallTimes> times(static_cast<size_t>(threads));
+    // Each round the threads sleep until it is near, then all wait for its start together, so
+    // that they call at the same moment without keeping cores busy for the frame's pause.
+    std::atomic<int> round_near{-1}, round_started{-1}, ready{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t)
+        callers.emplace_back([&, t] {
+            CallTimes& mine = times[size_t(t)];
+            for (int round = 0; round < rounds; ++round) {
+                ready.fetch_add(1);
+                while (round_near.load() < round) Sleep(1);
+                while (round_started.load() < round) continue;
+                for (int channel = 1; channel <= 25; ++channel) {
+                    const std::string alias = "T" + std::to_string(t) + "_" + std::to_string(channel);
+                    double start = now_us();
+                    play(sound.c_str(), alias.c_str(), 1);
+                    mine.looped.push_back(now_us() - start);
+                    start = now_us();
+                    play(sound.c_str(), "", 0);
+                    mine.once.push_back(now_us() - start);
+                }
+                for (int channel = 1; channel <= 25; ++channel) {
+                    const std::string alias = "T" + std::to_string(t) + "_" + std::to_string(channel);
+                    const double start = now_us();
+                    stop(alias.c_str());
+                    mine.stopped.push_back(now_us() - start);
+                }
+                const double start = now_us();
+                terminate();
+                mine.terminated.push_back(now_us() - start);
+            }
+        });
+    for (int round = 0; round < rounds; ++round) {
+        while (ready.load() < threads * (round + 1)) Sleep(0);
+        Sleep(55);  // the frame's pause: the library's threads take what came
+        round_near.store(round);
+        Sleep(5);
+        round_started.store(round);
+    }
+    for (std::thread& caller : callers) caller.join();
+    CallTimes all;
+    for (const CallTimes& mine : times) {
+        all.looped.insert(all.looped.end(), mine.looped.begin(), mine.looped.end());
+        all.once.insert(all.once.end(), mine.once.begin(), mine.once.end());
+        all.stopped.insert(all.stopped.end(), mine.stopped.begin(), mine.stopped.end());
+        all.terminated.insert(all.terminated.end(), mine.terminated.begin(), mine.terminated.end());
+    }
+    return all;
+}
+
+double longest_of(const CallTimes& times) {
+    double longest = 0;
+    for (const std::vector<double>* kind : {&times.looped, &times.once, &times.stopped, &times.terminated})
+        longest = std::max(longest, *std::max_element(kind->begin(), kind->end()));
+    return longest;
 }
 
 double median(std::vector<double> times) {
@@ -158,6 +232,19 @@ int main(int argc, char** argv) {
         terminated.push_back(now_us() - start);
         Sleep(55);
     }
+    // Of three runs, the one whose longest call is the shortest: on a busy machine the system may
+    // take a core from one thread for a moment in any run, where a wait for another caller would
+    // come back in each.
+    CallTimes contended;
+    double longest_contended = 0;
+    for (int run = 0; run < 3; ++run) {
+        CallTimes times = contended_calls(8, rounds, play, stop, terminate, small);
+        const double longest = longest_of(times);
+        if (run == 0 || longest < longest_contended) {
+            contended = std::move(times);
+            longest_contended = longest;
+        }
+    }
     // The threads end 2 s after a terminate; the next call starts them again on the caller's thread.
     std::vector<double> restarted;
     for (int round = 0; round < 5; ++round) {
@@ -176,10 +263,16 @@ int main(int argc, char** argv) {
                 silence_s, after_silence.front(), median(after_silence),
                 *std::max_element(after_silence.begin(), after_silence.end()));
     report("GaugePlaySound, after a terminate 2.5 s before (starts the threads)", restarted);
+    report("8 threads at once: GaugePlaySound, alias, loop", contended.looped);
+    report("8 threads at once: GaugePlaySound, empty alias", contended.once);
+    report("8 threads at once: GaugeStopSound", contended.stopped);
+    report("8 threads at once: TerminateSounds", contended.terminated);
     FreeLibrary(library);
     DeleteFileA(small.c_str());
     DeleteFileA(big.c_str());
     const double ratio = after_silence.front() / median(first);
     std::printf("first call after the silence / median first call of a frame: %.2f (at most 10)\n", ratio);
-    return ratio <= 10 ? 0 : 1;
+    std::printf("longest call of 8 threads at once, the best of 3 runs: %.2f us (at most %.0f)\n", longest_contended,
+                most_contended_us);
+    return ratio <= 10 && longest_contended <= most_contended_us ? 0 : 1;
 }

@@ -4,59 +4,67 @@
 namespace kestrawing::gauge_sound {
 
 void CommandQueue::open(StartThread start, void* context) {
-    InitializeCriticalSection(&callers_);
+    for (size_t i = 0; i < capacity; ++i) ring_[i].turn.store(i, std::memory_order_relaxed);
+    tail_.store(0, std::memory_order_relaxed);
+    head_ = 0;
     start_ = start;
     context_ = context;
-    thread_running_ = start_(context_);
+    thread_running_.store(start_(context_), std::memory_order_seq_cst);
 }
 
-void CommandQueue::close() { DeleteCriticalSection(&callers_); }
-
 bool CommandQueue::push(const SoundCommand& command) {
-    EnterCriticalSection(&callers_);
-    const size_t tail = tail_.load(std::memory_order_relaxed);
-    const bool full = tail - head_.load(std::memory_order_acquire) >= capacity;
-    bool accepted = !full;
-    if (!full) {
-        ring_[tail % capacity] = command;
-        tail_.store(tail + 1, std::memory_order_release);
-    } else if (command.kind == SoundCommand::terminate) {
-        overflow_terminate_.store(true, std::memory_order_release);
-        accepted = true;
+    size_t position = tail_.load(std::memory_order_relaxed);
+    for (;;) {
+        Slot& slot = ring_[position % capacity];
+        const ptrdiff_t lap = ptrdiff_t(slot.turn.load(std::memory_order_acquire) - position);
+        if (lap == 0) {
+            if (tail_.compare_exchange_weak(position, position + 1, std::memory_order_seq_cst)) {
+                slot.command = command;
+                slot.turn.store(position + 1, std::memory_order_release);
+                break;
+            }
+        } else if (lap < 0) {  // the slot still holds the command of a lap ago: full
+            if (command.kind != SoundCommand::terminate) return false;
+            overflow_terminate_.store(true, std::memory_order_seq_cst);
+            break;
+        } else {
+            position = tail_.load(std::memory_order_relaxed);  // another caller claimed it first
+        }
     }
-    if (accepted && !thread_running_) thread_running_ = start_(context_);
-    LeaveCriticalSection(&callers_);
-    return accepted;
+    // After the claim: a thread that is ending looks at the ring after it stopped counting as
+    // running, so one of the two sees the other.
+    if (!thread_running_.load(std::memory_order_seq_cst)) start_thread();
+    return true;
+}
+
+void CommandQueue::start_thread() {
+    if (thread_running_.exchange(true, std::memory_order_seq_cst)) return;  // another caller did
+    if (!start_(context_)) thread_running_.store(false, std::memory_order_seq_cst);
 }
 
 bool CommandQueue::pop(SoundCommand& command) {
-    const size_t head = head_.load(std::memory_order_relaxed);
-    if (head == tail_.load(std::memory_order_acquire)) return false;
-    command = ring_[head % capacity];
-    head_.store(head + 1, std::memory_order_release);
+    Slot& slot = ring_[head_ % capacity];
+    if (slot.turn.load(std::memory_order_acquire) != head_ + 1) return false;
+    command = slot.command;
+    slot.turn.store(head_ + capacity, std::memory_order_release);
+    ++head_;
     return true;
 }
 
 bool CommandQueue::take_overflow_terminate() {
     if (!overflow_terminate_.exchange(false, std::memory_order_acq_rel)) return false;
-    head_.store(tail_.load(std::memory_order_acquire), std::memory_order_release);
+    SoundCommand dropped;
+    while (pop(dropped)) continue;
     return true;
 }
 
 bool CommandQueue::finish_thread() {
-    EnterCriticalSection(&callers_);
-    const bool idle = head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_relaxed) &&
-                      !overflow_terminate_.load(std::memory_order_relaxed);
-    if (idle) thread_running_ = false;
-    LeaveCriticalSection(&callers_);
-    return idle;
-}
-
-bool CommandQueue::thread_running() {
-    EnterCriticalSection(&callers_);
-    const bool running = thread_running_;
-    LeaveCriticalSection(&callers_);
-    return running;
+    thread_running_.store(false, std::memory_order_seq_cst);
+    const bool waiting =
+        tail_.load(std::memory_order_seq_cst) != head_ || overflow_terminate_.load(std::memory_order_seq_cst);
+    if (!waiting) return true;
+    // A caller came meanwhile. If it has started a thread of its own, that one takes the commands.
+    return thread_running_.exchange(true, std::memory_order_seq_cst);
 }
 
 }  // namespace kestrawing::gauge_sound

@@ -15,10 +15,11 @@ struct SoundCommand {
     bool loop = false;
 };
 
-// The calls waiting for the library's thread, in a fixed ring. Callers copy a command in under a
-// lock that only callers take; the library's thread takes commands out without any lock, so a
-// call never waits for the thread, makes no system call while the thread runs, and allocates
-// nothing.
+// The calls waiting for the library's thread, in a fixed ring without a lock: a caller claims a
+// slot by one atomic step and copies its command in, and the library's thread takes commands out
+// in the order the slots were claimed. So a call never waits for another caller nor for the
+// thread (a caller that is held up between its claim and its copy holds up only the thread, for
+// that moment), makes no system call while the thread runs, and allocates nothing.
 class CommandQueue {
 public:
     static constexpr size_t capacity = 1024;
@@ -27,7 +28,6 @@ public:
     // Sets the queue up and starts the thread with `start`, which is also how a call after the
     // thread ended starts it again.
     void open(StartThread start, void* context);
-    void close();
     // False when a play or stop finds the ring full; a terminate is never refused (with the ring
     // full it drops what waits).
     bool push(const SoundCommand& command);
@@ -38,17 +38,24 @@ public:
     // The library's thread, about to end: true (and no thread counted as running) when nothing
     // waits; false when a command came meanwhile and the thread must go on.
     bool finish_thread();
-    bool thread_running();
+    bool thread_running() const { return thread_running_.load(std::memory_order_seq_cst); }
 
 private:
-    CRITICAL_SECTION callers_;
+    struct Slot {
+        // Which claim the slot serves: position p finds it free at p and filled at p + 1; taken,
+        // it waits for p + capacity.
+        std::atomic<size_t> turn{0};
+        SoundCommand command;
+    };
+    void start_thread();
+
     StartThread start_ = nullptr;
     void* context_ = nullptr;
-    SoundCommand ring_[capacity];
-    std::atomic<size_t> head_{0};  // the next command to take; the library's thread moves it
-    std::atomic<size_t> tail_{0};  // the next free slot; callers move it under `callers_`
+    Slot ring_[capacity];
+    std::atomic<size_t> tail_{0};  // the next position a caller claims
+    size_t head_ = 0;              // the next position to take; the library's thread's own
     std::atomic<bool> overflow_terminate_{false};
-    bool thread_running_ = false;  // under `callers_`
+    std::atomic<bool> thread_running_{false};
 };
 
 }  // namespace kestrawing::gauge_sound

@@ -67,9 +67,9 @@ int __cdecl TerminateSounds(void) {
 
 // Under the loader lock nothing here waits for anything: the library's threads hold a reference
 // of their own, so the library is only unloaded once they have ended. The thread started now
-// runs once the loading is done. At process exit (`reserved` set) the threads may have been
-// stopped anywhere; nothing is touched then.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+// runs once the loading is done. The queue holds nothing to give back, so neither an unloading
+// nor the process's exit (when the threads may have been stopped anywhere) touches anything.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
         kestrawing::gauge_sound::SoundService::Setup setup;
@@ -78,8 +78,6 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         setup.log_path = folder_of(instance) + "GaugeSound.log";
         setup.folder = folder_of(nullptr);
         kestrawing::gauge_sound::library_service().open(std::move(setup));
-    } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-        kestrawing::gauge_sound::library_service().close();
     }
     return TRUE;
 }

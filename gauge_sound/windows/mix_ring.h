@@ -14,6 +14,7 @@ struct MixCommand {
     Playable sound;
     std::string alias;
     bool loop = false;
+    std::string given;  // a play's path as the call gave it, to name it by
 };
 
 // From the reader thread to the mixing thread, in order: one writer, one reader, no lock.

@@ -12,7 +12,11 @@ void RefusalLog::refuse(const std::string& given, const std::string& resolved, c
     const std::string key = resolved + '|' + std::to_string(identity.size) + '|' + std::to_string(identity.modified);
     if (std::find(told_.begin(), told_.end(), key) != told_.end()) return;
     if (told_.size() < most_files) told_.push_back(key);
-    const std::string line = "GaugeSound: " + given + " (" + resolved + "): " + fault + "; it plays nothing\r\n";
+    say(given + " (" + resolved + "): " + fault + "; it plays nothing");
+}
+
+void RefusalLog::say(const std::string& text) {
+    const std::string line = "GaugeSound: " + text + "\r\n";
     OutputDebugStringA(line.c_str());
     if (!log_path_.empty()) append(line);
 }

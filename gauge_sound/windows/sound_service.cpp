@@ -16,10 +16,24 @@ namespace {
 
 constexpr DWORD poll_ms = 5;  // how soon a call is taken: callers never signal the thread
 
-bool is_absolute(const char* path) {
-    const bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
-    return drive || path[0] == '\\' || path[0] == '/';
+bool names_a_drive(const char* path) {
+    return ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
 }
+
+bool is_absolute(const char* path) { return names_a_drive(path) || path[0] == '\\' || path[0] == '/'; }
+
+// `C:sound\x.wav` means the current folder of drive C:, which any program in the process may
+// have changed: such a path is refused rather than played from a folder no one chose.
+bool is_drive_relative(const char* path) { return names_a_drive(path) && path[2] != '\\' && path[2] != '/'; }
+
+// A burst of plays that found every voice busy, told once: the mixing thread names the first play
+// it drops, the reader tells it, and the next play that finds a voice ends the burst.
+struct BusyVoices {
+    enum State { quiet, to_tell, told };
+    std::atomic<int> state{quiet};
+    char given[MAX_PATH] = {};  // written by the mixing thread while quiet
+    char alias[64] = {};
+};
 
 // What the reader thread shares with the mixing thread.
 struct Mixing {
@@ -28,11 +42,29 @@ struct Mixing {
     std::atomic<bool> stop{false};
     std::atomic<bool> playing{false};
     std::atomic<bool> ended{false};  // the mixing thread has given up (memory ran out)
+    BusyVoices busy;
 };
 
-void apply(Mixer& mixer, MixCommand& command) {
+void copy_cut(char* to, size_t capacity, const std::string& text) {
+    const size_t length = text.size() < capacity ? text.size() : capacity - 1;
+    text.copy(to, length);
+    to[length] = '\0';
+}
+
+void play_in_a_voice(Mixer& mixer, MixCommand& command, BusyVoices& busy) {
+    if (mixer.play(std::move(command.sound), command.alias, command.loop)) {
+        int told = BusyVoices::told;
+        busy.state.compare_exchange_strong(told, BusyVoices::quiet, std::memory_order_acq_rel);
+    } else if (busy.state.load(std::memory_order_acquire) == BusyVoices::quiet) {
+        copy_cut(busy.given, sizeof busy.given, command.given);
+        copy_cut(busy.alias, sizeof busy.alias, command.alias);
+        busy.state.store(BusyVoices::to_tell, std::memory_order_release);
+    }
+}
+
+void apply(Mixer& mixer, MixCommand& command, BusyVoices& busy) {
     switch (command.kind) {
-        case MixCommand::play: mixer.play(std::move(command.sound), command.alias, command.loop); break;
+        case MixCommand::play: play_in_a_voice(mixer, command, busy); break;
         case MixCommand::stop: mixer.stop(command.alias); break;
         case MixCommand::stop_all: mixer.stop_all(); break;
     }
@@ -47,7 +79,7 @@ DWORD WINAPI mix_and_feed(void* context) {
         OutputFeed feed(mixing.make_device());
         MixCommand command;
         while (!mixing.stop.load(std::memory_order_acquire)) {
-            while (mixing.ring.pop(command)) apply(*mixer, command);
+            while (mixing.ring.pop(command)) apply(*mixer, command, mixing.busy);
             feed.pump(*mixer, GetTickCount());
             mixing.playing.store(mixer->playing(), std::memory_order_release);
             if (void* played = feed.played_event())
@@ -98,6 +130,7 @@ public:
                 // refilled before the next command, so no burst of them drains a ring.
                 fill_streams();
             }
+            tell_busy_voices();
             if (mixing_.ended.load(std::memory_order_acquire) ||
                 (terminated_ && !mixing_.playing.load(std::memory_order_acquire) &&
                  now - last_command >= setup_.end_after_terminate_ms))
@@ -139,6 +172,15 @@ private:
         OpenedSound opened;
         std::shared_ptr<const RateFilter> filter;
         try {
+            if (is_drive_relative(command.path)) {
+                const std::string drive(command.path, 2);
+                log_.refuse(command.path, command.path, {},
+                            "is relative to the current folder of drive " + drive +
+                                ", which may be anywhere; expected " + drive +
+                                "\\... or a path from the simulator's folder");
+                return false;
+            }
+            mix.given = command.path;
             path = is_absolute(command.path) ? command.path : setup_.folder + command.path;
             mix.loop = plays_looped(mix.alias, command.loop);
             opened = cache_.open(path, mix.loop);
@@ -168,6 +210,15 @@ private:
         }
         mix.sound = {std::move(opened.whole), std::move(opened.stream), std::move(filter)};
         return true;
+    }
+
+    void tell_busy_voices() {
+        BusyVoices& busy = mixing_.busy;
+        if (busy.state.load(std::memory_order_acquire) != BusyVoices::to_tell) return;
+        const std::string alias = *busy.alias ? std::string("the alias ") + busy.alias : "the empty alias";
+        log_.say(std::string(busy.given) + " under " + alias + ": all " + std::to_string(max_voices) +
+                 " voices are busy; it plays nothing, nor does any play after it until a voice is free");
+        busy.state.store(BusyVoices::told, std::memory_order_release);
     }
 
     // Decodes ahead in every stream that plays; the streams the mixer let go of end here, so

@@ -32,7 +32,6 @@ public:
     };
 
     void open(Setup setup);
-    void close() { queue_.close(); }
     bool push(const SoundCommand& command) { return queue_.push(command); }
     bool running() { return queue_.thread_running(); }
 

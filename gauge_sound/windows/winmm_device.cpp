@@ -10,8 +10,7 @@ WinmmDevice::~WinmmDevice() {
     if (played_) CloseHandle(played_);
 }
 
-bool WinmmDevice::open(uint32_t rate, uint16_t channels, size_t buffers, size_t frames) {
-    if (!played_) return false;
+WAVEFORMATEX pcm_format(uint32_t rate, uint16_t channels) {
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = channels;
@@ -19,6 +18,12 @@ bool WinmmDevice::open(uint32_t rate, uint16_t channels, size_t buffers, size_t 
     format.wBitsPerSample = 16;
     format.nBlockAlign = WORD(2 * channels);
     format.nAvgBytesPerSec = rate * format.nBlockAlign;
+    return format;
+}
+
+bool WinmmDevice::open(uint32_t rate, uint16_t channels, size_t buffers, size_t frames) {
+    if (!played_) return false;
+    WAVEFORMATEX format = pcm_format(rate, channels);
     if (waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(played_), 0, CALLBACK_EVENT) !=
         MMSYSERR_NOERROR) {
         device_ = nullptr;

@@ -31,6 +31,10 @@ private:
     size_t buffer_samples_ = 0;
 };
 
+// What the device is opened for: 16-bit PCM, whole frames. Windows refuses a PCM format whose
+// block or byte rate does not follow from its channels and bits (wine takes any).
+WAVEFORMATEX pcm_format(uint32_t rate, uint16_t channels);
+
 // Loads the system's audio drivers: done once as the library's thread starts, at the library's
 // loading, since the loader lock that loading takes would hold up the gauge thread's own library
 // look-ups if it came amid a session with the first sound.

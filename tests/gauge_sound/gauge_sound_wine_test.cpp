@@ -67,6 +67,39 @@ bool unloads_within(DWORD ms) {
     return !GetModuleHandleA("GaugeSound");
 }
 
+// A copy of the library in a folder of its own in the temporary folder, loaded, its log gone.
+struct LibraryCopy {
+    using Play = int(__cdecl*)(const char*, const char*, int);
+    using Terminate = int(__cdecl*)();
+
+    explicit LibraryCopy(const std::string& name) {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        folder = std::string(temp) + name + "_" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        path = folder + "GaugeSound.dll";
+        log = folder + "GaugeSound.log";
+        DeleteFileA(log.c_str());
+        if (!CopyFileA(KESTRAWING_OUR_GAUGE_SOUND, path.c_str(), FALSE)) return;
+        library = LoadLibraryA(path.c_str());
+        if (!library) return;
+        play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
+        terminate = reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
+    }
+    bool loaded() const { return play && terminate; }
+    // Gives the test's reference up; true once the library has unloaded by itself.
+    bool unloads() {
+        FreeLibrary(library);
+        for (int waited = 0; waited < 5000 && GetModuleHandleA(path.c_str()); waited += 10) Sleep(10);
+        return !GetModuleHandleA(path.c_str());
+    }
+
+    std::string folder, path, log;
+    HMODULE library = nullptr;
+    Play play = nullptr;
+    Terminate terminate = nullptr;
+};
+
 class OurGaugeSound : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { write_sounds(); }
@@ -142,25 +175,30 @@ TEST_F(OurGaugeSound, DirectCallsAreTakenWhileItsThreadsWorkAndWhatDoesNotFitIsR
     EXPECT_TRUE(unloads_within(5000)) << "the library stayed loaded after its last reference was given up";
 }
 
+// Calls faster than the library's thread takes them (it looks every 5 ms): once its 1024 slots
+// are full, a stop says 0, and a terminate is still taken.
+TEST_F(OurGaugeSound, ACallThatFindsTheQueueFullSaysSo) {
+    LibraryCopy copy("gauge_sound_full");
+    ASSERT_TRUE(copy.loaded());
+    using Stop = int(__cdecl*)(const char*);
+    const auto stop = reinterpret_cast<Stop>(reinterpret_cast<void*>(GetProcAddress(copy.library, "GaugeStopSound")));
+    int taken = 0, refused = 0;
+    for (int i = 0; i < 20000; ++i) (stop("SND1") ? taken : refused) += 1;
+    EXPECT_GE(taken, 1024);
+    EXPECT_GT(refused, 0) << "every one of 20,000 calls said it was taken";
+    EXPECT_EQ(copy.terminate(), 1);
+    EXPECT_TRUE(copy.unloads());
+}
+
 // The table of formats through a copy of the library in a folder of its own, as a simulator's
 // main folder holds it: what plays leaves no word in the log beside the library, each refusal one
 // line with its reason, however often it is played.
 TEST_F(OurGaugeSound, PlaysTheTableOfFormatsAndTellsEachRefusalOnceInItsLog) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "gauge_sound_wine_" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    LibraryCopy copy("gauge_sound_wine");
+    ASSERT_TRUE(copy.loaded());
+    const std::string& folder = copy.folder;
     kestrawing::tests::write_wave_format_files(folder);
-    const std::string copy = folder + "GaugeSound.dll", log_path = folder + "GaugeSound.log";
-    ASSERT_TRUE(CopyFileA(KESTRAWING_OUR_GAUGE_SOUND, copy.c_str(), FALSE));
-    DeleteFileA(log_path.c_str());
-    HMODULE library = LoadLibraryA(copy.c_str());
-    ASSERT_NE(library, nullptr);
-    using Play = int(__cdecl*)(const char*, const char*, int);
-    using Terminate = int(__cdecl*)();
-    const auto play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
-    const auto terminate =
-        reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
+    const auto play = copy.play;
     const auto cases = kestrawing::tests::wave_format_cases();
     for (int round = 0; round < 2; ++round)
         for (size_t i = 0; i < cases.size(); ++i) {
@@ -169,7 +207,7 @@ TEST_F(OurGaugeSound, PlaysTheTableOfFormatsAndTellsEachRefusalOnceInItsLog) {
             Sleep(20);
         }
     Sleep(1000);
-    std::ifstream in(log_path, std::ios::binary);
+    std::ifstream in(copy.log, std::ios::binary);
     const std::string log{std::istreambuf_iterator<char>(in), {}};
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string named = "SND" + std::to_string(i + 1) + ".wav): byte ";
@@ -180,8 +218,57 @@ TEST_F(OurGaugeSound, PlaysTheTableOfFormatsAndTellsEachRefusalOnceInItsLog) {
             EXPECT_NE(log.find(cases[i].refusal), std::string::npos) << cases[i].name;
         }
     }
-    terminate();
-    FreeLibrary(library);
-    for (int waited = 0; waited < 5000 && GetModuleHandleA(copy.c_str()); waited += 10) Sleep(10);
-    EXPECT_EQ(GetModuleHandleA(copy.c_str()), nullptr) << "the copy stayed loaded";
+    copy.terminate();
+    EXPECT_TRUE(copy.unloads()) << "the copy stayed loaded";
+}
+
+namespace {
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Until the log holds `part`, for at most `ms`.
+bool logged(const std::string& log, const std::string& part, DWORD ms = 10000) {
+    for (DWORD waited = 0; waited < ms; waited += 10) {
+        if (read_text(log).find(part) != std::string::npos) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+// The library loaded from a folder other than the program's: relative paths still come from the
+// program's folder, the simulator's main folder. Any loop flag but 0 loops: 64 loops of a short
+// sound still hold every voice a second later, which the next play is told of; played once, they
+// have ended by then.
+TEST_F(OurGaugeSound, ALibraryElsewhereTakesPathsFromTheProgramsFolderAndAnyNonzeroLoopFlagLoops) {
+    LibraryCopy copy("gauge_sound_elsewhere");
+    ASSERT_TRUE(copy.loaded());
+    const std::string id = std::to_string(GetCurrentProcessId());
+    const std::string& log = copy.log;
+    const auto play = copy.play;
+
+    // A broken file beside the program, none beside the library: the refusal names the program's.
+    const std::string name = "gauge_sound_relative_" + id + ".wav";
+    write_file(program_folder() + name, {'R', 'I', 'F', 'F'});
+    EXPECT_EQ(play(name.c_str(), "", 0), 1);
+    EXPECT_TRUE(logged(log, "GaugeSound: " + name + " (" + program_folder() + name + "): byte 0:")) << read_text(log);
+
+    const std::string sound = copy.folder + "short.wav";
+    write_file(sound, wave16(std::vector<int16_t>(2205, 500)));  // 50 ms
+    const std::string busy = ": all 64 voices are busy";
+    for (const int flag : {0, 1, 2, -1}) {
+        for (int i = 0; i < 64; ++i) play(sound.c_str(), ("L" + std::to_string(i)).c_str(), flag);
+        Sleep(1000);
+        const std::string after = "after" + std::to_string(flag);
+        EXPECT_EQ(play(sound.c_str(), after.c_str(), 0), 1) << "taken, whatever the voices";
+        const std::string line = sound + " under the alias " + after + busy;
+        EXPECT_EQ(logged(log, line, flag ? 10000 : 1000), flag != 0) << "loop flag " << flag << "\n" << read_text(log);
+        copy.terminate();
+    }
+    EXPECT_TRUE(copy.unloads()) << "the copy stayed loaded";
+    DeleteFileA((program_folder() + name).c_str());
 }

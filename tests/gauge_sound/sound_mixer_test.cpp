@@ -102,6 +102,24 @@ std::string write_file(const std::filesystem::path& path, const std::vector<uint
     return path.string();
 }
 
+std::vector<uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A file's bytes whose reads fail from `readable` on, as a disk that gives up.
+class FailingBytes : public MemoryBytes {
+public:
+    FailingBytes(const std::vector<uint8_t>& bytes, size_t readable)
+        : MemoryBytes(bytes.data(), bytes.size()), readable_(readable) {}
+    size_t read(uint64_t offset, uint8_t* to, size_t count) override {
+        return offset + count > readable_ ? 0 : MemoryBytes::read(offset, to, count);
+    }
+
+private:
+    size_t readable_;
+};
+
 }  // namespace
 
 // Every kind of file in the table decodes to its rate and length with its tone at the level the
@@ -567,7 +585,7 @@ TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
     std::vector<int16_t> samples(30000);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i % 1000 * 30 - 15000);
     const std::string path = write_file(folder / "s.wav", wave16(samples, 2, 22050));
-    // Streams hold their files open: each part in a scope of its own, closed before the removal.
+    // Each part in a scope of its own, its streams gone before the removal.
     for (bool loop : {false, true}) {
         SoundCache whole_cache(1 << 30, 1 << 30), stream_cache(1 << 30, 0);
         const OpenedSound whole = whole_cache.open(path, loop), stream = stream_cache.open(path, loop);
@@ -586,15 +604,17 @@ TEST(SoundStream, PlaysAsTheWholeFileDoesLoopedAndOnceAndEndsWhereAFileWasCut) {
         EXPECT_EQ(stream.stream->shortfalls(), 0u);
     }
     {
-        // Cut while it plays: what was read plays, then it ends.
-        SoundCache cache(1 << 30, 0);
-        const OpenedSound opened = cache.open(path, true);
-        ASSERT_TRUE(opened.stream);
-        std::filesystem::resize_file(path, 44 + 4 * 100);
+        // A file that cannot be read on while it plays: what was read plays, then it ends.
+        const std::vector<uint8_t> file = read_file(path);
+        WaveLayout layout;
+        FailingBytes bytes(file, 44 + 4 * 100);
+        ASSERT_EQ(read_wave_layout(bytes, layout), "");
+        const auto stream =
+            std::make_shared<SoundStream>(std::make_unique<FailingBytes>(file, 44 + 4 * 100), layout, true);
         Mixer mixer;
-        mixer.play(playable(opened), "S", true);
+        mixer.play({nullptr, stream, filters().filter_for(layout.rate)}, "S", true);
         for (int block = 0; block < 10 && mixer.playing(); ++block) {
-            opened.stream->fill();
+            stream->fill();
             mixed(mixer, 20000);
         }
         EXPECT_FALSE(mixer.playing());

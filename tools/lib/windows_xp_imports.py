@@ -31,6 +31,7 @@ XP_IMPORTS = {
         "FreeLibraryAndExitThread": API_2000,
         "GetCurrentThread": API_2000,
         "GetCurrentThreadId": API_2000,
+        "GetFileInformationByHandle": API_2000,
         "GetFileSizeEx": API_2000,
         "GetFileTime": API_2000,
         "GetLastError": API_2000,
