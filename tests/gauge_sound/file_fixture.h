@@ -2,6 +2,7 @@
 #pragma once
 // Files a GaugeSound test writes whole and reads back whole: the sounds it plays, the log.
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,9 +10,11 @@
 
 namespace kestrawing::tests {
 
-inline void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+// The path given back as the library takes it.
+inline std::string write_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path.string();
 }
 
 inline std::string read_text(const std::string& path) {
