@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """What every family of the live_attack tests shares: a client that speaks HTTP over a bare
 socket, sending what it is given and reading the answers off the wire as they come, and the
@@ -17,7 +16,6 @@ import unittest
 from live_page_test import port_of, start_program, stop_program
 
 LIMIT = 64 * 1024
-
 EVENT_CAP = 50000
 
 
@@ -97,8 +95,10 @@ class Client:
         self.leftover = body[length:]
         return status, headers, body[:length]
 
+
 def connect(port, host="127.0.0.1", receive_buffer=None):
     return Client(port, host, receive_buffer)
+
 
 def request_bytes(method, path, port, body=None, headers=None, host=None):
     fields = {"Host": f"127.0.0.1:{port}" if host is None else host or None}  # "": no Host
@@ -108,6 +108,7 @@ def request_bytes(method, path, port, body=None, headers=None, host=None):
     fields.update(headers or {})
     text = f"{method} {path} HTTP/1.1\r\n" + "".join(f"{k}: {v}\r\n" for k, v in fields.items() if v is not None)
     return text.encode() + b"\r\n" + (body.encode() if isinstance(body, str) else body or b"")
+
 
 def exchange(port, raw, seconds=10):
     """Sends `raw` on a new connection; (status, headers, body as JSON or bytes, seconds taken)."""
@@ -124,8 +125,10 @@ def exchange(port, raw, seconds=10):
         pass
     return status, headers, body, time.monotonic() - began
 
+
 def call(port, method, path, body=None, **options):
     return exchange(port, request_bytes(method, path, port, body, **options))
+
 
 def answers_until_closed(port, raw, seconds=5):
     """Sends `raw` on a new connection and reads every answer until the server closes it: the
@@ -143,8 +146,10 @@ def answers_until_closed(port, raw, seconds=5):
                 return answers, time.monotonic() < deadline
             answers.append(answer)
 
+
 def json_error(body):
     return json.loads(body)["error"]
+
 
 def resident_megabytes(process):
     with open(f"/proc/{process.pid}/status") as status:
@@ -153,12 +158,14 @@ def resident_megabytes(process):
                 return int(line.split()[1]) / 1024
     raise AssertionError("no VmRSS")
 
+
 def session_view(port):
     """What an attack must not change: the state the page shows and the events of the session."""
     _, _, state, _ = call(port, "GET", "/api/state")
     _, _, scenario, _ = call(port, "GET", "/api/scenario")
     keep = ["frame", "paused", "speed", "night", "panel_visible", "tokens", "XMLSND", "XMLStopSND"]
     return {key: state[key] for key in keep}, scenario["events"]
+
 
 class ProgramCase(unittest.TestCase):
     """A class's own program, started with `arguments`; it must end cleanly at the class's end,
@@ -179,6 +186,7 @@ class ProgramCase(unittest.TestCase):
     def assert_still_serving(self):
         self.assertIsNone(self.process.poll(), "the program ended")
         self.assertEqual(call(self.port, "GET", "/api/state")[0], 200)
+
 
 class UnchangedSession(ProgramCase):
     """Every case is judged by its answer, by the session staying as it was and by the program
@@ -202,6 +210,7 @@ class UnchangedSession(ProgramCase):
                 self.assertTrue(closed, "the connection was kept open after its refusal")
                 self.assertIsNone(self.process.poll(), "the program ended")
 
+
 class WithSounds(ProgramCase):
     """A paused program with a sound folder of its own holding `sound_files` (name: bytes)."""
     sound_files = {}
@@ -220,6 +229,7 @@ class WithSounds(ProgramCase):
         super().tearDownClass()
         cls.sounds.cleanup()
 
+
 def page_load(port):
     """The page's own requests on one connection, as a first visit makes them: seconds taken, or
     None if any went unanswered."""
@@ -234,6 +244,7 @@ def page_load(port):
     except OSError:
         return None
     return time.monotonic() - began
+
 
 class state_flood:
     """Makes the session's log hold more than 1,000 sound calls, then opens `connections`

@@ -34,11 +34,13 @@ def stream_reader(port, seconds, arrivals):
                 if b"data: " in message:
                     arrivals.append(time.monotonic())
 
+
 def pace(arrivals):
     """The frames a second a reader received, its 90th percentile gap between two frames and its
     longest."""
     gaps = sorted(b - a for a, b in zip(arrivals, arrivals[1:]))
     return (len(arrivals) - 1) / (arrivals[-1] - arrivals[0]), gaps[len(gaps) * 9 // 10], gaps[-1]
+
 
 class Load(unittest.TestCase):
     """A running session under hostile load; its stop under that load ends the class."""

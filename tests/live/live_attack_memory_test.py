@@ -27,6 +27,7 @@ def server_send_queue(server_port, client):
                 return int(fields[4].split(":")[0], 16)
     raise AssertionError(f"no connection from port {client_port} to {server_port}")
 
+
 class Memory(ProgramCase):
     """A long run of mixed requests on one connection: the program's memory stays bounded. It
     measures memory, not time, so it may share the machine with other tests."""

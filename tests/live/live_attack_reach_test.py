@@ -22,6 +22,7 @@ def address_and_token(address):
     assert match, address
     return int(match[1]), match[2]
 
+
 def own_addresses():
     """This machine's IPv4 addresses off loopback, from its interfaces."""
     found = []
@@ -35,6 +36,7 @@ def own_addresses():
             if not address.startswith("127."):
                 found.append(address)
     return found
+
 
 class Reach(unittest.TestCase):
     def test_off_loopback_every_request_needs_the_token(self):
