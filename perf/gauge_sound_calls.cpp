@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,12 @@ void wait_for_a_quiet_machine() {
 constexpr double most_contended_us = 100;
 constexpr int most_contended_runs = 10;
 
+struct Entries {
+    Play play;
+    Stop stop;
+    Terminate terminate;
+};
+
 struct CallTimes {
     std::vector<double> looped, once, stopped, terminated;
 };
@@ -85,8 +92,7 @@ struct CallTimes {
 // `threads` threads, started together each round, each making its frame's calls as fast as it
 // can: a play under an alias of its own and one under the empty alias for each of 25 channels,
 // their 25 stops and a terminate.
-CallTimes contended_calls(int threads, int rounds, Play play, Stop stop, Terminate terminate,
-                          const std::string& sound) {
+CallTimes contended_calls(int threads, int rounds, const Entries& calls, const std::string& sound) {
     std::vector<CallTimes> times(static_cast<size_t>(threads));
     // Each round the threads sleep until it is near, then all wait for its start together, so
     // that they call at the same moment without keeping cores busy for the frame's pause.
@@ -102,20 +108,20 @@ CallTimes contended_calls(int threads, int rounds, Play play, Stop stop, Termina
                 for (int channel = 1; channel <= 25; ++channel) {
                     const std::string alias = "T" + std::to_string(t) + "_" + std::to_string(channel);
                     double start = now_us();
-                    play(sound.c_str(), alias.c_str(), 1);
+                    calls.play(sound.c_str(), alias.c_str(), 1);
                     mine.looped.push_back(now_us() - start);
                     start = now_us();
-                    play(sound.c_str(), "", 0);
+                    calls.play(sound.c_str(), "", 0);
                     mine.once.push_back(now_us() - start);
                 }
                 for (int channel = 1; channel <= 25; ++channel) {
                     const std::string alias = "T" + std::to_string(t) + "_" + std::to_string(channel);
                     const double start = now_us();
-                    stop(alias.c_str());
+                    calls.stop(alias.c_str());
                     mine.stopped.push_back(now_us() - start);
                 }
                 const double start = now_us();
-                terminate();
+                calls.terminate();
                 mine.terminated.push_back(now_us() - start);
             }
         });
@@ -149,6 +155,129 @@ double median(std::vector<double> times) {
     return times[times.size() / 2];
 }
 
+// The library's three entries; none if one is missing.
+std::optional<Entries> bound_entries(HMODULE library) {
+    const auto play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
+    const auto stop = reinterpret_cast<Stop>(reinterpret_cast<void*>(GetProcAddress(library, "GaugeStopSound")));
+    const auto terminate =
+        reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
+    if (!play || !stop || !terminate) return std::nullopt;
+    return Entries{play, stop, terminate};
+}
+
+struct Silence {
+    double seconds;
+    std::vector<double> after;  // the frame of 200 calls that follows it
+};
+
+// A sound that ends, then a minute without a call and without a sound, then a frame of calls.
+Silence calls_after_silence(const Entries& calls, const std::string& small, int silent_seconds) {
+    calls.play(small.c_str(), "", 0);
+    const double silence_began = now_us();
+    Sleep(DWORD(silent_seconds) * 1000);
+    wait_for_a_quiet_machine();
+    Silence silence{(now_us() - silence_began) / 1e6, {}};
+    for (int channel = 1; channel <= 200; ++channel) {
+        const std::string alias = "SND" + std::to_string(channel);
+        const double start = now_us();
+        calls.play(small.c_str(), alias.c_str(), channel % 2);
+        silence.after.push_back(now_us() - start);
+    }
+    calls.terminate();
+    return silence;
+}
+
+struct FrameTimes {
+    std::vector<double> first;  // the first call of each frame, a loop of the 20 MB file
+    CallTimes calls;
+};
+
+// `rounds` frames of calls from one thread, with the frame's pause between plays, stops and the
+// terminate.
+FrameTimes frame_calls(const Entries& calls, const std::string& small, const std::string& big, int rounds) {
+    FrameTimes times;
+    for (int round = 0; round < rounds; ++round) {
+        double start = now_us();
+        calls.play(big.c_str(), "BIG", 1);  // the threads are there; the reader opens 20 MB
+        times.first.push_back(now_us() - start);
+        for (int channel = 1; channel <= 100; ++channel) {
+            const std::string alias = "SND" + std::to_string(channel);
+            start = now_us();
+            calls.play(small.c_str(), alias.c_str(), 1);
+            times.calls.looped.push_back(now_us() - start);
+            start = now_us();
+            calls.play(small.c_str(), "", 0);
+            times.calls.once.push_back(now_us() - start);
+        }
+        Sleep(55);
+        for (int channel = 1; channel <= 100; ++channel) {
+            const std::string alias = "SND" + std::to_string(channel);
+            start = now_us();
+            calls.stop(alias.c_str());
+            times.calls.stopped.push_back(now_us() - start);
+        }
+        Sleep(55);
+        start = now_us();
+        calls.terminate();  // nothing comes for less than the 2 s after which the threads would end
+        times.calls.terminated.push_back(now_us() - start);
+        Sleep(55);
+    }
+    return times;
+}
+
+struct Contended {
+    CallTimes times;
+    double longest = 0;
+    int runs = 0;
+};
+
+// Runs until one keeps every call within the bound, at most ten, and keeps the one whose longest
+// call is the shortest: on a busy machine the system may take a core from one thread for a
+// moment in any run (the timed tests run side by side), where a wait for another caller would
+// come back in each.
+Contended least_contended(const Entries& calls, int rounds, const std::string& small) {
+    Contended best;
+    for (; best.runs < most_contended_runs && (best.runs == 0 || best.longest > most_contended_us); ++best.runs) {
+        CallTimes times = contended_calls(8, rounds, calls, small);
+        const double longest = longest_of(times);
+        if (best.runs == 0 || longest < best.longest) {
+            best.times = std::move(times);
+            best.longest = longest;
+        }
+    }
+    return best;
+}
+
+// The threads end 2 s after a terminate; the next call starts them again on the caller's thread.
+std::vector<double> restarted_calls(const Entries& calls, const std::string& small) {
+    std::vector<double> restarted;
+    for (int round = 0; round < 5; ++round) {
+        calls.terminate();
+        Sleep(2500);
+        const double start = now_us();
+        calls.play(small.c_str(), "", 0);
+        restarted.push_back(now_us() - start);
+    }
+    return restarted;
+}
+
+void report_all(const FrameTimes& frames, const Silence& silence, const std::vector<double>& restarted,
+                const Contended& contended) {
+    report("GaugePlaySound, 20 MB file, loop (first of a frame)", frames.first);
+    report("GaugePlaySound, alias, loop", frames.calls.looped);
+    report("GaugePlaySound, empty alias, once", frames.calls.once);
+    report("GaugeStopSound", frames.calls.stopped);
+    report("TerminateSounds", frames.calls.terminated);
+    std::printf("after %.0f s of silence: first call %.2f us, the frame's 200 calls median %.2f us, longest %.2f us\n",
+                silence.seconds, silence.after.front(), median(silence.after),
+                *std::max_element(silence.after.begin(), silence.after.end()));
+    report("GaugePlaySound, after a terminate 2.5 s before (starts the threads)", restarted);
+    report("8 threads at once: GaugePlaySound, alias, loop", contended.times.looped);
+    report("8 threads at once: GaugePlaySound, empty alias", contended.times.once);
+    report("8 threads at once: GaugeStopSound", contended.times.stopped);
+    report("8 threads at once: TerminateSounds", contended.times.terminated);
+}
+
 }  // namespace
 
 }  // namespace kestrawing::perf
@@ -178,11 +307,8 @@ int main(int argc, char** argv) {
                      library_path, library ? "loaded" : "would not load");
         return 2;
     }
-    const auto play = reinterpret_cast<Play>(reinterpret_cast<void*>(GetProcAddress(library, "GaugePlaySound")));
-    const auto stop = reinterpret_cast<Stop>(reinterpret_cast<void*>(GetProcAddress(library, "GaugeStopSound")));
-    const auto terminate =
-        reinterpret_cast<Terminate>(reinterpret_cast<void*>(GetProcAddress(library, "TerminateSounds")));
-    if (!play || !stop || !terminate) return 2;
+    const std::optional<Entries> calls = bound_entries(library);
+    if (!calls) return 2;
 
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -191,92 +317,17 @@ int main(int argc, char** argv) {
     write_wave(small, 44100);
     write_wave(big, 20'000'000);
 
-    // A sound that ends, then a minute without a call and without a sound, then a frame of calls.
-    play(small.c_str(), "", 0);
-    const double silence_began = now_us();
-    Sleep(DWORD(silent_seconds) * 1000);
-    wait_for_a_quiet_machine();
-    const double silence_s = (now_us() - silence_began) / 1e6;
-    std::vector<double> after_silence;
-    for (int channel = 1; channel <= 200; ++channel) {
-        const std::string alias = "SND" + std::to_string(channel);
-        const double start = now_us();
-        play(small.c_str(), alias.c_str(), channel % 2);
-        after_silence.push_back(now_us() - start);
-    }
-    terminate();
-
-    std::vector<double> first, looped, once, stopped, terminated;
-    for (int round = 0; round < rounds; ++round) {
-        double start = now_us();
-        play(big.c_str(), "BIG", 1);  // the threads are there; the reader opens 20 MB
-        first.push_back(now_us() - start);
-        for (int channel = 1; channel <= 100; ++channel) {
-            const std::string alias = "SND" + std::to_string(channel);
-            start = now_us();
-            play(small.c_str(), alias.c_str(), 1);
-            looped.push_back(now_us() - start);
-            start = now_us();
-            play(small.c_str(), "", 0);
-            once.push_back(now_us() - start);
-        }
-        Sleep(55);
-        for (int channel = 1; channel <= 100; ++channel) {
-            const std::string alias = "SND" + std::to_string(channel);
-            start = now_us();
-            stop(alias.c_str());
-            stopped.push_back(now_us() - start);
-        }
-        Sleep(55);
-        start = now_us();
-        terminate();  // nothing comes for less than the 2 s after which the threads would end
-        terminated.push_back(now_us() - start);
-        Sleep(55);
-    }
-    // Runs until one keeps every call within the bound, at most ten, and keeps the one whose longest
-    // call is the shortest: on a busy machine the system may take a core from one thread for a
-    // moment in any run (the timed tests run side by side), where a wait for another caller would
-    // come back in each.
-    CallTimes contended;
-    double longest_contended = 0;
-    int contended_runs = 0;
-    for (; contended_runs < most_contended_runs && (contended_runs == 0 || longest_contended > most_contended_us);
-         ++contended_runs) {
-        CallTimes times = contended_calls(8, rounds, play, stop, terminate, small);
-        const double longest = longest_of(times);
-        if (contended_runs == 0 || longest < longest_contended) {
-            contended = std::move(times);
-            longest_contended = longest;
-        }
-    }
-    // The threads end 2 s after a terminate; the next call starts them again on the caller's thread.
-    std::vector<double> restarted;
-    for (int round = 0; round < 5; ++round) {
-        terminate();
-        Sleep(2500);
-        const double start = now_us();
-        play(small.c_str(), "", 0);
-        restarted.push_back(now_us() - start);
-    }
-    report("GaugePlaySound, 20 MB file, loop (first of a frame)", first);
-    report("GaugePlaySound, alias, loop", looped);
-    report("GaugePlaySound, empty alias, once", once);
-    report("GaugeStopSound", stopped);
-    report("TerminateSounds", terminated);
-    std::printf("after %.0f s of silence: first call %.2f us, the frame's 200 calls median %.2f us, longest %.2f us\n",
-                silence_s, after_silence.front(), median(after_silence),
-                *std::max_element(after_silence.begin(), after_silence.end()));
-    report("GaugePlaySound, after a terminate 2.5 s before (starts the threads)", restarted);
-    report("8 threads at once: GaugePlaySound, alias, loop", contended.looped);
-    report("8 threads at once: GaugePlaySound, empty alias", contended.once);
-    report("8 threads at once: GaugeStopSound", contended.stopped);
-    report("8 threads at once: TerminateSounds", contended.terminated);
+    const Silence silence = calls_after_silence(*calls, small, silent_seconds);
+    const FrameTimes frames = frame_calls(*calls, small, big, rounds);
+    const Contended contended = least_contended(*calls, rounds, small);
+    const std::vector<double> restarted = restarted_calls(*calls, small);
+    report_all(frames, silence, restarted, contended);
     FreeLibrary(library);
     DeleteFileA(small.c_str());
     DeleteFileA(big.c_str());
-    const double ratio = after_silence.front() / median(first);
+    const double ratio = silence.after.front() / median(frames.first);
     std::printf("first call after the silence / median first call of a frame: %.2f (at most 10)\n", ratio);
-    std::printf("longest call of 8 threads at once, the best of %d runs: %.2f us (at most %.0f)\n", contended_runs,
-                longest_contended, most_contended_us);
-    return ratio <= 10 && longest_contended <= most_contended_us ? 0 : 1;
+    std::printf("longest call of 8 threads at once, the best of %d runs: %.2f us (at most %.0f)\n", contended.runs,
+                contended.longest, most_contended_us);
+    return ratio <= 10 && contended.longest <= most_contended_us ? 0 : 1;
 }

@@ -88,6 +88,71 @@ std::optional<std::pair<std::string, size_t>> absolute_scheme(const std::string&
     return std::make_pair(lower(target.substr(0, colon)), colon + 3);
 }
 
+// The host a request names, once it names exactly one: an absolute-form target names the server
+// in place of Host, which is then not looked at.
+std::string addressed_host(const http::request_header<>& head, const Target& target) {
+    return target.authority ? *target.authority : std::string(head.find(http::field::host)->value());
+}
+
+std::string body_limit() { return std::to_string(largest_request_body) + " bytes"; }
+
+// Whether the body's end can be told, and its size within the limit.
+std::optional<Refusal> framing_refusal(const http::request_header<>& head, std::optional<uint64_t> content_length,
+                                       bool chunked) {
+    if (const auto codings = transfer_codings(head); !codings.empty()) {
+        std::string list;
+        for (const std::string& coding : codings) list += (list.empty() ? "" : ", ") + coding;
+        if (codings.back() != "chunked" || !chunked)
+            return refused(http::status::bad_request, "the body's end cannot be told: Transfer-Encoding " +
+                                                          quoted_excerpt(list) + " does not end with chunked");
+        if (codings.size() > 1)
+            return refused(http::status::not_implemented,
+                           "the transfer coding " + quoted_excerpt(list) + " is not served; expected chunked alone");
+    }
+    if (content_length && *content_length > largest_request_body)
+        return refused(http::status::payload_too_large, "the body is larger than " + body_limit() +
+                                                            ": Content-Length is " + std::to_string(*content_length));
+    return std::nullopt;
+}
+
+// A method served, a body as it is, and none but a POST's.
+std::optional<Refusal> method_refusal(const http::request_header<>& head, std::optional<uint64_t> content_length,
+                                      bool chunked) {
+    const bool post = head.method() == http::verb::post;
+    if (!post && head.method() != http::verb::get && head.method() != http::verb::head)
+        return refused(http::status::method_not_allowed, "the method " +
+                                                             quoted_excerpt(std::string(head.method_string())) +
+                                                             " is not served; expected GET, HEAD or POST");
+    if (head.find(http::field::content_encoding) != head.end())
+        return refused(http::status::unsupported_media_type,
+                       "the body is encoded (Content-Encoding " +
+                           quoted_excerpt(field(head, http::field::content_encoding)) + "); expected a body as it is");
+    if (!post && (chunked || content_length.value_or(0) > 0))
+        return refused(http::status::bad_request, "a " + std::string(head.method_string()) + " takes no body; got " +
+                                                      (chunked ? std::string("a chunked one")
+                                                               : "Content-Length " + std::to_string(*content_length)));
+    return std::nullopt;
+}
+
+// A POST from our own page's origin or none, of JSON, its length told.
+std::optional<Refusal> post_refusal(const http::request_header<>& head, const std::string& host,
+                                    std::optional<uint64_t> content_length, bool chunked) {
+    const auto origin = head.find(http::field::origin);
+    const std::string own_origin = "http://" + lower(host);
+    if (origin != head.end() && lower(std::string(origin->value())) != own_origin)
+        return refused(http::status::forbidden, "the origin " + quoted_excerpt(std::string(origin->value())) +
+                                                    " is not this server's; expected " + quoted_excerpt(own_origin) +
+                                                    " or none");
+    const std::string type = field(head, http::field::content_type);
+    if (trimmed(lower(type.substr(0, type.find(';')))) != "application/json")
+        return refused(http::status::unsupported_media_type, "a POST needs Content-Type: application/json, got " +
+                                                                 (type.empty() ? "none" : quoted_excerpt(type)));
+    if (!content_length && !chunked)
+        return refused(http::status::length_required,
+                       "a POST needs a Content-Length or a chunked body of at most " + body_limit() + ", got neither");
+    return std::nullopt;
+}
+
 }  // namespace
 
 Target split_target(const std::string& sent) {
@@ -146,8 +211,8 @@ bool RequestChecks::has_token(const http::request_header<>& head, const Target& 
     return false;
 }
 
-std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, const Target& target,
-                                            std::optional<uint64_t> content_length, bool chunked) const {
+std::optional<Refusal> RequestChecks::addressing_refusal(const http::request_header<>& head,
+                                                         const Target& target) const {
     const size_t hosts = head.count(http::field::host);
     if (hosts != 1)
         return refused(http::status::bad_request,
@@ -156,8 +221,7 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
     if (target.scheme && *target.scheme != "http")
         return refused(http::status::forbidden, "the target's scheme " + quoted_excerpt(*target.scheme) +
                                                     " is not this server's; expected http or a path");
-    // An absolute-form target names the server in place of Host, which is then not looked at.
-    const std::string host = target.authority ? *target.authority : std::string(head.find(http::field::host)->value());
+    const std::string host = addressed_host(head, target);
     if (!allowed_host(host))
         return refused(http::status::forbidden, "the host " + quoted_excerpt(host) +
                                                     " is not this server's; expected 127.0.0.1, localhost, [::1] "
@@ -165,53 +229,18 @@ std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, 
     if (token_ && !has_token(head, target))
         return refused(http::status::unauthorized,
                        "no valid token; open the address with the token the program printed at start");
+    return std::nullopt;
+}
+
+std::optional<Refusal> RequestChecks::check(const http::request_header<>& head, const Target& target,
+                                            std::optional<uint64_t> content_length, bool chunked) const {
+    if (auto refusal = addressing_refusal(head, target)) return refusal;
     // Framing first, whatever the method: a body whose end cannot be told would be read as the
     // next request.
-    if (const auto codings = transfer_codings(head); !codings.empty()) {
-        std::string list;
-        for (const std::string& coding : codings) list += (list.empty() ? "" : ", ") + coding;
-        if (codings.back() != "chunked" || !chunked)
-            return refused(http::status::bad_request, "the body's end cannot be told: Transfer-Encoding " +
-                                                          quoted_excerpt(list) + " does not end with chunked");
-        if (codings.size() > 1)
-            return refused(http::status::not_implemented,
-                           "the transfer coding " + quoted_excerpt(list) + " is not served; expected chunked alone");
-    }
-    const std::string limit = std::to_string(largest_request_body) + " bytes";
-    if (content_length && *content_length > largest_request_body)
-        return refused(http::status::payload_too_large,
-                       "the body is larger than " + limit + ": Content-Length is " + std::to_string(*content_length));
-    const bool post = head.method() == http::verb::post;
-    if (!post && head.method() != http::verb::get && head.method() != http::verb::head)
-        return refused(http::status::method_not_allowed, "the method " +
-                                                             quoted_excerpt(std::string(head.method_string())) +
-                                                             " is not served; expected GET, HEAD or POST");
-    if (head.find(http::field::content_encoding) != head.end())
-        return refused(http::status::unsupported_media_type,
-                       "the body is encoded (Content-Encoding " +
-                           quoted_excerpt(field(head, http::field::content_encoding)) + "); expected a body as it is");
-    if (!post) {
-        if (chunked || content_length.value_or(0) > 0)
-            return refused(
-                http::status::bad_request,
-                "a " + std::string(head.method_string()) + " takes no body; got " +
-                    (chunked ? std::string("a chunked one") : "Content-Length " + std::to_string(*content_length)));
-        return std::nullopt;
-    }
-    const auto origin = head.find(http::field::origin);
-    const std::string own_origin = "http://" + lower(host);
-    if (origin != head.end() && lower(std::string(origin->value())) != own_origin)
-        return refused(http::status::forbidden, "the origin " + quoted_excerpt(std::string(origin->value())) +
-                                                    " is not this server's; expected " + quoted_excerpt(own_origin) +
-                                                    " or none");
-    const std::string type = field(head, http::field::content_type);
-    if (trimmed(lower(type.substr(0, type.find(';')))) != "application/json")
-        return refused(http::status::unsupported_media_type, "a POST needs Content-Type: application/json, got " +
-                                                                 (type.empty() ? "none" : quoted_excerpt(type)));
-    if (!content_length && !chunked)
-        return refused(http::status::length_required,
-                       "a POST needs a Content-Length or a chunked body of at most " + limit + ", got neither");
-    return std::nullopt;
+    if (auto refusal = framing_refusal(head, content_length, chunked)) return refusal;
+    if (auto refusal = method_refusal(head, content_length, chunked)) return refusal;
+    if (head.method() != http::verb::post) return std::nullopt;
+    return post_refusal(head, addressed_host(head, target), content_length, chunked);
 }
 
 std::optional<std::string> RequestChecks::token_cookie(const Target& target) const {

@@ -61,6 +61,8 @@ public:
 private:
     bool allowed_host(const std::string& host) const;
     bool has_token(const http::request_header<>& head, const Target& target) const;
+    // The Host and the token: a request for another server, or without the token it needs.
+    std::optional<Refusal> addressing_refusal(const http::request_header<>& head, const Target& target) const;
 
     std::set<std::string> hosts_;
     int port_;
