@@ -43,8 +43,9 @@ namespace {
 // Generic vectors: in SSE where the function's target has it, else element by element.
 using Four = float __attribute__((vector_size(16)));
 // Four floats wherever they lie: loaded as a vector (SSE has no 16-byte integer moves, which a
-// memcpy would become), and vector types alias their elements.
-using UnalignedFour = float __attribute__((vector_size(16), aligned(4)));
+// memcpy would become), and vector types alias their elements. A typedef, as clang keeps the
+// lowered alignment of a typedef only, not of an alias declaration.
+typedef float UnalignedFour __attribute__((vector_size(16), aligned(4)));
 KW_MIX_PATH_FUNCTION void load(Four& four, const float* p) { four = *reinterpret_cast<const UnalignedFour*>(p); }
 
 // The four lanes summed as (0 + 1) + (2 + 3) in vector operations, which the SSE path keeps in its
