@@ -11,7 +11,7 @@
 namespace kestrawing::gauge_sound {
 
 KW_MIX_PATH_TARGET size_t add_frames_sse(const RateFilter& filter, const float* left, const float* right, bool stereo,
-                                  float* sum, size_t frames, uint32_t& phase) {
+                                         float* sum, size_t frames, uint32_t& phase) {
     return add_frames_body(filter, left, right, stereo, sum, frames, phase);
 }
 

@@ -79,8 +79,8 @@ KW_MIX_PATH_FUNCTION float weighed_fours(const float* weights, const float* samp
 }
 
 // Both sides of a stereo frame (`taps` a multiple of 8), each weight loaded once for the two.
-KW_MIX_PATH_FUNCTION void weighed_pair_fours(const float* weights, const float* left, const float* right,
-                                             uint32_t taps, float& to_left, float& to_right) {
+KW_MIX_PATH_FUNCTION void weighed_pair_fours(const float* weights, const float* left, const float* right, uint32_t taps,
+                                             float& to_left, float& to_right) {
     Four a = {}, b = {}, c = {}, d = {};
     for (uint32_t tap = 0; tap < taps; tap += 8) {
         Four w0, w1, l0, l1, r0, r1;
@@ -164,4 +164,3 @@ KW_MIX_PATH_FUNCTION void round_samples_body(const float* sum, int16_t* samples,
 
 }  // namespace
 }  // namespace kestrawing::gauge_sound
-

@@ -86,8 +86,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     MixKernels kernels = gauge_sound::processor_mix_kernels();
-    if (argc > 1 && std::strcmp(argv[1], "plain") == 0) kernels = MixKernels::plain;
-    else if (argc > 1 && std::strcmp(argv[1], "sse") == 0) kernels = MixKernels::sse;
+    if (argc > 1 && std::strcmp(argv[1], "plain") == 0)
+        kernels = MixKernels::plain;
+    else if (argc > 1 && std::strcmp(argv[1], "sse") == 0)
+        kernels = MixKernels::sse;
     else if (argc > 1 && std::strcmp(argv[1], "processor") != 0) {
         std::fprintf(stderr, "kestrawing_mixer_share: unknown path %s\n%s", argv[1], usage);
         return 2;

@@ -3,6 +3,7 @@
 // mixer, the streams, the cache keyed by a file's identity and the feed of an output device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -466,7 +467,7 @@ TEST(MixKernels, ThePlainAndTheSsePathAddTheSameSumsBitForBit) {
     }
     for (uint32_t rate : {8000u, 11025u, 22050u, 32000u, 44100u, 48000u, 96000u, 12345u, 44099u}) {
         const RateFilter& filter = *filters().filter_for(rate);
-        const size_t frames = filter.up;  // every phase once
+        const size_t frames = std::max<size_t>(filter.up, 300);  // every phase at least once
         ASSERT_LE(frames * filter.down / filter.up + filter.taps + 1, left.size()) << rate;
         for (bool stereo : {false, true}) {
             std::vector<float> sums[2] = {{start.begin(), start.begin() + ptrdiff_t(2 * frames)},
@@ -503,11 +504,10 @@ TEST(MixKernels, BothPathsRoundTheMixToTheNearestSampleAndHoldItInRange) {
     const struct {
         float sum;
         int16_t sample;
-    } cases[] = {{0.0f, 0},           {0.4999f, 0},        {0.5f, 0},           {1.5f, 2},
-                 {2.5f, 2},           {-0.5f, 0},          {-1.5f, -2},         {-2.5f, -2},
-                 {-3.7f, -4},         {1234.49f, 1234},    {32766.5f, 32766},   {32766.7f, 32767},
-                 {32767.0f, 32767},   {32767.5f, 32767},   {40000.0f, 32767},   {3e9f, 32767},
-                 {-32767.5f, -32768}, {-32768.0f, -32768}, {-32768.6f, -32768}, {-3e9f, -32768}};
+    } cases[] = {{0.0f, 0},         {0.4999f, 0},        {0.5f, 0},           {1.5f, 2},           {2.5f, 2},
+                 {-0.5f, 0},        {-1.5f, -2},         {-2.5f, -2},         {-3.7f, -4},         {1234.49f, 1234},
+                 {32766.5f, 32766}, {32766.7f, 32767},   {32767.0f, 32767},   {32767.5f, 32767},   {40000.0f, 32767},
+                 {3e9f, 32767},     {-32767.5f, -32768}, {-32768.0f, -32768}, {-32768.6f, -32768}, {-3e9f, -32768}};
     std::vector<float> sums;
     for (const auto& one : cases) sums.push_back(one.sum);
     for (MixKernels path : {MixKernels::plain, MixKernels::sse}) {
