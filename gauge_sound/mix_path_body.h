@@ -20,8 +20,8 @@
 // path carry too.
 #if KW_MIX_PATH_SSE && defined(__i386__) && !defined(__SSE__)
 // GCC is told what clang does wherever SSE is on: scalar float work in SSE too (not in the x87
-// unit), and unaligned vectors loaded whole, as processors since the Pentium III's successors
-// load them fastest (i686's tuning splits each load in two halves).
+// unit), and unaligned vectors loaded whole, which i686's tuning would split into two halves
+// (slower on every processor since the Pentium 4).
 #if defined(__clang__)
 #define KW_MIX_PATH_TARGET __attribute__((target("sse")))
 #else
