@@ -1,33 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "mix_kernels.h"
 
-#if defined(__i386__)
-#include "mix_kernel_body.h"
-#endif
-#if defined(__i386__) && !defined(__SSE__)
-#include <cpuid.h>
-#define KW_MIX_KERNELS_BY_CPUID 1
+// The x87 unit's path in the 32-bit library; the one path elsewhere, in the compiler's SSE.
+#if defined(__SSE__)
+#define KW_MIX_PATH_SSE 1
 #else
-#define KW_MIX_KERNELS_BY_CPUID 0
+#define KW_MIX_PATH_SSE 0
+#endif
+#include "mix_path_body.h"
+
+#if KW_MIX_KERNELS_BY_CPUID
+#include <cpuid.h>
 #endif
 
 namespace kestrawing::gauge_sound {
-namespace {
-
-#if KW_MIX_KERNELS_BY_CPUID
-// The path CPUID chooses: the only code of the 32-bit library with SSE instructions (the file's
-// disassembly check names these two functions). SSE alone, no SSE2: a Pentium III or an Athlon XP
-// takes it too. Its scalar float work stays in the x87 unit, at the mixer's float precision.
-__attribute__((target("sse"))) float weighed_sse(const float* weights, const float* samples, uint32_t taps) {
-    return kernel_body::weighed_fours(weights, samples, taps);
-}
-__attribute__((target("sse"))) void weighed_pair_sse(const float* weights, const float* left, const float* right,
-                                                     uint32_t taps, float& to_left, float& to_right) {
-    kernel_body::weighed_pair_fours(weights, left, right, taps, to_left, to_right);
-}
-#endif
-
-}  // namespace
 
 MixKernels processor_mix_kernels() {
 #if KW_MIX_KERNELS_BY_CPUID
@@ -39,25 +25,23 @@ MixKernels processor_mix_kernels() {
 #endif
 }
 
-#if defined(__i386__)
-float weighed(MixKernels kernels, const float* weights, const float* samples, uint32_t taps) {
+size_t add_frames(MixKernels kernels, const RateFilter& filter, const float* left, const float* right, bool stereo,
+                  float* sum, size_t frames, uint32_t& phase) {
 #if KW_MIX_KERNELS_BY_CPUID
-    if (kernels == MixKernels::sse) return weighed_sse(weights, samples, taps);
+    if (kernels == MixKernels::sse) return add_frames_sse(filter, left, right, stereo, sum, frames, phase);
 #else
     (void)kernels;
 #endif
-    return kernel_body::weighed_fours(weights, samples, taps);
+    return add_frames_body(filter, left, right, stereo, sum, frames, phase);
 }
 
-void weighed_pair(MixKernels kernels, const float* weights, const float* left, const float* right, uint32_t taps,
-                  float& to_left, float& to_right) {
+void round_samples(MixKernels kernels, const float* sum, int16_t* samples, size_t count) {
 #if KW_MIX_KERNELS_BY_CPUID
-    if (kernels == MixKernels::sse) return weighed_pair_sse(weights, left, right, taps, to_left, to_right);
+    if (kernels == MixKernels::sse) return round_samples_sse(sum, samples, count);
 #else
     (void)kernels;
 #endif
-    kernel_body::weighed_pair_fours(weights, left, right, taps, to_left, to_right);
+    round_samples_body(sum, samples, count);
 }
-#endif
 
 }  // namespace kestrawing::gauge_sound

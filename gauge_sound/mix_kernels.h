@@ -1,36 +1,40 @@
 // SPDX-License-Identifier: MIT
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-#if !defined(__i386__)
-#include "mix_kernel_body.h"
-#endif
+#include "rate_filter.h"
 
 namespace kestrawing::gauge_sound {
 
-// How the mixer forms a filter's weighted sums, four products at a time. The 32-bit library runs
-// on processors without SSE: it computes the fours in the x87 unit (plain) unless the processor
-// reports SSE, where the same body runs in SSE. Both give the same sums, bit for bit, in the float
-// precision the mixer sets. Elsewhere (x64, native) both are the compiler's one SSE body, inline.
+// How the mixer runs its one body (mix_path_body.h): a voice's frames through its filter, four
+// products at a time, their sums, and the mix rounded to 16 bits. The 32-bit library runs on
+// processors without SSE: it computes in the x87 unit (plain) unless the processor reports SSE,
+// where the same body runs in SSE. Both give the same samples, bit for bit, in the float precision
+// the mixer sets. Elsewhere (x64, native) both are the compiler's one SSE body.
 enum class MixKernels { plain, sse };
 
 // The fastest kernels this processor runs, by its own report (CPUID).
 MixKernels processor_mix_kernels();
 
-#if defined(__i386__)
-// One output sample: `taps` weights (a multiple of 16) against as many source frames.
-float weighed(MixKernels kernels, const float* weights, const float* samples, uint32_t taps);
-// Both sides of a stereo frame (`taps` a multiple of 8), each weight loaded once for the two.
-void weighed_pair(MixKernels kernels, const float* weights, const float* left, const float* right, uint32_t taps,
-                  float& to_left, float& to_right);
+// Adds `frames` output frames of a voice into `sum` (left and right interleaved): its source
+// frames from `left` and `right` (`right` read for stereo only), the first at the voice's time
+// plus `phase` / up of a frame, each taking the filter's row of its phase. Moves `phase` on and
+// returns the whole source frames it moved.
+size_t add_frames(MixKernels kernels, const RateFilter& filter, const float* left, const float* right, bool stereo,
+                  float* sum, size_t frames, uint32_t& phase);
+// The mix as 16-bit samples, each the nearest, held at the ends of the range.
+void round_samples(MixKernels kernels, const float* sum, int16_t* samples, size_t count);
+
+#if defined(__i386__) && !defined(__SSE__)
+#define KW_MIX_KERNELS_BY_CPUID 1
+// The SSE path (mix_kernels_sse.cpp): the only code of the 32-bit library with SSE instructions,
+// which the file's disassembly check names.
+size_t add_frames_sse(const RateFilter& filter, const float* left, const float* right, bool stereo, float* sum,
+                      size_t frames, uint32_t& phase);
+void round_samples_sse(const float* sum, int16_t* samples, size_t count);
 #else
-inline float weighed(MixKernels, const float* weights, const float* samples, uint32_t taps) {
-    return kernel_body::weighed_fours(weights, samples, taps);
-}
-inline void weighed_pair(MixKernels, const float* weights, const float* left, const float* right, uint32_t taps,
-                         float& to_left, float& to_right) {
-    kernel_body::weighed_pair_fours(weights, left, right, taps, to_left, to_right);
-}
+#define KW_MIX_KERNELS_BY_CPUID 0
 #endif
 
 }  // namespace kestrawing::gauge_sound

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "rounded_sample.h"
 #include "x87_precision.h"
 
 namespace kestrawing::gauge_sound {
@@ -68,36 +67,13 @@ void Mixer::add_voice(Voice& voice, float* sum, size_t frames) {
     const RateFilter& filter = *voice.sound.filter;
     const uint32_t taps = filter.taps;
     const int64_t lead = taps / 2 > 0 ? int64_t(taps / 2) - 1 : 0;  // taps before the frame of the time
-    const uint32_t step = filter.down / filter.up, step_phase = filter.down % filter.up;
     const int64_t first = voice.index - lead;
     const uint64_t steps = frames - 1;
     const uint64_t phases_on = voice.phase + steps * filter.down;
     const int64_t last = voice.index + int64_t(phases_on / filter.up) - lead;
     gather(voice, first, size_t(last - first) + taps);
     const bool stereo = (voice.sound.whole ? voice.sound.whole->channels : voice.sound.stream->channels()) == 2;
-    for (size_t frame = 0; frame < frames; ++frame) {
-        const size_t at = size_t(voice.index - lead - first);
-        float left, right;
-        if (taps == 1) {
-            left = left_[at];
-            right = stereo ? right_[at] : left;
-        } else {
-            const float* weights = filter.weights.data() + in_memory(uint64_t{filter.row_of(voice.phase)} * taps);
-            if (stereo) {
-                weighed_pair(kernels_, weights, left_ + at, right_ + at, taps, left, right);
-            } else {
-                left = right = weighed(kernels_, weights, left_ + at, taps);
-            }
-        }
-        sum[2 * frame] += left;
-        sum[2 * frame + 1] += right;
-        voice.index += step;
-        voice.phase += step_phase;
-        if (voice.phase >= filter.up) {
-            voice.phase -= filter.up;
-            ++voice.index;
-        }
-    }
+    voice.index += int64_t(add_frames(kernels_, filter, left_, right_, stereo, sum, frames, voice.phase));
     if (voice.sound.stream) voice.sound.stream->release(voice.index - lead);
     const int64_t length = voice.sound.whole ? int64_t(voice.sound.whole->frames()) : voice.sound.stream->length();
     // A sound ends once its last frame has left the filter; a loop only by a stop.
@@ -112,7 +88,7 @@ void Mixer::mix(int16_t* stereo, size_t frames) {
         std::fill_n(sum, 2 * count, 0.0f);
         for (Voice& voice : voices_)
             if (voice.active()) add_voice(voice, sum, count);
-        for (size_t i = 0; i < 2 * count; ++i) stereo[i] = rounded_sample(sum[i]);
+        round_samples(kernels_, sum, stereo, 2 * count);
         stereo += 2 * count;
         frames -= count;
     }

@@ -4,6 +4,8 @@
 into it included, outside the functions of the path that CPUID chooses: the shipped files run on
 processors with only the x87 unit. Each --cpuid-path names such a function, FILE_NAME:NAME
 (NAME qualified, as objdump -C demangles it, without its parameters); each must be in its file.
+The path is chosen where CPUID reports SSE, so its functions may hold SSE instructions alone:
+one of SSE2 or later there is refused too, as a Pentium III or an Athlon XP would fault on it.
 Usage: instruction_set_check.py --objdump OBJDUMP [--cpuid-path FILE_NAME:NAME]... FILE..."""
 import argparse
 import os
@@ -19,6 +21,10 @@ VECTOR_MNEMONICS = re.compile(r"^(?:ldmxcsr|stmxcsr|[lsm]fence|clflush\w*|movnti
                               r"emms|femms|maskmovq|movntq)$")
 PREFIXES = {"lock", "rep", "repz", "repe", "repnz", "repne", "data16", "addr16", "cs", "ds", "es", "fs", "gs", "ss"}
 # Data the linker places in the code sections, which objdump decodes as if it were code.
+# The instructions SSE itself brought that name an XMM register or the MXCSR (AT&T mnemonics, as
+# objdump prints them); every other one that does came with SSE2 or later.
+SSE_ONLY = re.compile(r"^(?:mov(?:aps|ups|ss|lps|hps|hlps|lhps|ntps|mskps)|(?:add|sub|mul|div|sqrt|rcp|rsqrt|max|min)[ps]s|"
+                      r"andn?ps|x?orps|cmp\w*[ps]s|u?comiss|shufps|unpck[lh]ps|cvtsi2ssl?|cvtt?ss2si|[ls]tmxcsr|prefetch(?:nta|t[012])|sfence)$")
 DATA_LABELS = re.compile(r"^(?:\.gcc_except_table|_CTOR_LIST__|_DTOR_LIST__|__CTOR_LIST__|__DTOR_LIST__)")
 
 
@@ -55,6 +61,9 @@ def check(objdump, path, chosen):
         name = chosen_name(function, chosen)
         if name:
             seen_chosen.add(name)
+            if not SSE_ONLY.match(mnemonic):
+                found.append(f"{path}: at 0x{instruction.group(1)} in {function}, on the path chosen for SSE, "
+                             f"beyond SSE: {instruction.group(2).strip()}")
             continue
         found.append(f"{path}: at 0x{instruction.group(1)} in {function}: {instruction.group(2).strip()}")
     for name in sorted(chosen - seen_chosen):

@@ -4,6 +4,8 @@
 // results the same at every x87 precision of the calling thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -191,43 +193,79 @@ TEST(Mixer, HoldsSixtyFourVoicesAtOnceAndDropsOnlyAPlayBeyondThem) {
     EXPECT_FALSE(mixer.play({sound_of({100}).whole, nullptr, nullptr}, "", false)) << "no filter";
 }
 
-// The 32-bit library's two kernel paths, the x87 one and the SSE one that CPUID chooses, give the
-// same float sums bit for bit, for every row of the filters of the usual rates (elsewhere both
-// are one body). Samples of every size, full scale to a single step, at every position.
-TEST(MixKernels, ThePlainAndTheSsePathGiveTheSameSumsBitForBit) {
+// The 32-bit library's two paths, the x87 one and the SSE one that CPUID chooses, add the same
+// float sums bit for bit, for every phase of the filters of the usual rates and of one whose table
+// holds the nearest rows (elsewhere both are one body): mono and stereo, into sums already
+// holding others, from a phase partway through. Samples of every size, full scale to a single
+// step. Both move the voice on as its ratio says.
+TEST(MixKernels, ThePlainAndTheSsePathAddTheSameSumsBitForBit) {
 #if defined(_WIN32) && !defined(_WIN64)
     // The x87 unit at the float precision the mixer sets (this test itself computes in SSE2).
     const unsigned int saved = _controlfp(0, 0);
     _controlfp(_PC_24, _MCW_PC);
 #endif
-    std::vector<float> left(4096), right(4096);
+    std::vector<float> left(50000), right(50000), start(2 * 44100);
     uint32_t random = 7;
     for (size_t i = 0; i < left.size(); ++i) {
         random = random * 1664525u + 1013904223u;
         left[i] = float(int16_t(random >> 16)) / float(1 << (random % 16));
         right[i] = float(int16_t(random));
     }
-    for (uint32_t rate : {8000u, 11025u, 22050u, 48000u, 96000u}) {
+    for (float& sum : start) {
+        random = random * 1664525u + 1013904223u;
+        sum = float(int32_t(random)) / 16384.0f;
+    }
+    for (uint32_t rate : {8000u, 11025u, 22050u, 32000u, 44100u, 48000u, 96000u, 12345u, 44099u}) {
         const RateFilter& filter = *filters().filter_for(rate);
-        int differing = 0;
-        for (uint32_t row = 0; row <= filter.phases; ++row) {
-            const float* weights = filter.weights.data() + size_t(row) * filter.taps;
-            const size_t at = (row * 37u) % (left.size() - filter.taps);
-            const float plain = weighed(MixKernels::plain, weights, left.data() + at, filter.taps);
-            const float sse = weighed(MixKernels::sse, weights, left.data() + at, filter.taps);
-            float plain_pair[2], sse_pair[2];
-            weighed_pair(MixKernels::plain, weights, left.data() + at, right.data() + at, filter.taps, plain_pair[0],
-                         plain_pair[1]);
-            weighed_pair(MixKernels::sse, weights, left.data() + at, right.data() + at, filter.taps, sse_pair[0],
-                         sse_pair[1]);
-            if (std::memcmp(&plain, &sse, sizeof plain) != 0 || std::memcmp(plain_pair, sse_pair, sizeof plain_pair))
-                ++differing;
+        const size_t frames = std::max<size_t>(filter.up, 300);  // every phase at least once
+        ASSERT_LE(frames * filter.down / filter.up + filter.taps + 1, left.size()) << rate;
+        for (bool stereo : {false, true}) {
+            std::vector<float> sums[2] = {{start.begin(), start.begin() + ptrdiff_t(2 * frames)},
+                                          {start.begin(), start.begin() + ptrdiff_t(2 * frames)}};
+            const uint32_t from = filter.up / 3;
+            uint32_t phases[2] = {from, from};
+            size_t moved[2];
+            const MixKernels paths[2] = {MixKernels::plain, MixKernels::sse};
+            for (int path = 0; path < 2; ++path)
+                moved[path] = add_frames(paths[path], filter, left.data(), right.data(), stereo, sums[path].data(),
+                                         frames, phases[path]);
+            const uint64_t on = from + uint64_t(frames) * filter.down;
+            for (int path = 0; path < 2; ++path) {
+                EXPECT_EQ(moved[path], on / filter.up) << rate << " Hz, path " << path;
+                EXPECT_EQ(phases[path], on % filter.up) << rate << " Hz, path " << path;
+            }
+            size_t differing = 0, changed = 0;
+            for (size_t i = 0; i < 2 * frames; ++i) {
+                differing += std::memcmp(&sums[0][i], &sums[1][i], sizeof(float)) != 0;
+                changed += sums[0][i] != start[i];
+            }
+            EXPECT_EQ(differing, 0u) << rate << " Hz, stereo " << stereo << ": of " << 2 * frames << " sums";
+            EXPECT_GT(changed, frames) << rate << " Hz, stereo " << stereo;
         }
-        EXPECT_EQ(differing, 0) << rate << " Hz: of " << filter.phases + 1 << " rows";
     }
 #if defined(_WIN32) && !defined(_WIN64)
     _controlfp(saved, _MCW_PC);
 #endif
+}
+
+// Both paths round the mix to the nearest 16-bit sample, halves to the even one, and hold it at
+// the ends of the range.
+TEST(MixKernels, BothPathsRoundTheMixToTheNearestSampleAndHoldItInRange) {
+    const struct {
+        float sum;
+        int16_t sample;
+    } cases[] = {{0.0f, 0},         {0.4999f, 0},        {0.5f, 0},           {1.5f, 2},           {2.5f, 2},
+                 {-0.5f, 0},        {-1.5f, -2},         {-2.5f, -2},         {-3.7f, -4},         {1234.49f, 1234},
+                 {32766.5f, 32766}, {32766.7f, 32767},   {32767.0f, 32767},   {32767.5f, 32767},   {40000.0f, 32767},
+                 {3e9f, 32767},     {-32767.5f, -32768}, {-32768.0f, -32768}, {-32768.6f, -32768}, {-3e9f, -32768}};
+    std::vector<float> sums;
+    for (const auto& one : cases) sums.push_back(one.sum);
+    for (MixKernels path : {MixKernels::plain, MixKernels::sse}) {
+        std::vector<int16_t> samples(sums.size(), 99);
+        round_samples(path, sums.data(), samples.data(), samples.size());
+        for (size_t i = 0; i < samples.size(); ++i)
+            EXPECT_EQ(samples[i], cases[i].sample) << cases[i].sum << ", path " << int(path);
+    }
 }
 
 // The same voices through a mixer on each path, the mixing thread's precision the host's own:
