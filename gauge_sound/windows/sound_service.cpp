@@ -174,16 +174,16 @@ private:
         try {
             if (is_drive_relative(command.path)) {
                 const std::string drive(command.path, 2);
-                log_.refuse(command.path, command.path, {},
-                            "is relative to the current folder of drive " + drive +
-                                ", which may be anywhere; expected " + drive +
-                                "\\... or a path from the simulator's folder");
-                return false;
+                path = command.path;
+                opened.fault = "is relative to the current folder of drive " + drive +
+                               ", which may be anywhere; expected " + drive +
+                               "\\... or a path from the simulator's folder";
+            } else {
+                path = is_absolute(command.path) ? command.path : setup_.folder + command.path;
+                mix.given = command.path;
+                mix.loop = plays_looped(mix.alias, command.loop);
+                opened = cache_.open(path, mix.loop);
             }
-            mix.given = command.path;
-            path = is_absolute(command.path) ? command.path : setup_.folder + command.path;
-            mix.loop = plays_looped(mix.alias, command.loop);
-            opened = cache_.open(path, mix.loop);
             if (opened.fault.empty()) {
                 filter = filters_.filter_for(opened.whole ? opened.whole->rate : opened.stream->rate());
                 if (!filter)
